@@ -1,0 +1,390 @@
+#include "data/database.h"
+
+#include "core/app_log.h"
+#include "core/app_text.h"
+#include "data/local_schema_manager.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+TdmDatabase* dmDatabase = nullptr;
+
+TdmDatabase& Db() {
+  if (!dmDatabase) throw AppError(QStringLiteral("The local database is not open."));
+  return *dmDatabase;
+}
+
+namespace {
+
+QString ErrorText(sqlite3* handle) {
+  return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("no connection");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(TdmDatabase* db, sqlite3* handle, const QString& sql) : db_(db), handle_(handle), sql_(sql) {
+  if (!handle_) throw DbError(QStringLiteral("The local database is not open."), SQLITE_MISUSE);
+  const QByteArray utf8 = sql.toUtf8();
+  const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = QStringLiteral("Failed to prepare \"%1\": %2").arg(sql, ErrorText(handle_));
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw DbError(message, rc);
+  }
+}
+
+Statement::~Statement() { Finalize(); }
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), handle_(other.handle_), stmt_(other.stmt_), sql_(std::move(other.sql_)),
+      started_(other.started_), columns_(std::move(other.columns_)) {
+  other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    Finalize();
+    db_ = other.db_;
+    handle_ = other.handle_;
+    stmt_ = other.stmt_;
+    sql_ = std::move(other.sql_);
+    started_ = other.started_;
+    columns_ = std::move(other.columns_);
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+void Statement::Finalize() {
+  if (stmt_) sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+}
+
+void Statement::Check(int rc, const char* what) const {
+  if (rc != SQLITE_OK)
+    throw DbError(QStringLiteral("%1 failed for \"%2\": %3").arg(QString::fromLatin1(what), sql_, ErrorText(handle_)),
+                  rc);
+}
+
+int Statement::ParamIndex(const char* name) const {
+  int index = 0;
+  if (name[0] == ':' || name[0] == '@' || name[0] == '$') {
+    index = sqlite3_bind_parameter_index(stmt_, name);
+  } else {
+    const std::string withColon = std::string(":") + name;
+    index = sqlite3_bind_parameter_index(stmt_, withColon.c_str());
+  }
+  if (index == 0)
+    throw DbError(QStringLiteral("Unknown parameter %1 in \"%2\"").arg(QString::fromUtf8(name), sql_), SQLITE_RANGE);
+  return index;
+}
+
+Statement& Statement::Bind(const char* name, const QString& value) { return Bind(ParamIndex(name), value); }
+
+Statement& Statement::Bind(int index, const QString& value) {
+  const QByteArray utf8 = value.toUtf8();
+  Check(sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT), "bind");
+  return *this;
+}
+
+Statement& Statement::Bind(const char* name, std::int64_t value) { return Bind(ParamIndex(name), value); }
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+  Check(sqlite3_bind_int64(stmt_, index, value), "bind");
+  return *this;
+}
+
+Statement& Statement::Bind(const char* name, double value) {
+  Check(sqlite3_bind_double(stmt_, ParamIndex(name), value), "bind");
+  return *this;
+}
+
+Statement& Statement::BindBlob(const char* name, const QByteArray& value) {
+  Check(sqlite3_bind_blob(stmt_, ParamIndex(name), value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
+        "bind");
+  return *this;
+}
+
+Statement& Statement::BindNull(const char* name) {
+  Check(sqlite3_bind_null(stmt_, ParamIndex(name)), "bind");
+  return *this;
+}
+
+Statement& Statement::BindTextOrNull(const char* name, const QString& value) {
+  if (AppText::IsBlank(value)) return BindNull(name);
+  return Bind(name, value);
+}
+
+Statement& Statement::BindInt64OrNull(const char* name, const std::optional<std::int64_t>& value) {
+  if (!value) return BindNull(name);
+  return Bind(name, *value);
+}
+
+bool Statement::Step() {
+  if (!started_) {
+    if (db_) db_->RunFaultHook(sql_);
+    started_ = true;
+  }
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  const QString message = QStringLiteral("Failed to execute \"%1\": %2").arg(sql_, ErrorText(handle_));
+  sqlite3_reset(stmt_);
+  started_ = false;
+  throw DbError(message, rc);
+}
+
+int Statement::Exec() {
+  while (Step()) {
+  }
+  const int changes = sqlite3_changes(handle_);
+  Reset();
+  return changes;
+}
+
+void Statement::Reset() {
+  sqlite3_reset(stmt_);
+  started_ = false;
+}
+
+void Statement::ClearBindings() { sqlite3_clear_bindings(stmt_); }
+
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+int Statement::ColumnIndex(const char* name) const {
+  if (columns_.empty()) {
+    const int n = sqlite3_column_count(stmt_);
+    for (int i = 0; i < n; ++i) {
+      std::string column = sqlite3_column_name(stmt_, i);
+      for (char& c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      columns_.emplace(column, i);
+    }
+  }
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto it = columns_.find(key);
+  return it == columns_.end() ? -1 : it->second;
+}
+
+int Statement::RequireColumn(const char* name) const {
+  const int index = ColumnIndex(name);
+  if (index < 0)
+    throw DbError(QStringLiteral("Unknown column %1 in \"%2\"").arg(QString::fromUtf8(name), sql_), SQLITE_RANGE);
+  return index;
+}
+
+QString Statement::ColumnName(int index) const { return QString::fromUtf8(sqlite3_column_name(stmt_, index)); }
+
+bool Statement::IsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+bool Statement::IsNull(const char* name) const { return IsNull(RequireColumn(name)); }
+
+QString Statement::Text(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  if (!text) return {};
+  return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index));
+}
+QString Statement::Text(const char* name) const { return Text(RequireColumn(name)); }
+
+std::int64_t Statement::Int64(int index) const { return sqlite3_column_int64(stmt_, index); }
+std::int64_t Statement::Int64(const char* name) const { return Int64(RequireColumn(name)); }
+
+double Statement::Double(int index) const { return sqlite3_column_double(stmt_, index); }
+double Statement::Double(const char* name) const { return Double(RequireColumn(name)); }
+
+QByteArray Statement::Blob(int index) const {
+  const void* data = sqlite3_column_blob(stmt_, index);
+  return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index));
+}
+
+// ---------------------------------------------------------------- TdmDatabase
+
+TdmDatabase::TdmDatabase() = default;
+
+TdmDatabase::~TdmDatabase() {
+  if (!handle_) return;
+  try {
+    if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    in_transaction_ = false;
+    TLocalSchemaManager::SyncAndCheckpoint(handle_);
+  } catch (...) {
+  }
+  CloseConnection();
+}
+
+void TdmDatabase::EnsureGlobal() {
+  if (dmDatabase) return;
+  dmDatabase = new TdmDatabase();
+  dmDatabase->CreateConnection();
+  TLocalSchemaManager::InitializeConnection();
+}
+
+void TdmDatabase::FreeGlobal() {
+  delete dmDatabase;
+  dmDatabase = nullptr;
+}
+
+void TdmDatabase::CreateConnection() { CloseConnection(); }
+
+void TdmDatabase::OpenConnection(const QString& path) {
+  CloseConnection();
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = QStringLiteral("Failed to open database \"%1\": %2").arg(path, ErrorText(handle));
+    sqlite3_close_v2(handle);
+    throw DbError(message, rc);
+  }
+  handle_ = handle;
+  path_ = path;
+  sqlite3_extended_result_codes(handle_, 1);
+  try {
+    TLocalSchemaManager::ApplyConnectionPragmas(handle_, path_);
+  } catch (...) {
+    CloseConnection();
+    throw;
+  }
+}
+
+void TdmDatabase::CloseConnection() {
+  if (!handle_) return;
+  sqlite3_close_v2(handle_);
+  handle_ = nullptr;
+  in_transaction_ = false;
+}
+
+Statement TdmDatabase::NewQuery(const QString& sql) { return Statement(this, handle_, sql); }
+
+std::int64_t TdmDatabase::ExecScalarInt64(const QString& sql) {
+  std::int64_t value = 0;
+  try {
+    Statement q = NewQuery(sql);
+    if (q.Step()) value = q.Int64(0);
+  } catch (...) {
+    RollbackIfActive();
+    throw;
+  }
+  RollbackIfActive();
+  return value;
+}
+
+void TdmDatabase::ExecSql(const QString& sql) {
+  if (AppText::IsBlank(sql)) return;
+  if (!handle_) throw DbError(QStringLiteral("The local database is not open."), SQLITE_MISUSE);
+  RunFaultHook(sql);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    const QString message = QStringLiteral("Failed to apply \"%1\": %2")
+                                .arg(sql, error ? QString::fromUtf8(error) : ErrorText(handle_));
+    sqlite3_free(error);
+    throw DbError(message, rc);
+  }
+}
+
+std::int64_t TdmDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(handle_); }
+int TdmDatabase::Changes() const { return sqlite3_changes(handle_); }
+
+bool TdmDatabase::IsAutocommit() const { return handle_ && sqlite3_get_autocommit(handle_) != 0; }
+
+void TdmDatabase::StartTransaction() {
+  if (!handle_) throw DbError(QStringLiteral("The local database is not open."), SQLITE_MISUSE);
+  // IMMEDIATE takes the write lock at once, so a locked database is reported
+  // before any work is done rather than at the first write.
+  if (sqlite3_get_autocommit(handle_)) ExecSql(QStringLiteral("BEGIN IMMEDIATE"));
+  in_transaction_ = true;
+}
+
+void TdmDatabase::Commit() {
+  if (handle_ && !sqlite3_get_autocommit(handle_)) {
+    RunFaultHook(QStringLiteral("COMMIT"));
+    char* error = nullptr;
+    const int rc = sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+      const QString message = QStringLiteral("SQLite COMMIT failed: %1").arg(QString::fromUtf8(error ? error : ""));
+      sqlite3_free(error);
+      throw DbError(message, rc);
+    }
+  }
+  if (handle_ && !sqlite3_get_autocommit(handle_))
+    throw DbError(QStringLiteral("Database commit did not close the active SQLdb transaction"), SQLITE_ERROR);
+  in_transaction_ = false;
+  FlushAfterCommit();
+}
+
+void TdmDatabase::Rollback() {
+  in_transaction_ = false;
+  if (handle_ && !sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool TdmDatabase::BeginTransaction() {
+  if (in_transaction_) return false;
+  StartTransaction();
+  return true;
+}
+
+void TdmDatabase::CommitTransaction(bool started) {
+  if (started) Commit();
+}
+
+void TdmDatabase::RollbackTransaction(bool started) {
+  if (started && in_transaction_) Rollback();
+}
+
+void TdmDatabase::RollbackIfActive() {
+  if (in_transaction_) {
+    AppLog::WriteLog(QStringLiteral("DB.RollbackIfActive: ignored inside an open business transaction"));
+    return;
+  }
+  if (handle_ && !sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TdmDatabase::FlushAfterCommit() {
+  // The COMMIT has succeeded: from here on nothing may turn the operation into a
+  // failure. Problems are logged; an unhealthy connection is reopened.
+  ++stats_.flushes;
+  try {
+    TLocalSchemaManager::ForceCommitRaw(handle_);
+    TLocalSchemaManager::ExecRaw(handle_, QStringLiteral("PRAGMA synchronous = FULL"));
+    // A full VACUUM rewrites the whole file; it is only worth it when a large part
+    // of the file is free pages (after big deletes), never as a matter of course.
+    const std::int64_t pages = TLocalSchemaManager::QueryRawInt(handle_, QStringLiteral("PRAGMA page_count"));
+    const std::int64_t freePages = TLocalSchemaManager::QueryRawInt(handle_, QStringLiteral("PRAGMA freelist_count"));
+    if (pages > 0 && freePages * 4 > pages) {
+      TLocalSchemaManager::ExecRaw(handle_, QStringLiteral("VACUUM"));
+      ++stats_.vacuums;
+    }
+    TLocalSchemaManager::SyncAndCheckpoint(handle_);
+    if (!TLocalSchemaManager::ConnectionHealthy(handle_)) {
+      AppLog::WriteLog(QStringLiteral("DB.Flush: connection settings lost, reopening"));
+      TLocalSchemaManager::ReopenConnection();
+      ++stats_.reopens;
+    } else {
+      TLocalSchemaManager::DeleteWalFiles(path_);
+    }
+  } catch (const std::exception& e) {
+    ++stats_.errors;
+    AppLog::WriteLog(QStringLiteral("DB.Flush: post-commit flush failed (data is committed): %1")
+                         .arg(ExceptionMessage(e)));
+  }
+}
+
+// ---------------------------------------------------------------- DbTransaction
+
+DbTransaction::~DbTransaction() {
+  if (!done_) {
+    try {
+      db_.RollbackTransaction(started_);
+    } catch (...) {
+    }
+  }
+}
+
+void DbTransaction::Commit() {
+  db_.CommitTransaction(started_);
+  done_ = true;
+}

@@ -1,0 +1,3 @@
+#include "data/local_schema_manager.h"
+
+void TLocalSchemaManager::MigrateLegacy() {}

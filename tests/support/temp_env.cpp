@@ -1,0 +1,29 @@
+#include "support/temp_env.h"
+
+#include "core/app_log.h"
+#include "data/database.h"
+
+#include <QFile>
+
+TempAppData::TempAppData() {
+  had_old_ = qEnvironmentVariableIsSet("LOCALAPPDATA");
+  old_ = qgetenv("LOCALAPPDATA");
+  qputenv("LOCALAPPDATA", QFile::encodeName(dir_.path()));
+  AppLog::ResetFallbackForTests();
+}
+
+TempAppData::~TempAppData() {
+  if (had_old_)
+    qputenv("LOCALAPPDATA", old_);
+  else
+    qunsetenv("LOCALAPPDATA");
+  AppLog::ResetFallbackForTests();
+}
+
+void DbTest::SetUp() { TdmDatabase::EnsureGlobal(); }
+
+void DbTest::TearDown() { TdmDatabase::FreeGlobal(); }
+
+ScopedClock::ScopedClock(const QDateTime& now) : clock_(now) { Clock::Replace(&clock_); }
+
+ScopedClock::~ScopedClock() { Clock::Replace(nullptr); }
