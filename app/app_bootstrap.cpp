@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/local_migration_runner.h"
 #include "data/local_schema_manager.h"
 
 bool IsDatabaseLockedError(const std::exception& e) {
@@ -15,6 +16,7 @@ bool TAppBootstrap::Run(QString& errorText) {
   errorText.clear();
   try {
     TdmDatabase::EnsureGlobal();
+    TLocalMigrationRunner::Run();
     return true;
   } catch (const std::exception& e) {
     if (IsDatabaseLockedError(e))

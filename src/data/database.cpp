@@ -5,6 +5,7 @@
 #include "data/local_schema_manager.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -290,6 +291,40 @@ std::int64_t TdmDatabase::LastInsertRowId() const { return sqlite3_last_insert_r
 int TdmDatabase::Changes() const { return sqlite3_changes(handle_); }
 
 bool TdmDatabase::IsAutocommit() const { return handle_ && sqlite3_get_autocommit(handle_) != 0; }
+
+void TdmDatabase::ExecSqlScript(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile()) throw AppError(QStringLiteral("SQL script not found: %1").arg(path));
+  if (!file.open(QIODevice::ReadOnly))
+    throw AppError(QStringLiteral("Cannot read SQL script %1: %2").arg(path, file.errorString()));
+  const QStringList statements = SplitSqlScript(QString::fromUtf8(file.readAll()));
+  for (const QString& statement : statements)
+    if (!AppText::IsBlank(statement)) ExecSql(statement);
+}
+
+QStringList TdmDatabase::SplitSqlScript(const QString& text) {
+  QStringList statements;
+  QString buffer;
+  const auto take = [&] {
+    QString statement = AppText::Trim(buffer);
+    buffer.clear();
+    if (statement.isEmpty()) return;
+    if (statement.endsWith(QLatin1Char(';'))) statement = AppText::Trim(statement.chopped(1));
+    if (!statement.isEmpty()) statements.append(statement);
+  };
+  QString normalized = text;
+  if (normalized.startsWith(QChar(0xFEFF))) normalized.remove(0, 1);  // a BOM written by an editor
+  normalized.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  for (const QString& raw : normalized.split(QLatin1Char('\n'))) {
+    const QString line = AppText::Trim(raw);
+    if (line.isEmpty() || line.startsWith(QLatin1String("--"))) continue;
+    if (!buffer.isEmpty()) buffer += QLatin1Char(' ');
+    buffer += line;
+    if (line.endsWith(QLatin1Char(';'))) take();
+  }
+  take();
+  return statements;
+}
 
 void TdmDatabase::StartTransaction() {
   if (!handle_) throw DbError(QStringLiteral("The local database is not open."), SQLITE_MISUSE);

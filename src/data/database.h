@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -126,6 +127,12 @@ class TdmDatabase {
   std::int64_t ExecScalarInt64(const QString& sql);
   // Runs one or more statements; blank text is not sent to SQLite.
   void ExecSql(const QString& sql);
+  // Runs a UTF-8 SQL script file statement by statement (see SplitSqlScript); the
+  // first failing statement raises and ends the script.
+  void ExecSqlScript(const QString& path);
+  // Splits a script into statements: lines are trimmed, blank and "--" lines are
+  // skipped, and a statement ends only at a line whose last character is ";".
+  static QStringList SplitSqlScript(const QString& text);
   std::int64_t LastInsertRowId() const;
   int Changes() const;
 

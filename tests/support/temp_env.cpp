@@ -2,6 +2,7 @@
 
 #include "core/app_log.h"
 #include "data/database.h"
+#include "data/local_migration_runner.h"
 
 #include <QFile>
 
@@ -20,7 +21,10 @@ TempAppData::~TempAppData() {
   AppLog::ResetFallbackForTests();
 }
 
-void DbTest::SetUp() { TdmDatabase::EnsureGlobal(); }
+void DbTest::SetUp() {
+  TdmDatabase::EnsureGlobal();
+  TLocalMigrationRunner::Run();
+}
 
 void DbTest::TearDown() { TdmDatabase::FreeGlobal(); }
 

@@ -28,7 +28,7 @@ class TempAppData {
 };
 
 // A test with its own data folder and the program's database open on it (the
-// global module `dmDatabase`), closed again afterwards.
+// global module `dmDatabase`) with the full schema, closed again afterwards.
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override;
