@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 #include "data/local_schema_manager.h"
+#include "payment/van_provider_registry.h"
 
 bool IsDatabaseLockedError(const std::exception& e) {
   const QString message = ExceptionMessage(e);
@@ -17,6 +18,7 @@ bool TAppBootstrap::Run(QString& errorText) {
   try {
     TdmDatabase::EnsureGlobal();
     TLocalMigrationRunner::Run();
+    TVanBootstrap::RegisterProviders();
     return true;
   } catch (const std::exception& e) {
     if (IsDatabaseLockedError(e))
