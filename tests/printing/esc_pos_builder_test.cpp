@@ -1,0 +1,171 @@
+#include "printing/app_esc_pos_builder.h"
+#include "printing/cp949_codec.h"
+#include "support/escpos_tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+
+QStringList Tokens(const TAppEscPosBuilder& b) {
+  const EscPosDocument doc = TokenizeEscPos(b.GetBytes());
+  EXPECT_EQ(doc.error, QString());
+  return doc.Tokens();
+}
+
+TEST(Cp949Codec, EncodesKoreanAndTheMiddleDot) {
+  Cp949Codec codec;
+  EXPECT_EQ(codec.Encode(QStringLiteral("영수증")), Hex("bfb5bcf6c1f5"));
+  EXPECT_EQ(codec.Encode(QStringLiteral("·")), Hex("a1a4"));
+  EXPECT_EQ(codec.Encode(QStringLiteral("A1 ")), QByteArray("A1 "));
+}
+
+TEST(Cp949Codec, ReplacementKeepsTheCountedColumns) {
+  Cp949Codec codec;
+  // U+0E01 (Thai) is one UTF-16 unit counted as two columns; the emoji is a
+  // surrogate pair counted as four.
+  const QString thai = QString(QChar(0x0E01));
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  EXPECT_EQ(codec.Encode(QStringLiteral("a") + thai + QStringLiteral("b")), QByteArray("a??b"));
+  EXPECT_EQ(codec.Encode(emoji), QByteArray("????"));
+  EXPECT_EQ(codec.Encode(emoji).size(), TAppEscPosBuilder::DisplayWidth(emoji));
+}
+
+TEST(Cp949Codec, DecodeRoundTripsAndMarksBadBytes) {
+  Cp949Codec codec;
+  EXPECT_EQ(codec.Decode(Hex("bfb5bcf6c1f5")), QStringLiteral("영수증"));
+  EXPECT_EQ(codec.Decode(Hex("41bf")), QStringLiteral("A"));  // trailing half character dropped
+  EXPECT_EQ(codec.Decode(Hex("41ff42")), QStringLiteral("A\uFFFDB"));
+}
+
+TEST(EscPosBuilder, CommandBytes) {
+  struct Case {
+    std::function<void(TAppEscPosBuilder&)> run;
+    const char* hex;
+  } cases[] = {
+      {[](auto& b) { b.Initialize(); }, "1b40"},
+      {[](auto& b) { b.Align(1); }, "1b6101"},
+      {[](auto& b) { b.Align(2); }, "1b6102"},
+      {[](auto& b) { b.Align(3); }, "1b6100"},
+      {[](auto& b) { b.Align(-1); }, "1b6100"},
+      {[](auto& b) { b.Bold(true); }, "1b4501"},
+      {[](auto& b) { b.Bold(false); }, "1b4500"},
+      {[](auto& b) { b.SetSize(true, true); }, "1d2111"},
+      {[](auto& b) { b.SetSize(false, true); }, "1d2101"},
+      {[](auto& b) { b.SetSize(true, false); }, "1d2110"},
+      {[](auto& b) { b.SetSize(false, false); }, "1d2100"},
+      {[](auto& b) { b.Cut(); }, "1b64041b69"},
+      {[](auto& b) { b.Text(QString()); }, ""},
+      {[](auto& b) { b.NewLine(0); }, ""},
+      {[](auto& b) { b.NewLine(-2); }, ""},
+      {[](auto& b) { b.TextLine(QStringLiteral("AB")); }, "41420a"},
+      {[](auto& b) { b.Separator(3); }, "2d2d2d0a"},
+  };
+  for (const auto& c : cases) {
+    TAppEscPosBuilder b;
+    c.run(b);
+    EXPECT_EQ(b.GetBytes().toHex(), QByteArray(c.hex));
+  }
+}
+
+TEST(EscPosBuilder, EmptyTextLineWritesLineFeedButNoPreviewLine) {
+  TAppEscPosBuilder b;
+  b.TextLine(QString());
+  EXPECT_EQ(b.GetBytes(), QByteArray("\n"));
+  EXPECT_EQ(b.GetPreviewText(), QString());
+}
+
+TEST(EscPosBuilder, MultipleLineFeedsAddEmptyPreviewLines) {
+  TAppEscPosBuilder b;
+  b.Text(QStringLiteral("AB"));
+  b.NewLine(3);
+  EXPECT_EQ(b.GetBytes(), QByteArray("AB\n\n\n"));
+  EXPECT_EQ(b.GetPreviewText(), QStringLiteral("AB\n\n\n"));
+}
+
+TEST(EscPosBuilder, NewLineZeroStillEndsThePendingLine) {
+  TAppEscPosBuilder b;
+  b.Text(QStringLiteral("A"));
+  b.NewLine(0);
+  b.Text(QStringLiteral("B"));
+  EXPECT_EQ(b.GetBytes(), QByteArray("AB"));
+  EXPECT_EQ(b.GetPreviewText(), QStringLiteral("A\nB\n"));
+}
+
+TEST(EscPosBuilder, CutEndsThePendingPreviewLine) {
+  TAppEscPosBuilder b;
+  b.Text(QStringLiteral("end"));
+  b.Cut();
+  b.Text(QStringLiteral("next"));
+  EXPECT_EQ(b.GetPreviewText(), QStringLiteral("end\nnext\n"));
+}
+
+TEST(EscPosBuilder, GetBytesIsACopyAndWritingGoesOn) {
+  TAppEscPosBuilder b;
+  b.Text(QStringLiteral("A"));
+  const QByteArray first = b.GetBytes();
+  b.Text(QStringLiteral("B"));
+  EXPECT_EQ(first, QByteArray("A"));
+  EXPECT_EQ(b.GetBytes(), QByteArray("AB"));
+}
+
+TEST(EscPosBuilder, KoreanTextGoesOutInCp949) {
+  TAppEscPosBuilder b;
+  b.TextLine(QStringLiteral("합계 1,000원"));
+  EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("TEXT 합계 1,000원"), QStringLiteral("LF")}));
+  EXPECT_EQ(b.GetBytes().left(4), Hex("c7d5b0e8"));
+}
+
+TEST(EscPosBuilder, Code39UpperCasesFiltersAndCounts) {
+  TAppEscPosBuilder b;
+  b.Code39(QStringLiteral("a-0012#345x"));  // '#' dropped: ten characters kept
+  EXPECT_EQ(b.GetBytes().left(4), Hex("1d6b450a"));
+  EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("CODE39 A-0012345X"), QStringLiteral("LF")}));
+  EXPECT_EQ(b.GetPreviewText(), QStringLiteral("[BARCODE:A-0012345X]\n"));
+}
+
+TEST(EscPosBuilder, Code39KeepsAtMost32Characters) {
+  TAppEscPosBuilder b;
+  b.Code39(QString(40, QLatin1Char('7')));
+  EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("CODE39 ") + QString(32, QLatin1Char('7')), QStringLiteral("LF")}));
+}
+
+TEST(EscPosBuilder, Code39WithNothingValidDoesNothing) {
+  TAppEscPosBuilder b;
+  b.Text(QStringLiteral("pending"));
+  b.Code39(QStringLiteral("#주문#"));
+  EXPECT_EQ(b.GetBytes(), QByteArray("pending"));
+  EXPECT_EQ(b.GetPreviewText(), QStringLiteral("pending\n"));
+}
+
+TEST(EscPosBuilder, Code39EndsThePendingLineFirst) {
+  TAppEscPosBuilder b;
+  b.Text(QStringLiteral("no"));
+  b.Code39(QStringLiteral("12"));
+  EXPECT_EQ(b.GetPreviewText(), QStringLiteral("no\n[BARCODE:12]\n"));
+}
+
+TEST(EscPosBuilder, DisplayWidthAndPadding) {
+  EXPECT_EQ(TAppEscPosBuilder::DisplayWidth(QStringLiteral("가나다12")), 8);
+  EXPECT_EQ(TAppEscPosBuilder::DisplayWidth(QString()), 0);
+  EXPECT_EQ(TAppEscPosBuilder::PadRightTo(QStringLiteral("가1"), 6), QStringLiteral("가1   "));
+  EXPECT_EQ(TAppEscPosBuilder::PadLeftTo(QStringLiteral("가1"), 6), QStringLiteral("   가1"));
+  EXPECT_EQ(TAppEscPosBuilder::PadLeftTo(QStringLiteral("7"), 3, QLatin1Char('0')), QStringLiteral("007"));
+  const QString thirty(30, QLatin1Char('x'));
+  EXPECT_EQ(TAppEscPosBuilder::PadLeftTo(thirty, 14), thirty);
+  EXPECT_EQ(TAppEscPosBuilder::PadRightTo(thirty, 14), thirty);
+}
+
+TEST(EscPosTokenizer, RejectsStrayAndTruncatedCommands) {
+  EXPECT_NE(TokenizeEscPos(Hex("4107")).error, QString());    // BEL
+  EXPECT_NE(TokenizeEscPos(Hex("1b61")).error, QString());    // ESC a without n
+  EXPECT_NE(TokenizeEscPos(Hex("1b7a00")).error, QString());  // unknown ESC z
+  EXPECT_NE(TokenizeEscPos(Hex("1d6b4505414243")).error, QString());
+  EXPECT_EQ(TokenizeEscPos(Hex("1b401b64041b69")).Tokens(),
+            (QStringList{QStringLiteral("INIT"), QStringLiteral("FEED 4"), QStringLiteral("CUT")}));
+}
+
+}  // namespace
