@@ -1,6 +1,9 @@
 #include "core/currency_profile.h"
 
+#include "core/app_error.h"
 #include "core/app_text.h"
+
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -30,6 +33,35 @@ int ClampDisplayDecimals(int decimals, int minorUnit) {
   int d = decimals < 0 ? 0 : (decimals > 3 ? 3 : decimals);
   if (minorUnit >= 0 && d > minorUnit) d = minorUnit;
   return d;
+}
+
+int ClampedMinorUnitOfCode(const QString& code) {
+  const int digits = MinorUnitOfCode(code);
+  return digits > 3 ? 3 : digits;
+}
+
+QString NormalizeCurrencyCode(const QString& code) {
+  const QString c = AppText::UpperAscii(AppText::Trim(code));
+  return c.isEmpty() ? QStringLiteral("KRW") : c;
+}
+
+QStringList SupportedCurrencies() {
+  return {QStringLiteral("KRW"), QStringLiteral("USD"), QStringLiteral("AUD"), QStringLiteral("JPY"),
+          QStringLiteral("CAD"), QStringLiteral("EUR"), QStringLiteral("GBP")};
+}
+
+bool IsSupportedCurrency(const QString& code) { return SupportedCurrencies().contains(NormalizeCurrencyCode(code)); }
+
+double MinorToMajor(int digits, std::int64_t amount) {
+  return static_cast<double>(amount) / static_cast<double>(MinorUnitFactor(digits));
+}
+
+std::int64_t MajorToMinor(int digits, double value) {
+  const double scaled = std::nearbyint(value * static_cast<double>(MinorUnitFactor(digits)));
+  // 2^63 is exactly representable; anything at or beyond it would be undefined to convert.
+  if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0)
+    throw AppError(QStringLiteral("Amount is out of range."));
+  return static_cast<std::int64_t>(scaled);
 }
 
 }  // namespace CurrencyRules

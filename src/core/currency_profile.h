@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,25 @@ std::int64_t MinorUnitFactor(int digits);
 
 // Decimals forced into 0..3, then no more than the minor unit when that is known (>= 0).
 int ClampDisplayDecimals(int decimals, int minorUnit);
+
+// MinorUnitOfCode, at most 3.
+int ClampedMinorUnitOfCode(const QString& code);
+
+// The trimmed upper-case code; an empty result becomes "KRW".
+QString NormalizeCurrencyCode(const QString& code);
+
+// The codes the store settings accept, in the order the settings screen offers them.
+QStringList SupportedCurrencies();
+
+// True when the normalised code is one of SupportedCurrencies (the empty code is KRW).
+bool IsSupportedCurrency(const QString& code);
+
+// Minor units to major units as a double, for display and for rates only.
+double MinorToMajor(int digits, std::int64_t amount);
+
+// Major units to minor units, rounded to the nearest integer with ties to even.
+// Throws AppError when the result does not fit in 64 bits (or is not a number).
+std::int64_t MajorToMinor(int digits, double value);
 
 }  // namespace CurrencyRules
 

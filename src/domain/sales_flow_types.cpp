@@ -1,0 +1,57 @@
+#include "domain/sales_flow_types.h"
+
+#include "core/currency_profile.h"
+#include "core/money_limits.h"
+
+std::int64_t TCartLine::OptionsTotal() const {
+  std::int64_t total = 0;
+  for (const TCartLineOption& option : Options)
+    total = MoneyLimits::CheckedAdd(total, MoneyLimits::CheckedMul(option.PriceDelta, option.Quantity));
+  return total;
+}
+
+std::int64_t TCartLine::GrossAmount() const {
+  return MoneyLimits::CheckedMul(MoneyLimits::CheckedAdd(UnitPrice, OptionsTotal()), Quantity);
+}
+
+std::int64_t TCartLine::AutoDiscountAmount() const {
+  if (AutoDiscount.Kind == TDiscountKind::dkNone || Quantity < AutoDiscount.MinQuantity) return 0;
+  return CalcDiscountAmount(AutoDiscount.Kind, AutoDiscount.Value, GrossAmount());
+}
+
+std::int64_t TCartLine::ManualDiscountAmount() const {
+  if (ManualDiscount.Kind == TDiscountKind::dkNone) return 0;
+  return CalcDiscountAmount(ManualDiscount.Kind, ManualDiscount.Value, GrossAmount());
+}
+
+std::int64_t TCartLine::TotalDiscount() const {
+  const std::int64_t gross = GrossAmount();
+  // Each rule is within 0..gross, so the sum cannot overflow.
+  const std::int64_t sum = AutoDiscountAmount() + ManualDiscountAmount();
+  // A negative gross (a negative price from an import) is not discounted: capping
+  // at it would turn the discount negative and the line total positive.
+  const std::int64_t cap = gross < 0 ? 0 : gross;
+  return sum > cap ? cap : sum;
+}
+
+std::int64_t TCartLine::LineTotal() const { return GrossAmount() - TotalDiscount(); }
+
+namespace SalesFlowTypes {
+
+TSalesEntryContext InitSalesEntryContext(TSalesEntryKind kind) {
+  TSalesEntryContext context;
+  context.Mode = kModeCounterSale;
+  context.Kind = kind;
+  return context;
+}
+
+int CurrencyMinorUnit(const QString& code) { return CurrencyRules::MinorUnitOfCode(code); }
+int ClampedCurrencyMinorUnit(const QString& code) { return CurrencyRules::ClampedMinorUnitOfCode(code); }
+QString NormalizeCurrencyCode(const QString& code) { return CurrencyRules::NormalizeCurrencyCode(code); }
+bool IsSupportedCurrency(const QString& code) { return CurrencyRules::IsSupportedCurrency(code); }
+std::int64_t MinorUnitFactor(int digits) { return CurrencyRules::MinorUnitFactor(digits); }
+double MinorToMajor(int digits, std::int64_t amount) { return CurrencyRules::MinorToMajor(digits, amount); }
+std::int64_t MajorToMinor(int digits, double value) { return CurrencyRules::MajorToMinor(digits, value); }
+int ClampDisplayDecimals(int decimals, int minorUnit) { return CurrencyRules::ClampDisplayDecimals(decimals, minorUnit); }
+
+}  // namespace SalesFlowTypes
