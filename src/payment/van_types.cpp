@@ -1,8 +1,9 @@
 #include "payment/van_types.h"
 
+#include "core/app_error.h"
 #include "core/app_text.h"
+#include "core/money_limits.h"
 
-#include <limits>
 
 TVanProviderCapabilities TVanProviderCapabilities::FirstN(int count) {
   TVanProviderCapabilities caps;
@@ -21,10 +22,6 @@ constexpr const char* kTransactionKindTexts[] = {
     "cash_receipt_approve", "cash_receipt_void",     "cash_receipt_network_cancel", "check_terminal",
     "key_download",         "check_card",            "inquiry_by_approval",
 };
-
-bool Fits32(std::int64_t value) {
-  return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
-}
 
 }  // namespace
 
@@ -65,13 +62,14 @@ bool VanResponseSucceeded(const TVanApprovalResponse& response) { return VanResu
 bool VanRequestAmountsFit(const TVanApprovalRequest& request, QString& message) {
   message.clear();
   const std::pair<const char*, std::int64_t> amounts[] = {
-      {"Amount", request.Amount}, {"Tax amount", request.TaxAmount}, {"Service amount", request.ServiceAmount}};
-  for (const auto& [name, value] : amounts) {
-    if (Fits32(value)) continue;
-    message = QStringLiteral("%1 %2 is outside the range a card request can carry (-2147483648 to 2147483647).")
-                  .arg(QString::fromLatin1(name))
-                  .arg(value);
-    return false;
+      {"Card amount", request.Amount}, {"Card VAT amount", request.TaxAmount}, {"Card service amount", request.ServiceAmount}};
+  for (const auto& [what, value] : amounts) {
+    try {
+      MoneyLimits::RequireInt32(value, QString::fromLatin1(what));
+    } catch (const AppError& e) {
+      message = e.Message();
+      return false;
+    }
   }
   return true;
 }

@@ -182,7 +182,7 @@ TEST(VanTypesTest, AmountsBeyond32BitsAreRefusedNotCut) {
   request.Amount = 1;
   request.TaxAmount = -2147483649LL;
   EXPECT_FALSE(SalesFlowTypes::VanRequestAmountsFit(request, message));
-  EXPECT_TRUE(message.startsWith(QStringLiteral("Tax amount"))) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Card VAT amount"))) << message.toStdString();
 }
 
 }  // namespace
