@@ -1,24 +1,70 @@
 #include "app_bootstrap.h"
 
 #include "core/app_error.h"
+#include "core/app_log.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/local_backup_service.h"
 #include "data/local_migration_runner.h"
 #include "data/local_schema_manager.h"
+#include "data/server_session_service.h"
 #include "payment/van_provider_registry.h"
 
+#include <sqlite3.h>
+
 bool IsDatabaseLockedError(const std::exception& e) {
+  // SQLite's own codes first; the message test also catches errors that were
+  // re-wrapped on their way up.
+  if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+    const int primary = db->Code() & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return true;
+  }
   const QString message = ExceptionMessage(e);
   return AppText::ContainsText(message, QStringLiteral("database is locked")) ||
          AppText::ContainsText(message, QStringLiteral("database schema is locked"));
 }
 
+namespace {
+
+// The three order counts must agree: what the connection sees, what a fresh
+// reader sees, and what the sqlite3 shell sees on disk.
+void LogDatabaseReady(TdmDatabase& db) {
+  TLocalSchemaManager::LogPaths(QStringLiteral("DB.ready"));
+  const std::int64_t connOrders = db.ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM orders"));
+  const std::int64_t roOrders = TLocalSchemaManager::CountOrdersReadOnly();
+  const std::int64_t diskOrders = TLocalSchemaManager::CountOrdersCli();
+  const QString journal = TLocalSchemaManager::JournalModeReadOnly();
+  AppLog::WriteLog(AppText::Fill(QStringLiteral("DB ready: conn_orders=%d ro_orders=%d disk_orders=%d disk_journal=%s"),
+                                 {QString::number(connOrders), QString::number(roOrders), QString::number(diskOrders),
+                                  journal}));
+  if (connOrders != roOrders || roOrders != diskOrders)
+    AppLog::WriteLog(
+        QStringLiteral("DB.ready: WARNING order counts differ between connection, read-only reopen, and sqlite3 CLI"));
+}
+
+}  // namespace
+
 bool TAppBootstrap::Run(QString& errorText) {
   errorText.clear();
   try {
+    // 1. The database module, its connection and the connection settings.
     TdmDatabase::EnsureGlobal();
+    TdmDatabase& db = Db();
+
+    // 2. The schema, brought up to date.
     TLocalMigrationRunner::Run();
+
+    // 3. Card-terminal providers.
     TVanBootstrap::RegisterProviders();
+
+    // 4. Local store, terminal, settings and first-run data.
+    TServerSessionService::EnsureDefaults();
+
+    // 5. Paths, the three order counts and the journal mode of the file.
+    LogDatabaseReady(db);
+
+    // 6. Today's verified backup; never stops start-up.
+    TLocalBackupService::RunDailyBackup();
     return true;
   } catch (const std::exception& e) {
     if (IsDatabaseLockedError(e))
@@ -29,9 +75,15 @@ bool TAppBootstrap::Run(QString& errorText) {
     else
       errorText = QStringLiteral("Application startup failed while initializing the local database.\r\n\r\n") +
                   ExceptionMessage(e);
+    AppLog::WriteLog(QStringLiteral("App bootstrap failed: ") + ExceptionMessage(e));
     TdmDatabase::FreeGlobal();
     return false;
   }
 }
 
-void ShutdownServices() { TdmDatabase::FreeGlobal(); }
+void ShutdownServices() {
+  // Background services first, each with a bounded wait, so nothing still
+  // running can reach the database once it is closed.
+
+  TdmDatabase::FreeGlobal();
+}

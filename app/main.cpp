@@ -1,11 +1,13 @@
 #include "app_bootstrap.h"
+#include "startup_error_dialog.h"
 
 #include "core/app_log.h"
 #include "core/app_text.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
+
+#include <memory>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -13,20 +15,20 @@ int main(int argc, char* argv[]) {
 
   QString errorText;
   if (!TAppBootstrap::Run(errorText)) {
-    if (!AppText::IsBlank(errorText))
-      QMessageBox::critical(nullptr, QStringLiteral("Velto-POS AI"), errorText, QMessageBox::Ok);
+    if (!AppText::IsBlank(errorText)) ShowStartupErrorDialog(errorText);
     return 1;
   }
   AppLog::WriteLog(QStringLiteral("App bootstrap OK; log file: ") + AppLog::CurrentLogFilePath());
 
-  int rc = 0;
-  {
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velto-POS AI"));
-    window.resize(1024, 768);
-    window.show();
-    rc = QApplication::exec();
-  }
+  auto window = std::make_unique<QMainWindow>();
+  window->setWindowTitle(QStringLiteral("Velto-POS AI"));
+  window->resize(1024, 768);
+  window->show();
+  const int rc = QApplication::exec();
+
+  // The exit procedure runs once the loop has ended and before the window is
+  // freed, as the window's services may still hold worker threads.
   ShutdownServices();
+  window.reset();
   return rc;
 }

@@ -378,6 +378,18 @@ void TdmDatabase::RollbackIfActive() {
   if (handle_ && !sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+bool TdmDatabase::VacuumIfFragmented() {
+  if (!handle_ || in_transaction_ || !sqlite3_get_autocommit(handle_)) return false;
+  // A full VACUUM rewrites the whole file; it is only worth it when a large part
+  // of the file is free pages (after big deletes), never as a matter of course.
+  const std::int64_t pages = TLocalSchemaManager::QueryRawInt(handle_, QStringLiteral("PRAGMA page_count"));
+  const std::int64_t freePages = TLocalSchemaManager::QueryRawInt(handle_, QStringLiteral("PRAGMA freelist_count"));
+  if (pages <= 0 || freePages * 4 <= pages) return false;
+  TLocalSchemaManager::ExecRaw(handle_, QStringLiteral("VACUUM"));
+  ++stats_.vacuums;
+  return true;
+}
+
 void TdmDatabase::FlushAfterCommit() {
   // The COMMIT has succeeded: from here on nothing may turn the operation into a
   // failure. Problems are logged; an unhealthy connection is reopened.
@@ -385,14 +397,7 @@ void TdmDatabase::FlushAfterCommit() {
   try {
     TLocalSchemaManager::ForceCommitRaw(handle_);
     TLocalSchemaManager::ExecRaw(handle_, QStringLiteral("PRAGMA synchronous = FULL"));
-    // A full VACUUM rewrites the whole file; it is only worth it when a large part
-    // of the file is free pages (after big deletes), never as a matter of course.
-    const std::int64_t pages = TLocalSchemaManager::QueryRawInt(handle_, QStringLiteral("PRAGMA page_count"));
-    const std::int64_t freePages = TLocalSchemaManager::QueryRawInt(handle_, QStringLiteral("PRAGMA freelist_count"));
-    if (pages > 0 && freePages * 4 > pages) {
-      TLocalSchemaManager::ExecRaw(handle_, QStringLiteral("VACUUM"));
-      ++stats_.vacuums;
-    }
+    VacuumIfFragmented();
     TLocalSchemaManager::SyncAndCheckpoint(handle_);
     if (!TLocalSchemaManager::ConnectionHealthy(handle_)) {
       AppLog::WriteLog(QStringLiteral("DB.Flush: connection settings lost, reopening"));

@@ -148,6 +148,9 @@ class TdmDatabase {
   // transaction that a caller owns (it logs the call and does nothing).
   void RollbackIfActive();
   bool IsAutocommit() const;
+  // A full VACUUM, only when free pages exceed a quarter of the file and no
+  // transaction is open; true when it ran. Raises SQLite's error.
+  bool VacuumIfFragmented();
 
   // Fault injection for tests: called with the SQL text before each statement
   // starts running and with "COMMIT" before each commit; throwing from it makes

@@ -38,10 +38,31 @@ class TLocalSchemaManager {
   // The linked SQLite library must be at least this version.
   static void CheckSqliteLibrary();
 
-  // Copies a legacy database into place when the database does not exist yet
-  // (legacy_migration.cpp).
-  static void MigrateLegacy();
+  // Copies the "main" database of an open handle into a new file at targetPath,
+  // in one pass, with SQLite's online backup: committed data only, whatever the
+  // source's journal mode. Raises "SQLite backup failed: ..." on failure.
+  static void BackupToFile(sqlite3* source, const QString& targetPath);
 
-  // Diagnostics (diagnostics.cpp): the path lines written under a label.
-  static void LogPaths(const QString& label);
+  // Legacy database (legacy_migration.cpp). Copies a legacy database into place
+  // when the database does not exist yet.
+  static void MigrateLegacy();
+  static QString LegacyProgramDataDbPath();   // empty without $PROGRAMDATA
+  static QString LegacyVirtualStoreDbPath();  // empty without $LOCALAPPDATA
+  static std::int64_t FileSizeOf(const QString& path);
+  // Copies the database at source to target through a read-only connection, so
+  // what a legacy -wal file still holds is part of the copy. The target appears
+  // only once complete.
+  static void CopyFileForced(const QString& source, const QString& target);
+
+  // Diagnostics (diagnostics.cpp); none of it changes the database.
+  static std::int64_t CountOrdersReadOnly();
+  static std::int64_t CountOrdersCli();
+  static QString JournalModeReadOnly();
+  static QString FindSqliteCli();  // full path of the sqlite3 shell, or empty
+  static QString SqliteCliPath() { return FindSqliteCli(); }
+  // Runs the shell on the file with one SQL text and reads the first non-blank
+  // output line as an integer; -1 on any failure, also when the shell does not
+  // finish within timeoutMs (it is then killed).
+  static std::int64_t RunSqliteCliScalar(const QString& databasePath, const QString& sql, int timeoutMs = 10000);
+  static void LogPaths(const QString& label);  // never raises
 };

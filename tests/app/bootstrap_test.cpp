@@ -1,0 +1,142 @@
+#include "app_bootstrap.h"
+
+#include "core/app_log.h"
+#include "data/database.h"
+#include "data/local_backup_service.h"
+#include "data/server_session_service.h"
+
+#include "support/scoped_env.h"
+#include "support/temp_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+class BootstrapTest : public ::testing::Test {
+ protected:
+  void TearDown() override { TdmDatabase::FreeGlobal(); }
+  QString LogText() const { return ReadTextFile(AppLog::DailyLogFilePath()); }
+
+  TempAppData env_;
+  // No sqlite3 shell unless a test puts its own fake in this folder.
+  QString cliFolder_ = env_.Root() + QStringLiteral("/cli");
+  ScopedEnv path_{"PATH", QFile::encodeName(cliFolder_)};
+};
+
+TEST_F(BootstrapTest, FreshStartLogsPathsCountsAndBackupInOrder) {
+  QString error = QStringLiteral("stale");
+  ASSERT_TRUE(TAppBootstrap::Run(error));
+  EXPECT_TRUE(error.isEmpty());
+  ASSERT_NE(dmDatabase, nullptr);
+
+  const QString log = LogText();
+  const qsizetype paths = log.indexOf(QStringLiteral("DB.ready: app_exe="));
+  const qsizetype counts =
+      log.indexOf(QStringLiteral("DB ready: conn_orders=0 ro_orders=0 disk_orders=0 disk_journal=delete"));
+  const qsizetype backup = log.indexOf(QStringLiteral("LocalBackup: completed ") + TLocalBackupService::TodayBackupPath());
+  ASSERT_GE(paths, 0) << log.toStdString();
+  ASSERT_GT(counts, paths);
+  ASSERT_GT(backup, counts);
+  EXPECT_FALSE(log.contains(QStringLiteral("WARNING order counts differ")));
+  // The server settings have their defaults.
+  EXPECT_EQ(TServerSessionService::ReadSetting(QStringLiteral("server_base_url")),
+            TServerSessionService::OfficialServerBaseUrl());
+
+  ShutdownServices();
+  EXPECT_EQ(dmDatabase, nullptr);
+  EXPECT_FALSE(QFileInfo::exists(env_.DatabasePath() + QStringLiteral("-journal")));
+}
+
+TEST_F(BootstrapTest, ShellCountThatDiffersOnlyLogsTheWarning) {
+  WriteScript(cliFolder_, QStringLiteral("sqlite3"), "echo 7");
+  QString error;
+  ASSERT_TRUE(TAppBootstrap::Run(error));
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains(QStringLiteral("ro_orders=0 disk_orders=7")));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("DB.ready: WARNING order counts differ between connection, read-only reopen, and sqlite3 CLI")));
+}
+
+TEST_F(BootstrapTest, LockedDatabaseGivesTheLockedMessageWithThePath) {
+  QString error;
+  ASSERT_TRUE(TAppBootstrap::Run(error));
+  ShutdownServices();
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(env_.DatabasePath()).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_FALSE(TAppBootstrap::Run(error));
+  EXPECT_EQ(error, QStringLiteral("The local database is currently locked by another process.\r\n\r\nClose the other "
+                                  "Velto-POS AI instance or any tool using the database, then try again.\r\n\r\n"
+                                  "Database: ") +
+                       env_.DatabasePath());
+  EXPECT_EQ(dmDatabase, nullptr);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
+TEST_F(BootstrapTest, FileThatIsNotADatabaseStopsStartUp) {
+  QDir().mkpath(env_.DataFolder());
+  QFile file(env_.DatabasePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+
+  QString error;
+  EXPECT_FALSE(TAppBootstrap::Run(error));
+  EXPECT_TRUE(error.startsWith(
+      QStringLiteral("Application startup failed while initializing the local database.\r\n\r\n")));
+  EXPECT_TRUE(error.contains(QStringLiteral("file is not a database"))) << error.toStdString();
+  EXPECT_EQ(dmDatabase, nullptr);
+}
+
+TEST_F(BootstrapTest, DataFolderThatCannotBeWrittenStopsStartUp) {
+  // /proc refuses new folders even to root, where permission bits would not.
+  ScopedEnv appData("LOCALAPPDATA", "/proc/velto-pos-no-such-folder");
+  QString error;
+  EXPECT_FALSE(TAppBootstrap::Run(error));
+  EXPECT_TRUE(error.startsWith(
+      QStringLiteral("Application startup failed while initializing the local database.\r\n\r\n")));
+  EXPECT_EQ(dmDatabase, nullptr);
+}
+
+TEST_F(BootstrapTest, BackupFailureLeavesStartUpSuccessful) {
+  // A file where the backup folder should be: the backup cannot be made.
+  QDir().mkpath(env_.DataFolder());
+  QFile blocker(env_.DataFolder() + QStringLiteral("/backups"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  QString error;
+  EXPECT_TRUE(TAppBootstrap::Run(error));
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_TRUE(LogText().contains(QStringLiteral("LocalBackup: ")));
+  EXPECT_FALSE(LogText().contains(QStringLiteral("LocalBackup: completed")));
+}
+
+TEST(DatabaseLockedError, MatchesTheMessageInAnyCaseAndSqliteBusyCodes) {
+  struct Case {
+    const char* message;
+    int code;
+    bool locked;
+  };
+  const Case cases[] = {
+      {"Failed to apply \"BEGIN\": DATABASE IS LOCKED", SQLITE_ERROR, true},
+      {"database Schema is Locked: main", SQLITE_ERROR, true},
+      {"busy", SQLITE_BUSY, true},
+      {"busy", SQLITE_BUSY_SNAPSHOT, true},
+      {"table locked", SQLITE_LOCKED_SHAREDCACHE, true},
+      {"file is not a database", SQLITE_NOTADB, false},
+      {"database is not locked", SQLITE_ERROR, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsDatabaseLockedError(DbError(QString::fromLatin1(c.message), c.code)), c.locked) << c.message;
+  EXPECT_TRUE(IsDatabaseLockedError(std::runtime_error("database is locked")));
+}
+
+}  // namespace
