@@ -8,6 +8,7 @@
 #include "data/local_migration_runner.h"
 #include "data/local_schema_manager.h"
 #include "data/server_session_service.h"
+#include "data/store_context_service.h"
 #include "payment/van_provider_registry.h"
 
 #include <sqlite3.h>
@@ -58,6 +59,8 @@ bool TAppBootstrap::Run(QString& errorText) {
     TVanBootstrap::RegisterProviders();
 
     // 4. Local store, terminal, settings and first-run data.
+    TStoreContextService::EnsureLocalDefaults();
+    TStoreContextService::InstallMoneyProvider();
     TServerSessionService::EnsureDefaults();
 
     // 5. Paths, the three order counts and the journal mode of the file.
