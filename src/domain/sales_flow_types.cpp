@@ -45,6 +45,19 @@ TSalesEntryContext InitSalesEntryContext(TSalesEntryKind kind) {
   return context;
 }
 
+TSalesEntryContext MakeTableEntryContext(const TTableInfo& table) {
+  TSalesEntryContext context = InitSalesEntryContext(kEntryTableOrder);
+  context.Mode = kModeTable;
+  context.TableId = table.TableId;
+  context.TableName = table.Name;
+  context.GuestCount = table.GuestCount;
+  context.HasActiveOrder = table.HasActiveOrder;
+  context.Title = table.Name + QStringLiteral(" 테이블");
+  context.Subtitle = table.HasActiveOrder ? QStringLiteral("기존 주문을 계속 진행합니다.")
+                                          : QStringLiteral("새 테이블 주문을 시작합니다.");
+  return context;
+}
+
 int CurrencyMinorUnit(const QString& code) { return CurrencyRules::MinorUnitOfCode(code); }
 int ClampedCurrencyMinorUnit(const QString& code) { return CurrencyRules::ClampedMinorUnitOfCode(code); }
 QString NormalizeCurrencyCode(const QString& code) { return CurrencyRules::NormalizeCurrencyCode(code); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/table_layout_types.h"
 #include "domain/discount_types.h"
 #include "domain/tax_types.h"
 
@@ -93,6 +94,10 @@ constexpr TSalesEntryKind kEntryOrderReview = 3;
 
 // Mode 0, the given kind, every text empty, no guests, all flags false.
 TSalesEntryContext InitSalesEntryContext(TSalesEntryKind kind);
+
+// Opens a table: its id, name, guests and whether it already has an open order.
+// Title and subtitle are Korean in every language.
+TSalesEntryContext MakeTableEntryContext(const TTableInfo& table);
 
 // Currency rules; every code is trimmed and its ASCII letters upper-cased first.
 int CurrencyMinorUnit(const QString& code);

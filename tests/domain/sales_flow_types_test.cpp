@@ -188,3 +188,31 @@ TEST(SalesFlowCurrency, MajorMinorConversion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SalesEntryContext, TableContext) {
+  TTableInfo table;
+  table.TableId = "t-1";
+  table.Name = "A3";
+  table.GuestCount = 4;
+  table.HasActiveOrder = true;
+  TSalesEntryContext c = SalesFlowTypes::MakeTableEntryContext(table);
+  EXPECT_EQ(c.Mode, SalesFlowTypes::kModeTable);
+  EXPECT_EQ(c.Kind, SalesFlowTypes::kEntryTableOrder);
+  EXPECT_EQ(c.TableId, "t-1");
+  EXPECT_EQ(c.TableName, "A3");
+  EXPECT_EQ(c.GuestCount, 4);
+  EXPECT_TRUE(c.HasActiveOrder);
+  EXPECT_FALSE(c.IsReadOnly);
+  EXPECT_EQ(c.Title, QStringLiteral("A3 테이블"));
+  EXPECT_EQ(c.Subtitle, QStringLiteral("기존 주문을 계속 진행합니다."));
+
+  table.HasActiveOrder = false;
+  table.GuestCount = 0;
+  c = SalesFlowTypes::MakeTableEntryContext(table);
+  EXPECT_FALSE(c.HasActiveOrder);
+  EXPECT_EQ(c.Subtitle, QStringLiteral("새 테이블 주문을 시작합니다."));
+}
+
+}  // namespace
