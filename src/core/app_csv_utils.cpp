@@ -1,0 +1,75 @@
+#include "core/app_csv_utils.h"
+
+namespace AppCsvUtils {
+
+QString QuoteCsvField(const QString& text) {
+  if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+      !text.contains(QLatin1Char('\r')))
+    return text;
+  QString quoted = text;
+  quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString JoinCsvRow(const QStringList& fields) {
+  QStringList quoted;
+  quoted.reserve(fields.size());
+  for (const QString& field : fields) quoted.append(QuoteCsvField(field));
+  return quoted.join(QLatin1Char(','));
+}
+
+QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine) {
+  QList<QStringList> rows;
+  QStringList row;
+  QString field;
+  bool inQuotes = false;
+  int line = 1;
+  int quoteLine = 0;
+
+  const auto endField = [&] {
+    row.append(field);
+    field.clear();
+  };
+  const auto endRow = [&] {
+    endField();
+    rows.append(row);
+    row.clear();
+  };
+
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (inQuotes) {
+      if (c == QLatin1Char('"')) {
+        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+          field += QLatin1Char('"');
+          ++i;
+        } else {
+          inQuotes = false;
+        }
+      } else {
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < n && text[i + 1] == QLatin1Char('\n'))))
+          ++line;
+        field += c;
+      }
+      continue;
+    }
+    if (c == QLatin1Char('"')) {
+      inQuotes = true;
+      quoteLine = line;
+    } else if (c == QLatin1Char(',')) {
+      endField();
+    } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+      ++line;
+      endRow();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.isEmpty() || !row.isEmpty() || inQuotes) endRow();
+  if (openQuoteLine) *openQuoteLine = inQuotes ? quoteLine : 0;
+  return rows;
+}
+
+}  // namespace AppCsvUtils
