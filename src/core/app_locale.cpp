@@ -5,10 +5,13 @@
 #include "core/app_translations.h"
 #include "data/database.h"
 
+#include <atomic>
+
 namespace AppLocale {
 namespace {
 
-TAppLanguage gLanguage = TAppLanguage::Korean;
+// Atomic because money texts read it from the assistant's worker thread too.
+std::atomic<TAppLanguage> gLanguage{TAppLanguage::Korean};
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -63,7 +66,7 @@ TAppLanguage ClampLanguage(int value) {
 }
 
 QString LocalText(const QString& korean, const QString& english) {
-  switch (gLanguage) {
+  switch (gLanguage.load()) {
     case TAppLanguage::Korean:
       return korean;
     case TAppLanguage::English:
@@ -98,7 +101,7 @@ void SaveAppLanguage() {
     db.NewQuery(QStringLiteral("INSERT OR REPLACE INTO app_settings (setting_key, setting_value, value_type, "
                                "updated_at) VALUES (:key, :val, :vtype, :updated)"))
         .Bind("key", QStringLiteral("app_language"))
-        .Bind("val", LanguageCode(gLanguage))
+        .Bind("val", LanguageCode(gLanguage.load()))
         .Bind("vtype", QStringLiteral("string"))
         .Bind("updated", TAppClock::NowIsoText())
         .Exec();
@@ -112,7 +115,7 @@ void SaveAppLanguage() {
 QString ShortDateTimeText(const QDateTime& value) {
   // The slash is fixed: the header must not change with the system's date settings.
   const int sundayFirst = value.date().dayOfWeek() % 7;
-  const QString weekday = QString::fromUtf8(Info(gLanguage).weekdays[sundayFirst]);
+  const QString weekday = QString::fromUtf8(Info(gLanguage.load()).weekdays[sundayFirst]);
   return QStringLiteral("%1/%2(%3) %4")
       .arg(value.date().month())
       .arg(value.date().day())
