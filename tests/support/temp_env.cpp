@@ -3,6 +3,7 @@
 #include "core/app_log.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
+#include "data/table_layout_repository.h"
 
 #include <QFile>
 
@@ -24,6 +25,8 @@ TempAppData::~TempAppData() {
 void DbTest::SetUp() {
   TdmDatabase::EnsureGlobal();
   TLocalMigrationRunner::Run();
+  // Start-up creates the table-service tables with the store defaults; tests get them too.
+  TTableLayoutRepository().EnsureSchema();
 }
 
 void DbTest::TearDown() { TdmDatabase::FreeGlobal(); }
