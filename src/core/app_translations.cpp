@@ -111,12 +111,12 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
   pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch));
-  for (const auto* batch : {&Data::kMainBatch[0], &Data::kTableBoardBatch[0]}) {
-    const std::size_t count =
-        batch == Data::kMainBatch ? std::size(Data::kMainBatch) : std::size(Data::kTableBoardBatch);
-    for (std::size_t i = 0; i < count; ++i)
-      pairs.emplace_back(QString::fromUtf8(batch[i].English), QString::fromUtf8(Column(batch[i], language)));
-  }
+  const auto append = [&](const auto& rows) {
+    for (const TranslationRow& row : rows)
+      pairs.emplace_back(QString::fromUtf8(row.English), QString::fromUtf8(Column(row, language)));
+  };
+  append(Data::kMainBatch);
+  append(Data::kTableBoardBatch);
   return pairs;
 }
 
