@@ -1,5 +1,6 @@
 #include "domain/sales_flow_types.h"
 
+#include "core/app_locale.h"
 #include "core/currency_profile.h"
 #include "core/money_limits.h"
 
@@ -55,6 +56,20 @@ TSalesEntryContext MakeTableEntryContext(const TTableInfo& table) {
   context.Title = table.Name + QStringLiteral(" 테이블");
   context.Subtitle = table.HasActiveOrder ? QStringLiteral("기존 주문을 계속 진행합니다.")
                                           : QStringLiteral("새 테이블 주문을 시작합니다.");
+  return context;
+}
+
+TSalesEntryContext MakeOrderReviewContext(const QString& orderId, const QString& titleText, bool isTableOrder) {
+  TSalesEntryContext context = InitSalesEntryContext(kEntryOrderReview);
+  context.Mode = kModeOrderReview;
+  context.OrderId = orderId;
+  context.ReviewOrderId = orderId;
+  context.IsTableOrder = isTableOrder;
+  context.IsReadOnly = true;
+  context.Title = isTableOrder ? AppLocale::LocalText(QStringLiteral("테이블 주문"), QStringLiteral("Table Order"))
+                               : titleText;
+  context.Subtitle = AppLocale::LocalText(QStringLiteral("주문 내역을 확인하는 화면입니다."),
+                                          QStringLiteral("Reviewing order details."));
   return context;
 }
 

@@ -99,6 +99,10 @@ TSalesEntryContext InitSalesEntryContext(TSalesEntryKind kind);
 // Title and subtitle are Korean in every language.
 TSalesEntryContext MakeTableEntryContext(const TTableInfo& table);
 
+// Opens a stored order read-only; a table order gets the "Table Order" title,
+// any other order the given title.
+TSalesEntryContext MakeOrderReviewContext(const QString& orderId, const QString& titleText, bool isTableOrder);
+
 // Currency rules; every code is trimmed and its ASCII letters upper-cased first.
 int CurrencyMinorUnit(const QString& code);
 int ClampedCurrencyMinorUnit(const QString& code);

@@ -1,4 +1,5 @@
 #include "core/app_error.h"
+#include "core/app_locale.h"
 #include "domain/discount_types.h"
 #include "domain/sales_flow_types.h"
 
@@ -213,6 +214,41 @@ TEST(SalesEntryContext, TableContext) {
   c = SalesFlowTypes::MakeTableEntryContext(table);
   EXPECT_FALSE(c.HasActiveOrder);
   EXPECT_EQ(c.Subtitle, QStringLiteral("새 테이블 주문을 시작합니다."));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SalesEntryContext, OrderReviewContextPerLanguage) {
+  struct Restore {
+    TAppLanguage saved = AppLocale::CurrentLanguage();
+    ~Restore() { AppLocale::SetCurrentLanguage(saved); }
+  } restore;
+  const struct {
+    TAppLanguage language;
+    bool table;
+    const char* title;
+    const char* subtitle;
+  } cases[] = {
+      {TAppLanguage::Korean, true, "테이블 주문", "주문 내역을 확인하는 화면입니다."},
+      {TAppLanguage::Korean, false, "주문 0042", "주문 내역을 확인하는 화면입니다."},
+      {TAppLanguage::English, true, "Table Order", "Reviewing order details."},
+      {TAppLanguage::English, false, "주문 0042", "Reviewing order details."},
+  };
+  for (const auto& c : cases) {
+    AppLocale::SetCurrentLanguage(c.language);
+    const TSalesEntryContext ctx =
+        SalesFlowTypes::MakeOrderReviewContext("order-7", QStringLiteral("주문 0042"), c.table);
+    EXPECT_EQ(ctx.Mode, SalesFlowTypes::kModeOrderReview);
+    EXPECT_EQ(ctx.Kind, SalesFlowTypes::kEntryOrderReview);
+    EXPECT_EQ(ctx.OrderId, "order-7");
+    EXPECT_EQ(ctx.ReviewOrderId, "order-7");
+    EXPECT_TRUE(ctx.IsReadOnly);
+    EXPECT_EQ(ctx.IsTableOrder, c.table);
+    EXPECT_EQ(ctx.Title, QString::fromUtf8(c.title));
+    EXPECT_EQ(ctx.Subtitle, QString::fromUtf8(c.subtitle));
+  }
 }
 
 }  // namespace
