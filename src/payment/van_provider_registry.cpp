@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/app_text.h"
+#include "payment/van_provider_daou_vc.h"
 #include "payment/van_provider_manual.h"
 #include "payment/van_provider_stub.h"
 
@@ -37,7 +38,7 @@ bool TVanProviderRegistry::IsRegistered(const QString& id) { return Table().coun
 
 void TVanBootstrap::RegisterProviders() {
   TVanProviderRegistry::RegisterProvider(QStringLiteral("manual"), [] { return std::make_shared<TVanProviderManual>(); });
-  RegisterStubProvider(QStringLiteral("daou_vc"), QStringLiteral("DAOU (IC)"), TVanProviderKind::Ic);
+  TVanProviderRegistry::RegisterProvider(QStringLiteral("daou_vc"), [] { return std::make_shared<TVanProviderDaouVC>(); });
   RegisterStubProvider(QStringLiteral("daou_cat"), QStringLiteral("DAOU (CAT)"), TVanProviderKind::Cat);
   RegisterStubProvider(QStringLiteral("koces_cat"), QStringLiteral("KOCES (CAT)"), TVanProviderKind::Cat);
   RegisterStubProvider(QStringLiteral("kis_vc"), QStringLiteral("KIS (IC)"), TVanProviderKind::Ic);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// A card agent on 127.0.0.1 (a free port) that answers each request from a
+// script and records what it received. It runs on its own thread, since the
+// program's client blocks the thread it runs on.
+//
+// A connection that sends nothing and closes is counted as a probe. A request
+// is read to its exact length (144 bytes for a credit message, 176 for a cash
+// receipt, by its first six bytes); then the next step of the script answers.
+class FakeCardAgent {
+ public:
+  struct Step {
+    QByteArray reply;
+    int firstByteDelayMs = 0;  // wait before the first byte
+    int perByteDelayMs = 0;    // wait before each later byte; 0 sends the rest at once
+    bool closeAfterReply = true;  // false: stay silent and open until the client closes
+  };
+
+  // `listenNow` false: the port is reserved (bound) but refuses connections until
+  // ListenWhenFileAppears sees its file, as an agent that is still starting.
+  explicit FakeCardAgent(bool listenNow = true);
+  ~FakeCardAgent();
+  FakeCardAgent(const FakeCardAgent&) = delete;
+  FakeCardAgent& operator=(const FakeCardAgent&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  void Push(const Step& step);
+  void ListenWhenFileAppears(const QString& path);
+
+  QList<QByteArray> Requests() const;
+  int ProbeCount() const { return probes_; }
+  void Stop();
+
+  // A reply of `length` bytes: blanks with the reply type at 4, the reply code
+  // at 22, the two approval fields at 56 and 68 and the message bytes at 182.
+  static QByteArray MakeReply(const QByteArray& replyType, const QByteArray& replyCode, const QByteArray& approvalInfo,
+                              const QByteArray& approvalNo, const QByteArray& message, int length);
+
+ private:
+  void Run();
+  void Serve(int client);
+  bool SleepMs(int ms) const;  // false when stopping
+
+  int listen_fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> listening_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> probes_{0};
+  QString listen_file_;
+  mutable std::mutex mutex_;
+  QList<Step> steps_;
+  QList<QByteArray> requests_;
+  std::thread thread_;
+};
