@@ -1,0 +1,269 @@
+#include "core/app_error.h"
+#include "printing/app_printer_manager.h"
+#include "printing/raw_spooler.h"
+#include "support/fake_tcp_printer.h"
+#include "support/private_cupsd.h"
+#include "support/pty_serial.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QByteArray Receipt(int size) {
+  QByteArray bytes("\x1b@");
+  while (bytes.size() < size) bytes.append(static_cast<char>('A' + bytes.size() % 26));
+  return bytes;
+}
+
+TPrinterSetting Setting(const QString& type, const QString& v1, const QString& v2, bool enabled = true) {
+  TPrinterSetting s;
+  s.ConnectionType = type;
+  s.ConnectionValue1 = v1;
+  s.ConnectionValue2 = v2;
+  s.IsEnabled = enabled;
+  return s;
+}
+
+// ---- TCP ----
+
+TEST(PrintToTcp, DeliversTheWholeJob) {
+  FakeTcpPrinter printer;
+  const QByteArray job = Receipt(5000);
+  ASSERT_TRUE(TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), job));
+  const auto jobs = printer.WaitForJobs(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], job);
+}
+
+TEST(PrintToTcp, TypeIgnoresCaseAndPortTextThatIsNoNumberMeans9100) {
+  FakeTcpPrinter printer;
+  const QByteArray job = Receipt(100);
+  EXPECT_TRUE(TAppPrinterManager::PrintToSetting(
+      Setting(QStringLiteral("TCP"), QStringLiteral(" 127.0.0.1 "), QString::number(printer.Port())), job));
+  EXPECT_EQ(printer.WaitForJobs(1).size(), 1u);
+  EXPECT_EQ(PrinterTypes::NumberOr(QStringLiteral("9100x"), 9100), 9100);
+  EXPECT_EQ(PrinterTypes::NumberOr(QStringLiteral(" 9101 "), 9100), 9101);
+}
+
+TEST(PrintToTcp, UnreachablePrinterRaisesWithHostAndPort) {
+  const int port = FakeTcpPrinter::UnusedPort();
+  try {
+    TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), port, Receipt(10), 500, 500);
+    FAIL() << "no exception";
+  } catch (const AppError& e) {
+    EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr(QStringLiteral("127.0.0.1:%1").arg(port).toStdString()));
+  }
+}
+
+TEST(PrintToTcp, PrinterThatResetsMidJobIsAFailureAndNoSigpipe) {
+  // Default SIGPIPE disposition: a plain write to the reset socket would end
+  // this test program.
+  const auto old = std::signal(SIGPIPE, SIG_DFL);
+  FakeTcpPrinter printer(FakeTcpPrinter::Mode::CloseAfter, 1000);
+  const bool ok = TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), Receipt(4 << 20), 3000, 3000);
+  std::signal(SIGPIPE, old);
+  EXPECT_FALSE(ok);
+  const auto jobs = printer.WaitForJobs(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].size(), 1000);
+}
+
+TEST(PrintToTcp, PrinterThatNeverReadsTimesOutAsFailure) {
+  FakeTcpPrinter printer(FakeTcpPrinter::Mode::NeverRead);
+  EXPECT_FALSE(TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), Receipt(256 * 1024), 1000, 300));
+  EXPECT_EQ(printer.Connections(), 1);
+}
+
+TEST(PrintToTcp, NothingToSendOrNoHostIsFalseWithoutConnecting) {
+  FakeTcpPrinter printer;
+  EXPECT_FALSE(TAppPrinterManager::PrintToTcp(QString(), printer.Port(), Receipt(10)));
+  EXPECT_FALSE(TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), QByteArray()));
+  EXPECT_EQ(printer.Connections(), 0);
+}
+
+TEST(PrintToSetting, DisabledSettingOrEmptyDocumentPrintsNothing) {
+  FakeTcpPrinter printer;
+  const QString port = QString::number(printer.Port());
+  EXPECT_FALSE(TAppPrinterManager::PrintToSetting(Setting(QStringLiteral("tcp"), QStringLiteral("127.0.0.1"), port, false), Receipt(10)));
+  EXPECT_FALSE(TAppPrinterManager::PrintToSetting(Setting(QStringLiteral("tcp"), QStringLiteral("127.0.0.1"), port), QByteArray()));
+  EXPECT_EQ(printer.Connections(), 0);
+}
+
+TEST(Print, CopiesTheProfileIntoTheSetting) {
+  FakeTcpPrinter printer;
+  TPrinterProfile profile;
+  profile.ConnectionType = QStringLiteral("tcp");
+  profile.ConnectionValue1 = QStringLiteral("127.0.0.1");
+  profile.ConnectionValue2 = QString::number(printer.Port());
+  profile.IsEnabled = true;
+  EXPECT_TRUE(TAppPrinterManager::Print(profile, Receipt(64)));
+  EXPECT_EQ(printer.WaitForJobs(1).at(0), Receipt(64));
+  profile.IsEnabled = false;
+  EXPECT_FALSE(TAppPrinterManager::Print(profile, Receipt(64)));
+}
+
+// ---- Spooler, through a recording stand-in for every failure path ----
+
+struct SpoolScript {
+  QStringList calls;
+  QString failAt;         // "open", "doc", "page", "enddoc"
+  qint64 shortBy = 0;     // the write takes this many bytes less
+};
+
+class RecordingSpooler : public IRawSpooler {
+ public:
+  explicit RecordingSpooler(SpoolScript& s) : s_(s) {}
+  bool OpenPrinter(const QString& name) override { return Step(QStringLiteral("open ") + name, QStringLiteral("open")); }
+  bool StartDoc(const QString& doc, const QString& type) override {
+    return Step(QStringLiteral("startdoc ") + doc + QStringLiteral(" ") + type, QStringLiteral("doc"));
+  }
+  bool StartPage() override { return Step(QStringLiteral("startpage"), QStringLiteral("page")); }
+  qint64 Write(const QByteArray& bytes) override {
+    s_.calls << QStringLiteral("write %1").arg(bytes.size());
+    return bytes.size() - s_.shortBy;
+  }
+  bool EndPage() override { return Step(QStringLiteral("endpage"), QString()); }
+  bool EndDoc() override { return Step(QStringLiteral("enddoc"), QStringLiteral("enddoc")); }
+  void AbortDoc() override { s_.calls << QStringLiteral("abortdoc"); }
+  void ClosePrinter() override { s_.calls << QStringLiteral("close"); }
+
+ private:
+  bool Step(const QString& call, const QString& key) {
+    s_.calls << call;
+    return key.isEmpty() || key != s_.failAt;
+  }
+  SpoolScript& s_;
+};
+
+class SpoolerPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RawSpooler::SetFactory([this] { return std::make_unique<RecordingSpooler>(script_); });
+  }
+  void TearDown() override { RawSpooler::SetFactory(nullptr); }
+  SpoolScript script_;
+};
+
+TEST_F(SpoolerPath, StepsAndCleanupForEachOutcome) {
+  struct Case {
+    QString failAt;
+    qint64 shortBy;
+    bool ok;
+    QStringList calls;
+  } cases[] = {
+      {QString(), 0, true,
+       {"open Bar", "startdoc Velto-POS AI Receipt RAW", "startpage", "write 10", "endpage", "enddoc", "close"}},
+      {QStringLiteral("open"), 0, false, {"open Bar"}},
+      {QStringLiteral("doc"), 0, false, {"open Bar", "startdoc Velto-POS AI Receipt RAW", "close"}},
+      {QStringLiteral("page"), 0, false,
+       {"open Bar", "startdoc Velto-POS AI Receipt RAW", "startpage", "abortdoc", "close"}},
+      // A short write: the job was submitted in part, and is withdrawn.
+      {QString(), 3, false,
+       {"open Bar", "startdoc Velto-POS AI Receipt RAW", "startpage", "write 10", "endpage", "abortdoc", "close"}},
+      {QStringLiteral("enddoc"), 0, false,
+       {"open Bar", "startdoc Velto-POS AI Receipt RAW", "startpage", "write 10", "endpage", "enddoc", "close"}},
+  };
+  for (const auto& c : cases) {
+    script_ = SpoolScript{{}, c.failAt, c.shortBy};
+    EXPECT_EQ(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Bar"), Receipt(10)), c.ok) << c.failAt.toStdString();
+    EXPECT_EQ(script_.calls, c.calls) << c.failAt.toStdString() << " short " << c.shortBy;
+  }
+}
+
+TEST_F(SpoolerPath, EmptyNameOrDocumentNeverTouchesTheSpooler) {
+  EXPECT_FALSE(TAppPrinterManager::PrintToSetting(Setting(QStringLiteral("win"), QString(), QString()), Receipt(10)));
+  EXPECT_FALSE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Bar"), QByteArray()));
+  EXPECT_TRUE(script_.calls.isEmpty());
+}
+
+TEST_F(SpoolerPath, WinTypeGoesToTheSpoolerIgnoringCase) {
+  EXPECT_TRUE(TAppPrinterManager::PrintToSetting(Setting(QStringLiteral("Win"), QStringLiteral("Bar"), QStringLiteral("x")), Receipt(10)));
+  EXPECT_EQ(script_.calls.value(0), QStringLiteral("open Bar"));
+}
+
+// ---- Spooler, for real: a private CUPS scheduler with a raw queue ----
+
+class CupsSpooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString why;
+    if (!cupsd_.Start(why)) GTEST_SKIP() << why.toStdString();
+  }
+  PrivateCupsd cupsd_;
+};
+
+TEST_F(CupsSpooler, RawJobArrivesByteForByteAndQueuesAreListed) {
+  const QString out = cupsd_.AddQueue(QStringLiteral("Receipt_Bar"));
+  ASSERT_FALSE(out.isEmpty());
+  EXPECT_THAT(TAppPrinterManager::InstalledPrinterNames(), ::testing::Contains(QStringLiteral("Receipt_Bar")));
+  QByteArray job = Receipt(3000);
+  job.append(QByteArray::fromHex("bfb5bcf6c1f50a1b64041b69"));  // CP949 text, LF, feed and cut pass untouched
+  ASSERT_TRUE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), job));
+  EXPECT_EQ(PrivateCupsd::WaitForOutput(out, job.size()), job);
+}
+
+TEST_F(CupsSpooler, UnknownQueueIsFalse) {
+  EXPECT_FALSE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("No_Such_Queue"), Receipt(10)));
+}
+
+// ---- Serial, on a pseudo-terminal ----
+
+TEST(PrintToComPort, WritesAllBytesAt8N1AndTheProfileBaud) {
+  PtySerialPrinter pty;
+  const QByteArray job = Receipt(256 * 1024);
+  pty.StartReading(job.size());
+  ASSERT_TRUE(TAppPrinterManager::PrintToComPort(pty.PortPath(), 19200, job));
+  EXPECT_EQ(pty.Finish(), job);
+  const termios& t = pty.LineSettings();
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B19200));
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & PARENB, 0u);
+  EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+}
+
+TEST(PrintToComPort, ComTypeWithEmptyBaudUses9600) {
+  PtySerialPrinter pty;
+  const QByteArray job = Receipt(256 * 1024);
+  pty.StartReading(job.size());
+  ASSERT_TRUE(TAppPrinterManager::PrintToSetting(Setting(QStringLiteral("com"), pty.PortPath(), QString()), job));
+  EXPECT_EQ(pty.Finish(), job);
+  EXPECT_EQ(cfgetospeed(&pty.LineSettings()), static_cast<speed_t>(B9600));
+}
+
+TEST(PrintToComPort, PrinterThatStopsTakingBytesIsAFailure) {
+  // Nobody reads the master: the terminal's buffer fills and the write cannot finish.
+  PtySerialPrinter pty;
+  // At 4 Mbaud the 64 KB job is allowed well under a second.
+  EXPECT_FALSE(TAppPrinterManager::PrintToComPort(pty.PortPath(), 4000000, Receipt(64 * 1024), 50));
+}
+
+TEST(PrintToComPort, MissingPortOrEmptyNameIsFalse) {
+  EXPECT_FALSE(TAppPrinterManager::PrintToComPort(QStringLiteral("/dev/ttyNoSuchPort9"), 9600, Receipt(10)));
+  EXPECT_FALSE(TAppPrinterManager::PrintToComPort(QString(), 9600, Receipt(10)));
+  EXPECT_FALSE(TAppPrinterManager::PrintToComPort(QStringLiteral("COM1"), 9600, Receipt(10)));
+}
+
+TEST(PrintToComPort, DeviceNames) {
+  EXPECT_EQ(TAppPrinterManager::SerialDeviceName(QStringLiteral("\\\\.\\ttyUSB0")), QStringLiteral("ttyUSB0"));
+  EXPECT_EQ(TAppPrinterManager::SerialDeviceName(QStringLiteral("ttyUSB0")), QStringLiteral("ttyUSB0"));
+  EXPECT_EQ(TAppPrinterManager::SerialDeviceName(QStringLiteral("/dev/ttyS1")), QStringLiteral("/dev/ttyS1"));
+}
+
+TEST(PrintToComPort, WriteTimeOutCoversTheTimeOnTheLine) {
+  // A 2 KB receipt needs about 2.1 s at 9600 baud: the old fixed 500 ms cut it short.
+  struct Case {
+    qint64 bytes;
+    int baud;
+  } cases[] = {{0, 9600}, {480, 9600}, {2000, 9600}, {20000, 9600}, {2000, 115200}, {2000, 0}};
+  for (const auto& c : cases) {
+    const qint64 lineMs = c.bytes * 10 * 1000 / (c.baud > 0 ? c.baud : 9600);
+    const int timeout = TAppPrinterManager::SerialWriteTimeoutMs(c.bytes, c.baud);
+    EXPECT_GE(timeout, 500 + lineMs) << c.bytes << " bytes at " << c.baud;
+  }
+  EXPECT_GT(TAppPrinterManager::SerialWriteTimeoutMs(20000, 9600), TAppPrinterManager::SerialWriteTimeoutMs(2000, 9600));
+}
+
+}  // namespace

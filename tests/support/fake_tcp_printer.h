@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A network receipt printer on 127.0.0.1 with a port of its own, in a thread of
+// its own (the code under test blocks its caller). Each connection is one job.
+//
+//   Record      reads every job until the client closes and keeps it;
+//   CloseAfter  reads `limit` bytes of a job, keeps them and closes, as a printer
+//               that resets mid-job;
+//   NeverRead   accepts and never reads, as a printer that has jammed.
+// CloseAfter and NeverRead keep a small receive buffer, so a job of a few tens
+// of kilobytes cannot hide in the kernel's buffers.
+class FakeTcpPrinter {
+ public:
+  enum class Mode { Record, CloseAfter, NeverRead };
+
+  explicit FakeTcpPrinter(Mode mode = Mode::Record, std::int64_t limit = 0);
+  ~FakeTcpPrinter();
+  FakeTcpPrinter(const FakeTcpPrinter&) = delete;
+  FakeTcpPrinter& operator=(const FakeTcpPrinter&) = delete;
+
+  int Port() const { return port_; }
+  int Connections() const { return connections_; }
+  // The jobs received so far, after waiting (at most timeoutMs) for `count` of them.
+  std::vector<QByteArray> WaitForJobs(std::size_t count, int timeoutMs = 5000);
+
+  // A port on 127.0.0.1 where nobody listens.
+  static int UnusedPort();
+
+ private:
+  void Run();
+  void Serve(int fd);
+
+  Mode mode_;
+  std::int64_t limit_;
+  int listen_fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<QByteArray> jobs_;
+  std::vector<int> held_;
+  std::thread thread_;
+};
