@@ -1,5 +1,6 @@
 #include "printing/printer_types.h"
 
+#include "core/app_locale.h"
 #include "core/app_text.h"
 
 using AppText::IsBlank;
@@ -25,6 +26,14 @@ bool IsConnectionConfigured(const TPrinterConnectionConfig& config) {
   if (SameText(type, QStringLiteral("tcp")) || SameText(type, QStringLiteral("com")))
     return !IsBlank(config.ConnectionValue1) && !IsBlank(config.ConnectionValue2);
   return !IsBlank(config.ConnectionValue1);
+}
+
+QString ConnectionTypeDisplayName(const TPrinterConnectionConfig& config) {
+  const QString type = Trim(config.ConnectionType);
+  if (SameText(type, QStringLiteral("tcp"))) return LocalText(QStringLiteral("TCP/IP 방식"), QStringLiteral("TCP/IP"));
+  if (SameText(type, QStringLiteral("win")))
+    return LocalText(QStringLiteral("윈도우즈 프린터 방식"), QStringLiteral("Windows Printer"));
+  return LocalText(QStringLiteral("COM포트 방식"), QStringLiteral("COM Port"));
 }
 
 bool SameConnection(const TPrinterProfile& a, const TPrinterProfile& b) {

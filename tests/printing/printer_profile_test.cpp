@@ -1,4 +1,5 @@
 #include "core/app_clock.h"
+#include "core/app_locale.h"
 #include "data/database.h"
 #include "printing/printer_profile_repository.h"
 #include "support/temp_env.h"
@@ -119,6 +120,19 @@ TEST(PrinterTypes, ConnectionConfigured) {
                   {QString::fromUtf8(c.type), QString::fromUtf8(c.v1), QString::fromUtf8(c.v2)}),
               c.configured)
         << c.type << "/" << c.v1 << "/" << c.v2;
+}
+
+TEST(PrinterTypes, ConnectionTypeDisplayName) {
+  const auto name = [](const char* type) { return PrinterTypes::ConnectionTypeDisplayName({QString::fromUtf8(type), {}, {}}); };
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+  EXPECT_EQ(name("TCP"), QStringLiteral("TCP/IP 방식"));
+  EXPECT_EQ(name("win"), QStringLiteral("윈도우즈 프린터 방식"));
+  EXPECT_EQ(name("com"), QStringLiteral("COM포트 방식"));
+  EXPECT_EQ(name("anything"), QStringLiteral("COM포트 방식"));
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  EXPECT_EQ(name("Win"), QStringLiteral("Windows Printer"));
+  EXPECT_EQ(name(""), QStringLiteral("COM Port"));
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
 }
 
 TEST(PrinterTypes, SameConnection) {
