@@ -328,7 +328,7 @@ bool TMenuCatalogRepository::FindMenuOptionGroupLink(const QString& menuId, cons
 // ------------------------------------------------------------------ writes
 
 void TMenuCatalogRepository::SaveCategory(const TMenuCategoryInfo& category, const QString& storeProfileId) {
-  const QString id = category.CategoryId.isEmpty() ? TAppId::NewId() : category.CategoryId;
+  const QString id = AppText::IsBlank(category.CategoryId) ? TAppId::NewId() : category.CategoryId;
   const QString now = TAppClock::NowIsoText();
   const bool exists = RowExists("menu_categories", "category_id", id);
   Statement q = Db().NewQuery(
@@ -371,7 +371,7 @@ void TMenuCatalogRepository::DeleteCategory(const QString& categoryId) {
 }
 
 void TMenuCatalogRepository::SaveMenu(const TMenuCatalogItem& menu, const QString& storeProfileId) {
-  const QString id = menu.MenuId.isEmpty() ? TAppId::NewId() : menu.MenuId;
+  const QString id = AppText::IsBlank(menu.MenuId) ? TAppId::NewId() : menu.MenuId;
   const QString now = TAppClock::NowIsoText();
   const bool exists = RowExists("menus", "menu_id", id);
   Statement q = Db().NewQuery(
@@ -429,7 +429,7 @@ void TMenuCatalogRepository::HideMenu(const QString& menuId) {
 
 void TMenuCatalogRepository::SaveOptionGroup(TOptionGroupInfo& group, const QString& storeProfileId) {
   DbTransaction tx(Db());
-  if (group.OptionGroupId.isEmpty()) group.OptionGroupId = TAppId::NewId();
+  if (AppText::IsBlank(group.OptionGroupId)) group.OptionGroupId = TAppId::NewId();
   const QString now = TAppClock::NowIsoText();
   const bool exists = RowExists("option_groups", "option_group_id", group.OptionGroupId);
   {
@@ -473,7 +473,7 @@ void TMenuCatalogRepository::SaveOptionGroup(TOptionGroupInfo& group, const QStr
       "VALUES (:option_item_id, NULL, :option_group_id, :item_code, :name, :price_delta, :is_default, :is_hidden, "
       ":sort_order, 0, :sync_status, NULL, :updated_at, :updated_at)"));
   for (TOptionItemInfo& item : group.Items) {
-    if (item.OptionItemId.isEmpty()) item.OptionItemId = TAppId::NewId();
+    if (AppText::IsBlank(item.OptionItemId)) item.OptionItemId = TAppId::NewId();
     item.OptionGroupId = group.OptionGroupId;
     const bool itemExists = RowExists("option_items", "option_item_id", item.OptionItemId);
     Statement& q = itemExists ? update : insert;
@@ -493,7 +493,7 @@ void TMenuCatalogRepository::SaveOptionGroup(TOptionGroupInfo& group, const QStr
 }
 
 void TMenuCatalogRepository::SaveMenuOptionGroupLink(TMenuOptionGroupLinkInfo& link) {
-  if (link.MenuOptionGroupId.isEmpty()) link.MenuOptionGroupId = TAppId::NewId();
+  if (AppText::IsBlank(link.MenuOptionGroupId)) link.MenuOptionGroupId = TAppId::NewId();
   const bool exists = RowExists("menu_option_groups", "menu_option_group_id", link.MenuOptionGroupId);
   Statement q = Db().NewQuery(
       exists ? QStringLiteral(

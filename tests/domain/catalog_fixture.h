@@ -7,6 +7,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <ostream>
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 // A database with one store ("store-1") and helpers that write catalog rows
 // directly, so tests of the catalog code do not build their fixtures with the
 // code under test.
