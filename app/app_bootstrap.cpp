@@ -9,6 +9,7 @@
 #include "data/local_schema_manager.h"
 #include "data/server_session_service.h"
 #include "data/store_context_service.h"
+#include "domain/order_repository.h"
 #include "payment/van_provider_registry.h"
 
 #include <sqlite3.h>
@@ -59,7 +60,10 @@ bool TAppBootstrap::Run(QString& errorText) {
     TVanBootstrap::RegisterProviders();
 
     // 4. Local store, terminal, settings and first-run data.
-    TStoreContextService::EnsureLocalDefaults();
+    TStoreContextService::EnsureLocalDefaults({[] {
+      TOrderRepository().BackfillOrderNumbers(TStoreContextService::CurrentStoreProfileId(),
+                                              TStoreContextService::BusinessDayCutoffHour());
+    }});
     TStoreContextService::InstallMoneyProvider();
     TServerSessionService::EnsureDefaults();
 
