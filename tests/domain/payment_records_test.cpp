@@ -2,10 +2,14 @@
 #include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/payment_recovery_service.h"
+#include "domain/refund_payment_service.h"
 
 #include "core/app_clock.h"
 #include "core/app_money.h"
 #include "data/database.h"
+#include "data/store_context_service.h"
+#include "payment/van_payment_service.h"
+#include "payment/van_provider_registry.h"
 
 #include "order_fixtures.h"
 #include "support/temp_env.h"
@@ -163,6 +167,62 @@ TEST(PaymentRecoveryReport, EmptyAndNumberedLines) {
                 QStringLiteral(" / 승인=approved / 마감=pending\r\n\r\n2. 주문 ID order-2 / voucher / ") +
                 FormatMoney(QString(), 1'234'567) + QStringLiteral(" / 승인=approved / 마감=pending"));
   EXPECT_TRUE(FormatMoney(QString(), 1'234'567).startsWith(QStringLiteral("1,234,567")));
+}
+
+}  // namespace
+
+namespace {
+
+class RefundPaymentTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    TStoreContextService::EnsureLocalDefaults();
+    TVanBootstrap::RegisterProviders();
+  }
+  void TearDown() override {
+    if (TVanPaymentGate::IsHeld()) TVanPaymentGate::Leave();
+    DbTest::TearDown();
+  }
+};
+
+TEST_F(RefundPaymentTest, AVoidGoesThroughTheCardServiceAndWritesNothing) {
+  const TVanApprovalResponse response =
+      TRefundPaymentService::VoidCard(QStringLiteral("order-1"), 12'000, QStringLiteral("att-1"));
+  EXPECT_EQ(response.Result.Code, VanResultCode::Success);
+  EXPECT_EQ(response.Operation, TVanTransactionKind::CreditVoid);
+  EXPECT_EQ(response.ReplyCode, QStringLiteral("00"));
+  EXPECT_EQ(response.DisplayMessage, QStringLiteral("Manual void/cancel bypass."));
+  EXPECT_FALSE(TVanPaymentGate::IsHeld());
+  // Only the terminal's default card row may have been written on first use.
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM order_payments")) +
+                Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM payment_attempts")),
+            0);
+}
+
+TEST_F(RefundPaymentTest, AVoidWhileAnotherCardOperationRunsIsBusy) {
+  ASSERT_TRUE(TVanPaymentGate::TryEnter());
+  const TVanApprovalResponse response =
+      TRefundPaymentService::VoidCard(QStringLiteral("order-1"), 12'000, QStringLiteral("att-1"));
+  EXPECT_EQ(response.Result.Code, VanResultCode::Failed);
+  EXPECT_TRUE(TVanPaymentGate::IsHeld());
+}
+
+TEST(RefundPaymentResponse, AProviderThatCannotVoidYetGetsTheFixedMessage) {
+  TVanApprovalResponse notImplemented;
+  notImplemented.Result = {VanResultCode::NotImplemented, QStringLiteral("Provider daou is not implemented.")};
+  notImplemented.Operation = TVanTransactionKind::CreditApprove;
+  const TVanApprovalResponse adapted = TRefundPaymentService::AdaptVoidResponse(notImplemented);
+  EXPECT_EQ(adapted.Result.Code, VanResultCode::NotImplemented);
+  EXPECT_EQ(adapted.Result.Message, QStringLiteral("Refund orchestration is not wired to persistence yet."));
+  EXPECT_EQ(adapted.Operation, TVanTransactionKind::CreditVoid);
+
+  TVanApprovalResponse declined;
+  declined.Result = {VanResultCode::Failed, QStringLiteral("declined")};
+  declined.ReplyCode = QStringLiteral("8000");
+  const TVanApprovalResponse kept = TRefundPaymentService::AdaptVoidResponse(declined);
+  EXPECT_EQ(kept.Result.Message, QStringLiteral("declined"));
+  EXPECT_EQ(kept.ReplyCode, QStringLiteral("8000"));
 }
 
 }  // namespace
