@@ -1,6 +1,7 @@
 #include "core/app_csv_utils.h"
 #include "core/app_error.h"
 #include "core/app_file_utils.h"
+#include "core/app_url_utils.h"
 #include "core/app_version.h"
 
 #include "support/scoped_env.h"
@@ -207,6 +208,27 @@ TEST(CsvUtilsTest, ParsesFieldsRowsAndQuotes) {
   // A row written by JoinCsvRow reads back as the same fields.
   const QStringList fields = {QStringLiteral("a,b"), QStringLiteral("\"q\""), QStringLiteral("x\r\ny"), QString()};
   EXPECT_EQ(AppCsvUtils::ParseCsvText(AppCsvUtils::JoinCsvRow(fields)), Rows{fields});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UrlUtilsTest, QueryParametersArePercentEncoded) {
+  EXPECT_EQ(AppUrlUtils::QueryString({{QStringLiteral("storeId"), QStringLiteral("S 1&x=2")},
+                                      {QStringLiteral("q"), QStringLiteral("a+b#c/d?")},
+                                      {QStringLiteral("name"), QStringLiteral("카페")},
+                                      {QStringLiteral("keep"), QStringLiteral("A-z_0.9~")},
+                                      {QStringLiteral("empty"), QString()}}),
+            QStringLiteral("storeId=S%201%26x%3D2&q=a%2Bb%23c%2Fd%3F&name=%EC%B9%B4%ED%8E%98&keep=A-z_0.9~&empty="));
+  EXPECT_EQ(AppUrlUtils::QueryString({}), QString());
+
+  const QString base = QStringLiteral("https://api.example/api/pos-updates/check");
+  EXPECT_EQ(AppUrlUtils::WithQuery(base, {}), base);
+  EXPECT_EQ(AppUrlUtils::WithQuery(base, {{QStringLiteral("platform"), QStringLiteral("linux-x86_64")}}),
+            base + QStringLiteral("?platform=linux-x86_64"));
+  EXPECT_EQ(AppUrlUtils::WithQuery(base + QStringLiteral("?a=1"), {{QStringLiteral("b"), QStringLiteral("2 3")}}),
+            base + QStringLiteral("?a=1&b=2%203"));
 }
 
 }  // namespace
