@@ -40,15 +40,17 @@ void DrawRoundRect(QPainter& p, const QRect& r, int radius, const QColor& fill, 
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setBrush(fill);
+  // Corner ellipses of one or two pixels round nothing off: a plain rectangle.
+  const double rr = d <= 2 ? 0.0 : d / 2.0;
   if (border.IsNone()) {
     p.setPen(Qt::NoPen);
     // Without a pen the fill covers the whole rectangle, as the outline would.
-    p.drawRoundedRect(QRectF(r), d / 2.0, d / 2.0);
+    p.drawRoundedRect(QRectF(r), rr, rr);
   } else {
-    p.setPen(QPen(border.Color(), 1));
+    p.setPen(QPen(border.Color(), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     // A one-pixel pen centred on the edge of a rectangle one pixel smaller covers
     // exactly the rectangle's pixels.
-    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), d / 2.0, d / 2.0);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), rr, rr);
   }
   p.restore();
 }

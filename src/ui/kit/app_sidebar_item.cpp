@@ -1,0 +1,65 @@
+#include "ui/kit/app_sidebar_item.h"
+
+#include "ui/kit/app_ui_utils.h"
+
+#include <QPainter>
+
+TAppSidebarItem::TAppSidebarItem(QWidget* owner) : TAppBaseButton(owner) {
+  resize(width(), 64);
+  SetCornerRadius(8);
+  SetBaseColor(QColor(0xFFFFFF));
+  SetBorderColor(QColor(0xFFFFFF));
+  SetTextColor(QColor(0x1F2937));
+  setFont(AppFonts::UiFont(11, true));
+  SetIconSpacing(12);
+}
+
+void TAppSidebarItem::SetNormalColor(const QColor& colour) {
+  SetAndRepaint(normalColor_, colour);
+  SetBaseColor(colour);
+}
+
+QColor TAppSidebarItem::GetFillColor() const {
+  if (active_) return activeColor_;
+  if (isEnabled() && Hover()) return hoverFillColor_;
+  return normalColor_;
+}
+
+void TAppSidebarItem::PaintBackground(QPainter& painter) {
+  TAppBaseButton::PaintBackground(painter);
+  if (!active_) return;
+  VclCompat::DrawRoundRect(painter, QRect(QPoint(0, Scale(4)), QPoint(Scale(4) - 1, height() - Scale(4) - 1)),
+                           Scale(4), accentColor_, Outline::None());
+}
+
+void TAppSidebarItem::PaintContent(QPainter& painter) {
+  const int w = width(), h = height();
+  painter.setBrush(Qt::NoBrush);
+  int left = Scale(16);
+  if (HasValidImage()) {
+    const int s = Scale(Images()->Width());
+    Images()->Draw(painter, Scale(16), std::max(0, (h - s) / 2), ImageIndex(), isEnabled());
+    left = Scale(16) + s + Scale(12);
+  }
+  const unsigned flags = AppUIUtils::DT_SINGLELINE | AppUIUtils::DT_VCENTER;
+  QFont title = font();
+  title.setBold(true);
+  painter.setFont(title);
+  painter.setPen(active_ ? activeTextColor_ : TextColor());
+  QRect titleRect(QPoint(left, Scale(12)), QPoint(w - Scale(16) - 1, Scale(30) - 1));
+  painter.save();
+  painter.setClipRect(titleRect);
+  AppUIUtils::DrawTextFlags(painter, Caption(), titleRect, flags);
+  painter.restore();
+  if (description_.isEmpty()) return;
+  QFont small = font();
+  small.setBold(false);
+  small.setPointSize(std::max(8, font().pointSize() - 2));
+  painter.setFont(small);
+  painter.setPen(descriptionColor_);
+  QRect descRect(QPoint(left, Scale(32)), QPoint(w - Scale(16) - 1, Scale(50) - 1));
+  painter.save();
+  painter.setClipRect(descRect);
+  AppUIUtils::DrawTextFlags(painter, description_, descRect, flags);
+  painter.restore();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/kit/app_base_button.h"
+
+// The general-purpose button of every dialog, popup and keypad: image and caption
+// centred as a group, the caption cut with "..." when it does not fit beside the
+// image. With CenterText off it lays out like the base button.
+class TAppTileButton : public TAppBaseButton {
+  Q_OBJECT
+ public:
+  explicit TAppTileButton(QWidget* owner = nullptr);
+
+  bool CenterText() const { return centerText_; }
+  void SetCenterText(bool centre) { SetAndRepaint(centerText_, centre); }
+
+ protected:
+  void PaintContent(QPainter& painter) override;
+  QColor GetTextColor() const override;
+
+ private:
+  bool centerText_ = true;
+};
+
+namespace AppTileButton {
+// Width the button needs for its caption in its font: the text, plus the scaled
+// image and icon spacing when it shows an image, plus twice the margin; at least
+// `minWidth`.
+int MeasureCaptionWidth(const TAppBaseButton* button, int minWidth, int margin);
+}  // namespace AppTileButton
