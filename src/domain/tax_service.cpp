@@ -1,6 +1,7 @@
 #include "domain/tax_service.h"
 
 #include "core/app_text.h"
+#include "data/database.h"
 #include "domain/korea_included_vat_calculator.h"
 #include "domain/stacked_tax_calculator.h"
 #include "domain/store_tax_settings_repository.h"
@@ -23,6 +24,12 @@ bool KoreaVatInPlace(const std::vector<TTaxDefinition>& active, std::int32_t rat
          d.CalcMode == TTaxCalcMode::tcmIncluded;
 }
 
+bool StoreExists(const QString& storeProfileId) {
+  Statement q = Db().NewQuery(QStringLiteral("SELECT 1 FROM store_profiles WHERE store_profile_id = :id LIMIT 1"));
+  q.Bind("id", storeProfileId);
+  return q.Step();
+}
+
 }  // namespace
 
 TTaxService::TTaxService()
@@ -34,7 +41,10 @@ TTaxService::~TTaxService() = default;
 void TTaxService::LoadStoreTaxSettings(const QString& storeProfileId, TStoreTaxSettings& settings) {
   settingsRepository_->Load(storeProfileId, settings);
   if (AppText::IsBlank(storeProfileId) || !TaxTypes::IsTaxIncludedMode(settings.TaxMode)) return;
-  if (!KoreaVatInPlace(definitionRepository_->ListActiveForStore(storeProfileId), settings.VatRateBp))
+  // A store without its row (not yet set up) prices with the defaults; there is
+  // nothing to assign KR_VAT to, and pricing must not fail for it.
+  if (!KoreaVatInPlace(definitionRepository_->ListActiveForStore(storeProfileId), settings.VatRateBp) &&
+      StoreExists(storeProfileId))
     definitionRepository_->SetKoreaVatForStore(storeProfileId, settings.VatRateBp);
 }
 
