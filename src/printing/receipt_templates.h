@@ -1,7 +1,6 @@
 #pragma once
 
 #include "domain/cart_line_list.h"
-#include "domain/sales_flow_types.h"
 #include "domain/order_types.h"
 
 #include <QByteArray>
