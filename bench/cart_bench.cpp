@@ -1,7 +1,7 @@
 // Pricing a cart runs on every tap of the sales screen and for every what-if
 // check: a 30-line cart with options and discounts, priced with the store's tax
 // settings read from the year database, the cart log included.
-#include "order_bench_db.h"
+#include "order_bench_support.h"
 
 #include "domain/cart_service.h"
 #include "domain/tax_service.h"
@@ -27,10 +27,10 @@ void FillThirtyLines(TCartService& cart) {
 }
 
 void BM_PriceCart30(benchmark::State& state) {
-  OrderBenchDb::Ensure();
+  OrderBench::OpenYear();
   TTaxService tax;
   TCartService cart(&tax);
-  cart.SetStoreProfileId(OrderBenchDb::StoreId());
+  cart.SetStoreProfileId(OrderBench::StoreId());
   FillThirtyLines(cart);
   TCartTotals totals;
   cart.CartTotals(totals);  // the first run may put the store's KR_VAT in place
