@@ -344,19 +344,25 @@ TDailyOrderNumber TOrderRepository::NextDailyOrderNumber(const QString& storePro
 }
 
 void TOrderRepository::BackfillOrderNumbers(const QString& storeProfileId, int cutoffHour) {
+  // Runs at every start-up; almost every order is numbered, so a partial index of
+  // the unnumbered ones keeps this from reading a year of orders each time. Its
+  // condition is the query's, word for word, which is what lets SQLite use it.
+  static const QString kUnnumbered = QStringLiteral(
+      "(IFNULL(display_order_no, '') = '' OR IFNULL(business_date, '') = '' "
+      "OR IFNULL(terminal_code_snapshot, '') = '' OR IFNULL(terminal_daily_sequence, 0) = 0)");
+  DbTransaction tx(Db());
+  Db().ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_orders_unnumbered ON orders "
+                              "(store_profile_id, created_at, order_id) WHERE ") +
+               kUnnumbered);
   std::vector<TOrderNumberBackfillTarget> targets;
   {
-    Statement q = Db().NewQuery(QStringLiteral(
-        "SELECT order_id, terminal_id, placed_at FROM orders WHERE store_profile_id = :store_profile_id "
-        "AND (IFNULL(display_order_no, '') = '' OR IFNULL(business_date, '') = '' "
-        "OR IFNULL(terminal_code_snapshot, '') = '' OR IFNULL(terminal_daily_sequence, 0) = 0) "
-        "ORDER BY created_at, order_id"));
+    Statement q = Db().NewQuery(
+        QStringLiteral("SELECT order_id, terminal_id, placed_at FROM orders WHERE store_profile_id = :store_profile_id "
+                       "AND ") +
+        kUnnumbered + QStringLiteral(" ORDER BY created_at, order_id"));
     q.Bind("store_profile_id", storeProfileId);
     while (q.Step()) targets.push_back({q.Text(0), q.Text(1), q.Text(2)});
   }
-  if (targets.empty()) return;
-
-  DbTransaction tx(Db());
   for (const TOrderNumberBackfillTarget& target : targets) {
     QString businessDate;
     if (!BusinessDateOf(target.PlacedAt, cutoffHour, businessDate)) continue;

@@ -394,6 +394,15 @@ TEST_F(OrderRepositoryTest, BackfillNumbersOldOrdersByTheirBusinessDateAndSkipsU
                        "(SELECT * FROM orders ORDER BY order_id)"),
             QStringLiteral("o1=20260301-07-0001 o2=20260302-07-0001 o3=- o4=20260302-term-9-0001 o5=20260302-07-0002"));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM orders WHERE local_revision <> 4"), 0);
+
+  // The start-up query finds the unnumbered orders through their partial index.
+  Statement plan = Db().NewQuery(QStringLiteral(
+      "EXPLAIN QUERY PLAN SELECT order_id, terminal_id, placed_at FROM orders WHERE store_profile_id = 'store-1' AND "
+      "(IFNULL(display_order_no, '') = '' OR IFNULL(business_date, '') = '' "
+      "OR IFNULL(terminal_code_snapshot, '') = '' OR IFNULL(terminal_daily_sequence, 0) = 0) "
+      "ORDER BY created_at, order_id"));
+  ASSERT_TRUE(plan.Step());
+  EXPECT_TRUE(plan.Text(3).contains(QStringLiteral("idx_orders_unnumbered"))) << plan.Text(3).toStdString();
 }
 
 // ------------------------------------------------------------ statuses
