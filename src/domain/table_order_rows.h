@@ -1,13 +1,12 @@
 #pragma once
 
+#include "data/database.h"
 #include "domain/discount_types.h"
 #include "domain/tax_types.h"
 
 #include <QString>
 
 #include <cstdint>
-
-class Statement;
 
 // Row helpers shared by the two halves of the table order repository.
 namespace TableOrderRows {
@@ -22,5 +21,24 @@ void ReadItemRules(const Statement& q, TLineDiscountState& autoDiscount, TLineDi
 
 // The item columns the readers select, in one place.
 QString ItemColumns();
+
+// Runs a floor operation in the caller's transaction or one of its own: a refusal
+// (false) and an exception both roll back what this call owns.
+template <typename Body>
+bool RunInTransaction(Body&& body) {
+  TdmDatabase& db = Db();
+  const bool started = db.BeginTransaction();
+  try {
+    if (!body()) {
+      db.RollbackTransaction(started);
+      return false;
+    }
+    db.CommitTransaction(started);
+    return true;
+  } catch (...) {
+    db.RollbackTransaction(started);
+    throw;
+  }
+}
 
 }  // namespace TableOrderRows
