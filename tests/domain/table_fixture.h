@@ -29,6 +29,8 @@ class TableDbTest : public DbTest {
         "('t4', 'hall', '4', 4, 'x', 'x');"));
   }
 
+ public:
+  // Cart lines and options, also for tests that need no database.
   static std::unique_ptr<TCartLine> Line(const QString& id, const QString& name, std::int64_t price, int quantity) {
     auto line = std::make_unique<TCartLine>();
     line->LineId = id;
@@ -43,6 +45,7 @@ class TableDbTest : public DbTest {
     return TCartLineOption{"grp", "opt-" + name, "Group", name, delta, quantity};
   }
 
+ protected:
   static void Exec(const QString& sql) { Db().ExecSql(sql); }
 
   static std::int64_t Scalar(const QString& sql) {
