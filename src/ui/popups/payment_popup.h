@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ui/popups/payment_popup_model.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QLabel;
+class QTableWidget;
+class QWidget;
+class TAppRoundPanel;
+class TAppTileButton;
+
+// The modal window in which the cashier takes the money for an amount due: cash
+// and card tenders on a keypad, card tenders approved on the spot. It stores
+// nothing; on its completion confirm it hands the tenders and the overall method
+// back. Closed any other way after a card was approved, it takes every approval
+// back at the terminal, since no sale will be stored for that money.
+class TfrmPaymentPopup : public QDialog {
+  Q_OBJECT
+ public:
+  TfrmPaymentPopup(QWidget* host, std::int32_t amountDue, const TPaymentPopupOptions& options, bool dutchActive,
+                   const QString& dutchLabel);
+  ~TfrmPaymentPopup() override;
+
+  static void InitPaymentContext(TPaymentPopupOptions& options);
+  // True with the tenders (in the order taken) and "cash", "card" or "mixed" when
+  // the cashier confirmed the completion; else false with both empty.
+  static bool Execute(QWidget* host, std::int32_t amountDue, const TPaymentPopupOptions& options, bool dutchActive,
+                      const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders, QString& method);
+
+  const TPaymentPopupModel& Model() const { return model_; }
+
+  // The controls, for the tests that drive the window.
+  TAppTileButton* CashButton() const { return cashButton_; }
+  TAppTileButton* CardButton() const { return cardButton_; }
+  TAppTileButton* ActionButton() const { return actionButton_; }
+  TAppTileButton* CloseButton() const { return closeButton_; }
+  TAppTileButton* CompleteConfirmButton() const { return completeConfirmButton_; }
+  TAppTileButton* KeypadButton(int position) const { return keypad_[position]; }
+  TAppTileButton* QuickCashButton(int index) const { return quickCash_[index]; }
+  QLabel* SummaryTitle(int index) const { return summaryTitles_[index]; }
+  QLabel* SummaryValue(int index) const { return summaryValues_[index]; }
+  QLabel* CardHint() const { return cardHint_; }
+  QTableWidget* HistoryGrid() const { return historyGrid_; }
+  QLabel* HistoryEmptyLabel() const { return historyEmpty_; }
+  QLabel* InputAmountLabel() const { return inputAmount_; }
+  QLabel* CompleteValue(int row) const { return completeValues_[row]; }
+
+  // How long after a card approval presses are ignored: taps the cashier made
+  // while the terminal held the window arrive only afterwards and must not start
+  // another payment. Tests may shorten it.
+  static void SetInputSettleMsForTesting(int ms);
+
+  void done(int result) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ApplyTexts();
+  void HandleKey(QWidget* sender);
+  void HandleQuickCash(QWidget* sender);
+  void HandleMethod(const QString& method);
+  void HandleAction();
+  void TakeCard();
+  bool InputSettling() const;
+  void VoidApprovedCards();
+  void ApplyPopupSize();
+
+  void RefreshAll();
+  void RefreshInput();
+  void RefreshQuickCash();
+  void RefreshSummary();
+  void RefreshHistory();
+  void RefreshEnabled();
+  void RefreshMethodView();
+  void RefreshCompletion();
+  void Layout();
+
+  TPaymentPopupModel model_;
+  QWidget* host_;
+  bool approving_ = false;
+  qint64 settleUntilMs_ = 0;
+  bool voided_ = false;
+
+  QWidget* header_ = nullptr;
+  QLabel* title_ = nullptr;
+  TAppTileButton* closeButton_ = nullptr;
+  QWidget* leftPanel_ = nullptr;
+  QWidget* divider_ = nullptr;
+  QWidget* rightPanel_ = nullptr;
+  QWidget* summaryPanel_ = nullptr;
+  std::array<QLabel*, 4> summaryTitles_{};
+  std::array<QLabel*, 4> summaryValues_{};
+  QLabel* historyTitle_ = nullptr;
+  QTableWidget* historyGrid_ = nullptr;
+  QLabel* historyEmpty_ = nullptr;
+  QWidget* bottomPanel_ = nullptr;
+  TAppTileButton* cashButton_ = nullptr;
+  TAppTileButton* cardButton_ = nullptr;
+  QWidget* workHeader_ = nullptr;
+  TAppRoundPanel* chip_ = nullptr;
+  QLabel* chipLabel_ = nullptr;
+  QWidget* cashWork_ = nullptr;
+  QWidget* cardWork_ = nullptr;
+  QWidget* completeWork_ = nullptr;
+  TAppRoundPanel* inputPanel_ = nullptr;
+  QLabel* inputAmount_ = nullptr;
+  QLabel* inputUnit_ = nullptr;
+  std::array<TAppTileButton*, 12> keypad_{};
+  std::array<TAppTileButton*, 6> quickCash_{};
+  QLabel* cardHint_ = nullptr;
+  QLabel* completeTitle_ = nullptr;
+  QLabel* completeMessage_ = nullptr;
+  std::array<QLabel*, 4> completeTitles_{};
+  std::array<QLabel*, 4> completeValues_{};
+  TAppTileButton* completeConfirmButton_ = nullptr;
+  TAppTileButton* actionButton_ = nullptr;
+};
