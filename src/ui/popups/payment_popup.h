@@ -87,7 +87,7 @@ class TfrmPaymentPopup : public QDialog {
   TPaymentPopupModel model_;
   QWidget* host_;
   bool approving_ = false;
-  qint64 settleUntilMs_ = 0;
+  qint64 approvalEndMs_ = -1;
   bool voided_ = false;
 
   QWidget* header_ = nullptr;
