@@ -44,8 +44,14 @@ void TAppEscPosBuilder::Cut() {
 
 void TAppEscPosBuilder::Text(const QString& s) {
   if (s.isEmpty()) return;
-  pending_line_ += s;
-  stream_.append(encoding_.Encode(s));
+  // Names and notes come from the catalog, the server and the keyboard; a
+  // control character among them would reach the printer as a command (a cut, a
+  // drawer kick, a stray line feed), so each one prints as a blank instead.
+  QString printable = s;
+  for (QChar& c : printable)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+  pending_line_ += printable;
+  stream_.append(encoding_.Encode(printable));
 }
 
 void TAppEscPosBuilder::NewLine(int n) {

@@ -119,6 +119,17 @@ TEST(EscPosBuilder, KoreanTextGoesOutInCp949) {
   EXPECT_EQ(b.GetBytes().left(4), Hex("c7d5b0e8"));
 }
 
+TEST(EscPosBuilder, ControlCharactersInTextNeverReachThePrinterAsCommands) {
+  TAppEscPosBuilder b;
+  // ESC p 0 would open the cash drawer; the line feed would break the layout.
+  QString text;
+  for (char16_t u : {u'A', u'\x1b', u'p', u'\0', u'\x19', u'\n', u'B', u'\x7f', u'\x1d', u'V'})
+    text.append(QChar(u));
+  b.TextLine(text);
+  EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("TEXT A p   B  V"), QStringLiteral("LF")}));
+  EXPECT_EQ(b.GetPreviewText(), QStringLiteral("A p   B  V\n"));
+}
+
 TEST(EscPosBuilder, Code39UpperCasesFiltersAndCounts) {
   TAppEscPosBuilder b;
   b.Code39(QStringLiteral("a-0012#345x"));  // '#' dropped: ten characters kept
