@@ -1,0 +1,173 @@
+#include "ui/popups/receipt_preview.h"
+
+#include "core/app_locale.h"
+#include "core/app_log.h"
+#include "core/app_text.h"
+#include "domain/order_repository.h"
+#include "printing/app_printer_manager.h"
+#include "printing/printer_profile_repository.h"
+#include "ui/kit/app_base_button.h"
+#include "ui/kit/app_layout.h"
+#include "ui/kit/app_ui_utils.h"
+#include "ui/kit/vcl_compat.h"
+#include "ui/popups/modal_runner.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <exception>
+
+namespace {
+
+bool Usable(const TPrinterProfile& p) { return p.IsEnabled && !AppText::IsBlank(p.ConnectionValue1); }
+
+// The printer for a scope, with the kitchen scope falling back to the receipt
+// printer. `resolvedScope` tells which one was taken.
+bool ResolvePrinter(const QString& scope, TPrinterProfile& profile, QString& resolvedScope) {
+  TPrinterProfileRepository repository;
+  resolvedScope = scope;
+  const bool kitchen = AppText::SameText(scope, QStringLiteral("kitchen"));
+  if (AppText::IsBlank(scope) || AppText::SameText(scope, QStringLiteral("receipt"))) {
+    repository.LoadReceiptProfile(profile);
+    return Usable(profile);
+  }
+  if (!kitchen) return false;
+  // The ticket goes where the sale sent it: the first kitchen printer that can print.
+  if (repository.FindUsableKitchenProfile(profile)) return true;
+  repository.LoadReceiptProfile(profile);
+  resolvedScope = QStringLiteral("receipt");
+  return Usable(profile);
+}
+
+}  // namespace
+
+TfrmReceiptPreview::TfrmReceiptPreview(QWidget* owner) : QDialog(owner ? owner->window() : nullptr) {
+  AppFonts::EnsureInstalled();
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(400, 600);
+  SetPanelColor(this, QColor(0xFF, 0xFF, 0xFF));
+  const QString caption = LocalText(QStringLiteral("영수증 미리보기"), QStringLiteral("Receipt Preview"));
+  setWindowTitle(caption);
+
+  auto* title = new QLabel(caption, this);
+  title->setGeometry(16, 15, 368, 28);
+  title->setFont(AppFonts::UiFont(16, true));
+  title->setStyleSheet(QStringLiteral("color:#1F2937;"));
+
+  preview_ = new QPlainTextEdit(this);
+  preview_->setGeometry(0, 50, 400, 490);
+  preview_->setReadOnly(true);
+  preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Hangul takes two columns on the printer; a monospace CJK face draws it that
+  // wide too, so the preview lines up as the paper does.
+  QFont mono(QStringLiteral("Noto Sans Mono CJK KR"));
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPointSize(10);
+  preview_->setFont(mono);
+  preview_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:#F9F9F9;border:none;color:#1F2937;}"));
+
+  close_ = new TAppBaseButton(this);
+  close_->setGeometry(190, 550, 90, 40);
+  close_->SetCaption(AppLocale::TextClose());
+  close_->SetBaseColor(QColor(0xFF, 0xFF, 0xFF));
+  close_->SetBorderColor(QColor(0x1F, 0x29, 0x37));
+  close_->SetTextColor(QColor(0x1F, 0x29, 0x37));
+  close_->SetHoverColor(QColor(0xF0, 0xF0, 0xF0));
+  close_->SetPressedColor(QColor(0xDC, 0xDC, 0xDC));
+  close_->setFont(AppFonts::UiFont(10, true));
+  print_ = new TAppBaseButton(this);
+  print_->setGeometry(294, 550, 90, 40);
+  print_->SetCaption(AppLocale::TextPrint());
+  print_->SetBaseColor(QColor(0x3B, 0x82, 0xF6));
+  print_->SetBorderColor(QColor(0x3B, 0x82, 0xF6));
+  print_->SetTextColor(QColor(0xFF, 0xFF, 0xFF));
+  print_->SetHoverColor(QColor(0x25, 0x78, 0xE9));
+  print_->SetPressedColor(QColor(0x04, 0x47, 0x89));
+  print_->setFont(AppFonts::UiFont(10, true));
+  connect(close_, &TAppBaseButton::OnClick, this, [this] { reject(); });
+  connect(print_, &TAppBaseButton::OnClick, this, [this] { Print(); });
+}
+
+void TfrmReceiptPreview::SetDocument(const QString& previewText, const QByteArray& printBytes) {
+  bytes_ = printBytes;
+  QString text = previewText;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  preview_->setPlainText(text);
+}
+
+void TfrmReceiptPreview::SetAudit(const QString& targetType, const QString& orderId, const QString& tableOrderId,
+                                  const QString& reprintType, const QString& printerScope) {
+  audit_ = true;
+  targetType_ = targetType;
+  orderId_ = orderId;
+  tableOrderId_ = tableOrderId;
+  reprintType_ = reprintType;
+  printerScope_ = printerScope;
+}
+
+void TfrmReceiptPreview::Execute(QWidget* owner, const QString& previewText, const QByteArray& printBytes) {
+  TfrmReceiptPreview preview(owner);
+  preview.SetDocument(previewText, printBytes);
+  ModalRunner::Exec(&preview);
+}
+
+void TfrmReceiptPreview::ExecuteReprint(QWidget* owner, const QString& previewText, const QByteArray& printBytes,
+                                        const QString& targetType, const QString& orderId,
+                                        const QString& tableOrderId, const QString& reprintType,
+                                        const QString& printerScope) {
+  TfrmReceiptPreview preview(owner);
+  preview.SetDocument(previewText, printBytes);
+  preview.SetAudit(targetType, orderId, tableOrderId, reprintType, printerScope);
+  ModalRunner::Exec(&preview);
+}
+
+void TfrmReceiptPreview::Print() {
+  if (!audit_) {
+    VclCompat::ShowMessage(LocalText(QStringLiteral("재인쇄 감사 로그가 없는 미리보기입니다."),
+                                     QStringLiteral("This preview has no reprint audit log.")));
+    return;
+  }
+  const bool kitchenScope = printerScope_ == QStringLiteral("kitchen");
+  TPrinterProfile profile;
+  QString resolved;
+  const bool usable = ResolvePrinter(printerScope_, profile, resolved);
+  const bool fellBack = kitchenScope && resolved == QStringLiteral("receipt");
+  TOrderRepository orders;
+  if (!usable) {
+    QString comment;
+    if (fellBack)
+      comment = QStringLiteral("kitchen printer unavailable, fallback receipt printer unavailable");
+    else if (AppText::IsBlank(printerScope_))
+      comment = QStringLiteral("no enabled printer setting found");
+    else
+      comment = QStringLiteral("no enabled printer setting found for scope %1").arg(printerScope_);
+    orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_, QStringLiteral("failure"), comment);
+    VclCompat::ShowMessage(
+        LocalText(QStringLiteral("사용 가능한 프린터 설정이 없습니다. 설정 화면을 확인해 주세요."),
+                  QStringLiteral("No available printer configuration was found. Please check Settings.")));
+    return;
+  }
+  bool printed = false;
+  QString raised;
+  try {
+    printed = TAppPrinterManager::Print(profile, bytes_);
+  } catch (const std::exception& e) {
+    // An unreachable network printer raises; it is a failed print like any other
+    // and is recorded as one.
+    raised = QString::fromUtf8(e.what());
+    AppLog::WriteLog(QStringLiteral("ReceiptPreview.Print: printer raised: ") + raised);
+  }
+  QString comment;
+  if (printed)
+    comment = fellBack ? QStringLiteral("kitchen printer unavailable, printed via receipt fallback") : QString();
+  else
+    comment = fellBack ? QStringLiteral("kitchen printer unavailable, fallback to receipt printer failed")
+                       : QStringLiteral("PrintReceipt returned false");
+  if (!raised.isEmpty()) comment += QStringLiteral(": ") + raised;
+  orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_,
+                            printed ? QStringLiteral("success") : QStringLiteral("failure"), comment);
+  VclCompat::ShowMessage(printed ? LocalText(QStringLiteral("인쇄가 완료되었습니다."), QStringLiteral("Printing completed."))
+                                 : LocalText(QStringLiteral("인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요."),
+                                             QStringLiteral("Printing failed. Please check the printer settings and connection.")));
+}
