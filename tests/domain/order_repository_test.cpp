@@ -166,6 +166,37 @@ TEST_F(OrderRepositoryTest, ATableSessionWithoutOrderRowLoadsWithTableDefaults) 
   EXPECT_EQ(draft.PlacedAt, QDateTime(QDate(2026, 3, 2), QTime(11, 0, 0)));
 }
 
+TEST_F(OrderRepositoryTest, ATableSessionsLinesLoadWithTheirOptionsDiscountsAndTaxTreatment) {
+  CreateTableSession();
+  Db().ExecSql(QStringLiteral(
+      "INSERT INTO table_order_items (table_order_item_id, table_order_id, menu_id, menu_name_snapshot, quantity, "
+      "price_snapshot, auto_discount_kind, auto_discount_value, auto_discount_min_quantity, manual_discount_kind, "
+      "manual_discount_value, manual_discount_reason, tax_treatment_snapshot, created_at, updated_at) VALUES "
+      "('ti-2', 't1', 'm-2', '떡볶이', 1, 9000, 'none', 0, 0, 'amount', 1000, '서비스', 'exempt', "
+      "'2026-03-02T11:05:00', 'x'),"
+      "('ti-1', 't1', 'm-1', '김밥', 2, 4500, 'percent', 10, 2, 'none', 0, NULL, 'taxable', '2026-03-02T11:00:00', 'x');"
+      "INSERT INTO table_order_item_options (table_order_item_option_id, table_order_item_id, option_group_id, "
+      "option_item_id, option_group_name_snapshot, option_item_name_snapshot, price_delta_snapshot, quantity, "
+      "display_sort_order, created_at, updated_at) VALUES "
+      "('o-b', 'ti-1', 'g', 'i2', '추가', '치즈', 500, 1, 1, 'x', 'x'),"
+      "('o-a', 'ti-1', 'g', 'i1', '추가', '참치', 1000, 2, 0, 'x', 'x')"));
+  const TCartLineList lines = repo_.LoadCartLines(QStringLiteral("t1"), true);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->LineId, QStringLiteral("ti-1"));
+  EXPECT_EQ(lines[0]->UnitPrice, 4'500);
+  EXPECT_EQ(lines[0]->Quantity, 2);
+  EXPECT_EQ(lines[0]->AutoDiscount.Kind, TDiscountKind::dkPercent);
+  EXPECT_EQ(lines[0]->AutoDiscount.MinQuantity, 2);
+  ASSERT_EQ(lines[0]->Options.size(), 2u);
+  EXPECT_EQ(lines[0]->Options[0].OptionItemName, QStringLiteral("참치"));
+  EXPECT_EQ(lines[0]->Options[0].Quantity, 2);
+  EXPECT_EQ(lines[0]->Options[1].PriceDelta, 500);
+  EXPECT_EQ(lines[1]->ManualDiscount.Kind, TDiscountKind::dkAmount);
+  EXPECT_EQ(lines[1]->ManualDiscount.Reason, QStringLiteral("서비스"));
+  EXPECT_EQ(lines[1]->TaxTreatment, TTaxTreatment::ttExempt);
+  EXPECT_TRUE(lines[1]->Options.empty());
+}
+
 TEST_F(OrderRepositoryTest, BlankTextsAreStoredAsNull) {
   TOrderDraft draft = MakeDraft(QStringLiteral("order-1"), 1'000);
   draft.CustomerName = QStringLiteral("  ");
