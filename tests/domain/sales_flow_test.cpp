@@ -364,6 +364,29 @@ TEST_F(SalesFlowTest, DraftsOfOneOrderShareOneNumberAndAReloadedOrderKeepsIt) {
   EXPECT_EQ(flow_->OrderId, orderId);
 }
 
+// Before the cutoff hour (5 o'clock by default) a sale still belongs to the
+// previous business day and continues its numbers.
+TEST_F(SalesFlowTest, SalesBeforeTheCutoffHourContinueThePreviousBusinessDay) {
+  const struct {
+    QTime at;
+    const char* number;
+  } sales[] = {
+      {QTime(23, 50), "20260302-01-0001"},
+      {QTime(0, 10), "20260302-01-0002"},  // the calendar day has changed
+      {QTime(4, 59, 59), "20260302-01-0003"},
+      {QTime(5, 0), "20260303-01-0001"},
+  };
+  QDate day(2026, 3, 2);
+  for (const auto& sale : sales) {
+    if (sale.at.hour() == 0) day = day.addDays(1);
+    clock_.Get().Set(QDateTime(day, sale.at));
+    flow_->StartNewOrder();
+    AddCoffee(3'000);
+    flow_->FinalizeLocal(Store(), kCash, {});
+    EXPECT_EQ(flow_->DisplayOrderNo.toStdString(), sale.number);
+  }
+}
+
 TEST_F(SalesFlowTest, AnExhaustedDailySequenceRefusesTheSaleBeforeAnyWrite) {
   Db().ExecSql(QStringLiteral("INSERT INTO order_daily_counters VALUES ('local-default-store', '20260302', "
                               "'local-default-terminal', '01', 9999, 'x')"));
