@@ -119,6 +119,31 @@ TEST_F(BootstrapTest, BackupFailureLeavesStartUpSuccessful) {
   EXPECT_FALSE(LogText().contains(QStringLiteral("LocalBackup: completed")));
 }
 
+TEST_F(BootstrapTest, FirstStartTakesOverALegacyDatabaseStillInWalMode) {
+  // The predecessor left its last sales in the -wal file.
+  const QString legacyFolder = env_.Root() + QStringLiteral("/ProgramData/RovivIzaLite");
+  QDir().mkpath(legacyFolder);
+  const QString legacy = legacyFolder + QStringLiteral("/roviviza-lite.db");
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(legacy).constData(), &writer), SQLITE_OK);
+  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                          "CREATE TABLE orders (order_id TEXT PRIMARY KEY, server_id TEXT, order_no TEXT, "
+                          "store_profile_id TEXT, terminal_id TEXT, order_type TEXT, sales_channel TEXT, "
+                          "order_status TEXT, total_amount INTEGER NOT NULL DEFAULT 0, placed_at TEXT)",
+                          "INSERT INTO orders (order_id, total_amount) VALUES ('legacy-1', 4500), ('legacy-2', 9000)"})
+    ASSERT_EQ(sqlite3_exec(writer, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  ScopedEnv programData("PROGRAMDATA", QFile::encodeName(env_.Root() + QStringLiteral("/ProgramData")));
+
+  QString error;
+  ASSERT_TRUE(TAppBootstrap::Run(error)) << error.toStdString();
+  sqlite3_close(writer);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT SUM(total_amount) FROM orders")), 13500);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'schema_meta'")), 1);
+  EXPECT_TRUE(QFileInfo::exists(env_.DatabasePath() + QStringLiteral(".bak")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("DB.MigrateLegacy: copied %1 -> %2").arg(legacy, env_.DatabasePath())));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("conn_orders=2 ro_orders=2 disk_orders=2 disk_journal=delete")));
+}
+
 TEST(DatabaseLockedError, MatchesTheMessageInAnyCaseAndSqliteBusyCodes) {
   struct Case {
     const char* message;
