@@ -138,22 +138,25 @@ void TSalesFlowService::ReplaceLineOptions(const QString& lineId, const std::vec
 // ------------------------------------------------------------ counter payment
 
 void TSalesFlowService::EnsureOrderNotPaid() {
+  // A card is approved by the popup before its order and attempt are written, so
+  // an attempt that never reached "finalized" stands for money already taken,
+  // whether or not its approval could be recorded. The cash road leaves none.
   Statement q = Db().NewQuery(QStringLiteral(
-      "SELECT lower(IFNULL(payment_status, '')) = 'paid', "
-      "EXISTS (SELECT 1 FROM payment_attempts p WHERE p.order_id = o.order_id AND p.approval_status = 'approved') "
+      "SELECT lower(IFNULL(o.payment_status, '')) = 'paid', "
+      "EXISTS (SELECT 1 FROM payment_attempts p WHERE p.order_id = o.order_id "
+      "AND p.finalization_status <> 'finalized') "
       "FROM orders o WHERE o.order_id = :order_id"));
   q.Bind("order_id", OrderId);
   if (!q.Step()) return;
   const bool paid = q.Int64(0) != 0;
-  const bool approved = q.Int64(1) != 0;
+  const bool unfinished = q.Int64(1) != 0;
   q.Reset();
-  if (paid)
-    throw AppError(QStringLiteral("Order %1 is already paid; it is not charged again.")
-                       .arg(DisplayOrderNo.isEmpty() ? OrderId : DisplayOrderNo));
-  if (approved)
-    throw AppError(QStringLiteral("Order %1 already has an approved payment awaiting recovery; "
+  const QString label = DisplayOrderNo.isEmpty() ? OrderId : DisplayOrderNo;
+  if (paid) throw AppError(QStringLiteral("Order %1 is already paid; it is not charged again.").arg(label));
+  if (unfinished)
+    throw AppError(QStringLiteral("Order %1 has a card payment whose sale was not completed; "
                                   "check the approval before charging again.")
-                       .arg(DisplayOrderNo.isEmpty() ? OrderId : DisplayOrderNo));
+                       .arg(label));
 }
 
 void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QString& paymentMethod,

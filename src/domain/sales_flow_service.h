@@ -68,8 +68,9 @@ class TSalesFlowService {
   void ReplaceLineOptions(const QString& lineId, const std::vector<TCartLineOption>& options);
 
   // Refuses (AppError) when the current order's money was already taken: it is
-  // stored as paid, or a card approval for it awaits recovery. The screen asks
-  // before it charges a card; both payment roads ask again before they write.
+  // stored as paid, or it has a card attempt whose sale was never completed. The
+  // screen asks before it charges a card; both payment roads ask again before
+  // they write.
   void EnsureOrderNotPaid();
 
   // Counter payment. Cash (no card tender):

@@ -177,6 +177,9 @@ TEST_F(SalesFlowTest, AnInterruptionBetweenTheTwoTransactionsLeavesARecoverableA
   TSalesFlowService again;
   ASSERT_TRUE(again.LoadOrderIntoCart(orderId, false));
   EXPECT_EQ(again.DisplayOrderNo, displayNo);
+  // The card was approved before the first transaction: no second charge.
+  EXPECT_THROW(again.EnsureOrderNotPaid(), AppError);
+  EXPECT_THROW(again.BeginExternalPayment(Store(), kCard), AppError);
   again.FinalizeExternal(attempt.PaymentAttemptId, kCard, Tenders({{"card", 9'000}}));
   EXPECT_EQ(OrderStates(), QStringLiteral("CONFIRMED/paid"));
   EXPECT_EQ(AttemptStates(), QStringLiteral("approved/finalized/none"));
