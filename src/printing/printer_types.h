@@ -57,4 +57,10 @@ int NumberOr(const QString& text, int fallback);
 
 TPrinterConnectionConfig ConfigOf(const TPrinterProfile& profile);
 
+// The print result as every writer stores it (the reprint audit of the sales
+// history and of the receipt preview alike): "success" or "failure".
+inline const QString kPrintSuccess = QStringLiteral("success");
+inline const QString kPrintFailure = QStringLiteral("failure");
+inline QString PrintResultText(bool printed) { return printed ? kPrintSuccess : kPrintFailure; }
+
 }  // namespace PrinterTypes

@@ -135,6 +135,11 @@ TEST(PrinterTypes, ConnectionTypeDisplayName) {
   AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
 }
 
+TEST(PrinterTypes, PrintResultVocabulary) {
+  EXPECT_EQ(PrinterTypes::PrintResultText(true), QStringLiteral("success"));
+  EXPECT_EQ(PrinterTypes::PrintResultText(false), QStringLiteral("failure"));
+}
+
 TEST(PrinterTypes, SameConnection) {
   const auto tcp = [](const char* host, const char* port, bool enabled = true) {
     return Profile(QStringLiteral("x"), QStringLiteral("kitchen"), 0, QStringLiteral("tcp"), QString::fromUtf8(host),
