@@ -12,6 +12,7 @@
 #include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/payment_service.h"
+#include "domain/table_order_repository.h"
 #include "domain/tax_service.h"
 
 namespace {
@@ -27,7 +28,8 @@ TSalesFlowService::TSalesFlowService()
       cart_(std::make_unique<TCartService>(tax_service_.get())),
       order_repository_(std::make_unique<TOrderRepository>()),
       order_payment_repository_(std::make_unique<TOrderPaymentRepository>()),
-      payment_attempt_repository_(std::make_unique<TPaymentAttemptRepository>()) {
+      payment_attempt_repository_(std::make_unique<TPaymentAttemptRepository>()),
+      table_order_repository_(std::make_unique<TTableOrderRepository>()) {
   cart_->SetStoreProfileId(TStoreContextService::CurrentStoreProfileId());
   StartNewOrder();
 }

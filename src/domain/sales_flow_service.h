@@ -2,6 +2,7 @@
 
 #include "domain/cart_line_list.h"
 #include "domain/discount_types.h"
+#include "domain/dutch_pay_service.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
 
@@ -12,10 +13,32 @@
 #include <vector>
 
 class TCartService;
+class TTableOrderRepository;
 class TOrderPaymentRepository;
 class TOrderRepository;
 class TPaymentAttemptRepository;
 class TTaxService;
+
+// What one partial payment of a table settles.
+struct TPartialSettlementCore {
+  QString TableOrderId;
+  QString SettlementKind;
+  std::int64_t QuotedAmount = 0;  // the partial order's total
+  std::int64_t SubtotalAmount = 0;
+  std::int64_t DiscountAmount = 0;
+  std::int64_t ServiceAmount = 0;
+  std::int64_t TaxAmount = 0;
+  QString MetaJson;
+  std::int32_t GuestCount = 0;
+  std::int32_t ShareCount = 0;
+  std::vector<TDutchPayLineSelection> Items;  // item splits only
+};
+
+struct TPartialSettlementResult {
+  bool Closed = false;  // the session was closed
+  std::int64_t RemainingAmount = 0;
+  QString OrderId;  // the partial order
+};
 
 // Turns the cart of the sales screen into a stored, paid order. It holds the
 // identity of the order being entered and owns the cart with its tax service.
@@ -92,8 +115,96 @@ class TSalesFlowService {
   static bool IsNotPrePayment(const QString& settlementKind);
   TPaymentAttemptDraft NewOrderAttempt(const QString& method);
 
+ // ---- table orders: the table's running order, whole-table and partial payments.
+  // A partial payment is a small paid order of its own (type "table", channel
+  // "pos_table") whose parent is the table session, with a settlement row.
+  void SaveCurrentTableOrder(const QString& storeProfileId, const QString& tableId, const QString& salesChannel,
+                             const QString& orderType, int guestCount);
+  void SaveTableOrderIfNotEmpty(const QString& storeProfileId, const QString& tableId, int guestCount);
+  bool RestoreActiveTableOrder(const QString& tableId, int& guestCount);
+  QString GetActiveTableOrderId(const QString& tableId);
+  std::int64_t GetTableBalance(const QString& tableId);
+  std::int64_t GetTablePaidAmount(const QString& tableId);
+  std::int64_t GetTableDueAmount(const QString& tableId);
+  bool IsTableSettledByPrePayment(const QString& tableId);
+  bool HasSplitSettlement(const QString& tableId);
+
+  void FinalizeTableLocal(const QString& storeProfileId, const QString& tableId, const QString& paymentMethod,
+                          const std::vector<TOrderPaymentEntry>& tenders);
+  TPaymentAttemptDraft BeginTableExternalPayment(const QString& storeProfileId, const QString& tableId,
+                                                 int guestCount, const QString& paymentMethod);
+  void FinalizeTableExternal(const QString& paymentAttemptId, const QString& tableId, const QString& paymentMethod,
+                             const std::vector<TOrderPaymentEntry>& tenders);
+
+  std::vector<TTablePriorPaymentEntry> ListPriorPayments(const QString& tableOrderId);
+  std::vector<TTablePriorPaymentEntry> ListTablePriorPayments(const QString& tableId);
+
+  TPartialSettlementResult CommitPrePayment(const QString& storeProfileId, const QString& tableId,
+                                            const std::vector<TOrderPaymentEntry>& tenders,
+                                            const QString& paymentMethod, int guestCount);
+  TPartialSettlementResult CommitBalancePayment(const QString& storeProfileId, const QString& tableId,
+                                                const std::vector<TOrderPaymentEntry>& tenders,
+                                                const QString& paymentMethod, int guestCount);
+  TPartialSettlementResult CommitDutchPayLocal(const QString& storeProfileId, const QString& tableId,
+                                               const QString& paymentMethod,
+                                               const std::vector<TOrderPaymentEntry>& tenders, int guestCount,
+                                               const TDutchPayRequest& request, const TDutchPayQuote& quote,
+                                               const QString& tableOrderId);
+  TPaymentAttemptDraft BeginDutchPayExternal(const QString& storeProfileId, const QString& tableId,
+                                             const QString& paymentMethod, int guestCount,
+                                             const TDutchPayRequest& request, const TDutchPayQuote& quote,
+                                             const QString& tableOrderId);
+  TPartialSettlementResult FinalizeDutchPayExternal(const TDutchPayRequest& request, const TDutchPayQuote& quote,
+                                                    const QString& partialOrderId, const QString& paymentAttemptId,
+                                                    const QString& paymentMethod,
+                                                    const std::vector<TOrderPaymentEntry>& tenders,
+                                                    const QString& tableId, const QString& tableOrderId,
+                                                    int guestCount);
+
+  // The partial-settlement engine.
+  static TPartialSettlementCore BuildPartialCore(const QString& tableOrderId, const TDutchPayRequest& request,
+                                                 const TDutchPayQuote& quote, int guestCount);
+  TCartLineList BuildPartialLines(const TDutchPayRequest& request, const TDutchPayQuote& quote);
+  static QString PartialLineLabel(const TDutchPayRequest& request, const TDutchPayQuote& quote);
+  TOrderDraft BuildPartialOrderDraft(const QString& storeProfileId, const QString& partialOrderId,
+                                     const TPartialSettlementCore& core);
+  void AssignPartialOrderNumber(TOrderDraft& draft);
+  TPaymentAttemptDraft NewPartialAttempt(const QString& partialOrderId, const QString& method, std::int64_t amount);
+  void ApplyPaidQuantities(const std::vector<TDutchPayLineSelection>& items);
+  TPartialSettlementResult CommitPartialLocal(const QString& storeProfileId, const QString& tableId,
+                                              const TPartialSettlementCore& core, const TCartLineList& lines,
+                                              const QString& paymentMethod,
+                                              const std::vector<TOrderPaymentEntry>& tenders, int guestCount);
+  TPaymentAttemptDraft BeginPartialExternal(const QString& storeProfileId, const QString& tableId,
+                                            const TPartialSettlementCore& core, const TCartLineList& lines,
+                                            const QString& paymentMethod, int guestCount);
+  TPartialSettlementResult FinalizePartialExternal(const TPartialSettlementCore& core, const QString& partialOrderId,
+                                                   const QString& paymentAttemptId, const QString& paymentMethod,
+                                                   const std::vector<TOrderPaymentEntry>& tenders,
+                                                   const QString& tableId);
+
+  // Cart edit guards of a table: true when the edit may go ahead, else false
+  // with the message for the screen.
+  bool EnsureCartEditable(bool dutchPayOpen, QString& message);
+  bool CheckPrePaidFloor(const QString& tableId, std::int64_t newTotal, QString& message);
+  bool CanRemoveLine(const QString& tableId, bool dutchPayOpen, const QString& lineId, QString& message);
+  bool CanChangeQuantity(const QString& tableId, bool dutchPayOpen, const QString& lineId, int newQuantity,
+                         QString& message);
+  bool CanApplyOrderDiscount(const QString& tableId, bool dutchPayOpen, const TOrderDiscountState& discount,
+                             QString& message);
+  bool CanApplyLineDiscount(const QString& tableId, bool dutchPayOpen, const QString& lineId,
+                            const TLineDiscountState& manualDiscount, QString& message);
+  bool CanReplaceLineOptions(const QString& tableId, bool dutchPayOpen, const QString& lineId,
+                             const std::vector<TCartLineOption>& options, QString& message);
+  bool IsCartEditBlocked(bool dutchPayOpen, QString& message);
+  bool CanAddItem(const QString& tableId, bool dutchPayOpen, QString& message);
+  bool ValidatePrePayment(const QString& tableId, std::int64_t amount, QString& message);
+
  private:
   TPaymentAttemptDraft NewOrderAttempt(const QString& method, std::int64_t amount);
+  // Closes the session of a table whose balance reached 0; logs when no session closed.
+  bool CloseTableSession(const QString& tableId);
+  void LogItemDrift(const TPartialSettlementCore& core, bool cardRoad);
   // Marks an approved attempt whose sale could not be committed, in a committed
   // step of its own; "manual_review" when even "required" cannot be written.
   void MarkForRecovery(const QString& attemptId, const QString& approvalNo, const QString& message);
@@ -105,4 +216,5 @@ class TSalesFlowService {
   std::unique_ptr<TOrderRepository> order_repository_;
   std::unique_ptr<TOrderPaymentRepository> order_payment_repository_;
   std::unique_ptr<TPaymentAttemptRepository> payment_attempt_repository_;
+  std::unique_ptr<TTableOrderRepository> table_order_repository_;
 };

@@ -207,9 +207,7 @@ void TTableOrderRepository::SaveActiveOrder(const QString& storeProfileId, const
         "SELECT table_order_item_id, paid_quantity FROM table_order_items WHERE table_order_id = :table_order_id"));
     q.Bind("table_order_id", sessionId);
     while (q.Step()) stored.insert(q.Text("table_order_item_id"), StoredItem{q.Int("paid_quantity"), false});
-    Statement value = db.NewQuery(QString::fromUtf8(kPaidItemValueSql));
-    value.Bind("table_order_id", sessionId);
-    if (value.Step()) paidItemValue = value.Int64(0);
+    paidItemValue = GetPaidItemAmount(sessionId);
   }
 
   // Everything that goes into 32-bit columns is checked before the first write.
@@ -365,6 +363,14 @@ std::int64_t TTableOrderRepository::GetTablePaidAmount(const QString& tableId) {
   if (!snapshot.Found) return 0;
   const std::int64_t paid = snapshot.TotalAmount - GetRemainingAmount(snapshot.TableOrderId);
   return paid < 0 ? 0 : paid;
+}
+
+std::int64_t TTableOrderRepository::GetPaidItemAmount(const QString& tableOrderId) {
+  const QString id = Trim(tableOrderId);
+  if (id.isEmpty()) return 0;
+  Statement q = Db().NewQuery(QString::fromUtf8(kPaidItemValueSql));
+  q.Bind("table_order_id", id);
+  return q.Step() ? q.Int64(0) : 0;
 }
 
 int TTableOrderRepository::GetPaidShareCount(const QString& tableOrderId) {

@@ -128,6 +128,9 @@ class TTableOrderRepository {
   std::int64_t GetRemainingAmount(const QString& tableOrderId);
   std::int64_t GetTableRemainingAmount(const QString& tableId);
   std::int64_t GetTablePaidAmount(const QString& tableId);
+  // What the paid item splits of the session carry: the paid units that a cart
+  // restored from the session no longer holds.
+  std::int64_t GetPaidItemAmount(const QString& tableOrderId);
   int GetPaidShareCount(const QString& tableOrderId);
   int GetLastEqualSplitGuestCount(const QString& tableOrderId);
   bool HasSplitSettlement(const QString& tableOrderId);

@@ -1,0 +1,626 @@
+// The table side of the sales flow: the table's running order, whole-table
+// payments, the partial-settlement engine (pre-payment, dutch pay, balance) and
+// the guards that keep a partly paid table's cart consistent.
+#include "core/app_clock.h"
+#include "core/app_error.h"
+#include "core/app_locale.h"
+#include "core/app_log.h"
+#include "core/app_money.h"
+#include "core/app_text.h"
+#include "data/database.h"
+#include "data/store_context_service.h"
+#include "domain/cart_service.h"
+#include "domain/dutch_pay_service.h"
+#include "domain/order_payment_repository.h"
+#include "domain/order_repository.h"
+#include "domain/payment_attempt_repository.h"
+#include "domain/payment_service.h"
+#include "domain/sales_flow_service.h"
+#include "domain/table_order_repository.h"
+
+#include <cstdlib>
+
+namespace {
+
+const QString kTableFinalizeFailed = QStringLiteral("Table finalize failed after external approval.");
+const QString kPartialFinalizeFailed = QStringLiteral("Partial table finalize failed after external approval.");
+const QString kTableType = QStringLiteral("table");
+const QString kTableChannel = QStringLiteral("pos_table");
+
+QString Money(std::int64_t amount) { return AppMoney::FormatMoney(QString(), amount); }
+
+}  // namespace
+
+// ------------------------------------------------------------ the table's running order
+
+void TSalesFlowService::SaveCurrentTableOrder(const QString& storeProfileId, const QString& tableId,
+                                              const QString& salesChannel, const QString& orderType,
+                                              int guestCount) {
+  TOrderDraft draft = BuildOrderDraft(storeProfileId);
+  draft.OrderType = orderType;
+  draft.SalesChannel = salesChannel;
+  draft.PaymentMethod.clear();
+  draft.PaymentStatus = PaymentStatus::Pending;
+  AppLog::WriteLog(QStringLiteral("[SaveCurrentTableOrder] table=%1 active_order_id=%2 cart_items=%3")
+                       .arg(tableId, OrderId)
+                       .arg(cart_->LineCount()));
+
+  // The session writes its item ids back into the lines it had to renumber.
+  TCartLineList lines;
+  for (const auto& line : cart_->Lines()) lines.push_back(std::make_unique<TCartLine>(*line));
+  {
+    DbTransaction tx(Db());
+    order_repository_->SaveOrder(draft, cart_->Lines());
+    table_order_repository_->SaveActiveOrder(storeProfileId, tableId, OrderId, guestCount, draft.Totals.Total,
+                                             draft.OrderDiscount, lines);
+    tx.Commit();
+  }
+  for (std::size_t i = 0; i < lines.size() && i < cart_->Lines().size(); ++i) {
+    TCartLine* line = cart_->Lines()[i].get();
+    if (line->LineId != lines[i]->LineId) line->LineId = lines[i]->LineId;
+  }
+}
+
+void TSalesFlowService::SaveTableOrderIfNotEmpty(const QString& storeProfileId, const QString& tableId,
+                                                 int guestCount) {
+  if (cart_->LineCount() > 0) SaveCurrentTableOrder(storeProfileId, tableId, kTableChannel, kTableType, guestCount);
+}
+
+bool TSalesFlowService::RestoreActiveTableOrder(const QString& tableId, int& guestCount) {
+  TActiveTableOrderSnapshot snapshot;
+  table_order_repository_->LoadActiveSnapshot(tableId, snapshot);
+  if (!snapshot.Found) return false;
+  guestCount = snapshot.GuestCount;
+  OrderId = snapshot.OrderId;
+  if (AppText::IsBlank(OrderId)) {
+    QStringList itemIds;
+    for (const TTableOrderLineSnapshot& line : snapshot.Lines) itemIds << line.TableOrderItemId;
+    OrderId = order_repository_->FindOrderOfLine(itemIds);
+  }
+  if (AppText::IsBlank(OrderId)) OrderId = TAppId::NewId();
+  AppLog::WriteLog(QStringLiteral("[RestoreActiveTableOrder] table=%1 snapshot_order_id=%2 active_order_id=%3 items=%4")
+                       .arg(tableId, snapshot.OrderId, OrderId)
+                       .arg(snapshot.Lines.size()));
+
+  DisplayOrderNo.clear();
+  BusinessDate.clear();
+  TerminalCode.clear();
+  TerminalDailySequence = 0;
+  EnsureOrderIdentity(TStoreContextService::CurrentStoreProfileId());
+
+  cart_->Clear();
+  for (const TTableOrderLineSnapshot& item : snapshot.Lines) {
+    std::vector<TCartLineOption> options;
+    for (const TTableOrderLineOptionSnapshot& o : item.Options)
+      options.push_back(TCartLineOption{o.OptionGroupId, o.OptionItemId, o.OptionGroupNameSnapshot,
+                                        o.OptionItemNameSnapshot, o.PriceDeltaSnapshot, o.Quantity});
+    cart_->AddStoredLine(item.MenuId, item.MenuNameSnapshot, item.TaxTreatmentSnapshot, item.TableOrderItemId,
+                         item.ManualDiscount, item.AutoDiscount, item.Quantity, options, item.PriceSnapshot);
+  }
+  cart_->SetOrderDiscount(snapshot.OrderDiscount);
+  return true;
+}
+
+QString TSalesFlowService::GetActiveTableOrderId(const QString& tableId) {
+  TActiveTableOrderSnapshot snapshot;
+  table_order_repository_->LoadActiveSnapshot(tableId, snapshot);
+  return snapshot.Found ? snapshot.TableOrderId : QString();
+}
+
+std::int64_t TSalesFlowService::GetTableBalance(const QString& tableId) {
+  return TDutchPayService::GetTableBalance(tableId);
+}
+
+std::int64_t TSalesFlowService::GetTablePaidAmount(const QString& tableId) {
+  return table_order_repository_->GetTablePaidAmount(tableId);
+}
+
+std::int64_t TSalesFlowService::GetTableDueAmount(const QString& tableId) {
+  const std::int64_t cartTotal = GetCartTotals().Total;
+  if (cartTotal <= 0) return 0;
+  const std::int64_t due = std::min(cartTotal, GetTableBalance(tableId));
+  return due < 0 ? 0 : due;
+}
+
+bool TSalesFlowService::IsTableSettledByPrePayment(const QString& tableId) {
+  if (AppText::IsBlank(tableId) || !table_order_repository_->HasActiveSession(tableId)) return false;
+  if (GetTableBalance(tableId) > 0) return false;
+  return table_order_repository_->HasPrePayment(GetActiveTableOrderId(tableId));
+}
+
+bool TSalesFlowService::HasSplitSettlement(const QString& tableId) {
+  return table_order_repository_->HasSplitSettlement(GetActiveTableOrderId(tableId));
+}
+
+// ------------------------------------------------------------ whole-table payment
+
+void TSalesFlowService::FinalizeTableLocal(const QString& storeProfileId, const QString& tableId,
+                                           const QString& paymentMethod,
+                                           const std::vector<TOrderPaymentEntry>& tenders) {
+  EnsureOrderNotPaid();
+  TOrderDraft draft = BuildOrderDraft(storeProfileId);
+  draft.OrderType = kTableType;
+  draft.SalesChannel = kTableChannel;
+  draft.PaymentMethod = paymentMethod;
+  const TPaymentAttemptDraft attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
+  const std::vector<TOrderPaymentEntry> payments = ResolvePayments(paymentMethod, tenders, attempt.Amount);
+
+  DbTransaction tx(Db());
+  order_repository_->SaveOrder(draft, cart_->Lines());
+  payment_attempt_repository_->Upsert(attempt);
+  payment_attempt_repository_->UpdateStatus(attempt.PaymentAttemptId, AttemptState::Approved,
+                                            AttemptState::Finalized, AttemptState::RecoveryNone, {}, {}, {});
+  order_payment_repository_->ReplaceForOrder(OrderId, payments);
+  order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::TableCompleted, paymentMethod, PaymentStatus::Paid);
+  table_order_repository_->CloseByOrder(tableId, OrderId);
+  tx.Commit();
+}
+
+TPaymentAttemptDraft TSalesFlowService::BeginTableExternalPayment(const QString& storeProfileId,
+                                                                  const QString& tableId, int guestCount,
+                                                                  const QString& paymentMethod) {
+  EnsureOrderNotPaid();
+  TOrderDraft draft = BuildOrderDraft(storeProfileId);
+  draft.OrderType = kTableType;
+  draft.SalesChannel = kTableChannel;
+  draft.PaymentMethod = paymentMethod;
+  const TPaymentAttemptDraft attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
+  TCartLineList lines;
+  for (const auto& line : cart_->Lines()) lines.push_back(std::make_unique<TCartLine>(*line));
+  DbTransaction tx(Db());
+  order_repository_->SaveOrder(draft, cart_->Lines());
+  table_order_repository_->SaveActiveOrder(storeProfileId, tableId, OrderId, guestCount, draft.Totals.Total,
+                                           draft.OrderDiscount, lines);
+  payment_attempt_repository_->Upsert(attempt);
+  tx.Commit();
+  return attempt;
+}
+
+void TSalesFlowService::FinalizeTableExternal(const QString& paymentAttemptId, const QString& tableId,
+                                              const QString& paymentMethod,
+                                              const std::vector<TOrderPaymentEntry>& tenders) {
+  const std::vector<TOrderPaymentEntry> payments = ResolvePayments(paymentMethod, tenders, GetCartTotals().Total);
+  const QString approvalNo = FirstApprovalNo(payments);
+  try {
+    DbTransaction tx(Db());
+    payment_attempt_repository_->UpdateStatus(paymentAttemptId, AttemptState::Approved, AttemptState::Finalized,
+                                              AttemptState::RecoveryNone, approvalNo, {}, {});
+    order_payment_repository_->ReplaceForOrder(OrderId, payments);
+    order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::TableCompleted, paymentMethod, PaymentStatus::Paid);
+    table_order_repository_->CloseByOrder(tableId, OrderId);
+    tx.Commit();
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Payment.FinalizeTableExternal: order=%1 attempt=%2 failed after approval: %3")
+                         .arg(OrderId, paymentAttemptId, ExceptionMessage(e)));
+    MarkForRecovery(paymentAttemptId, approvalNo, kTableFinalizeFailed);
+    throw;
+  }
+}
+
+// ------------------------------------------------------------ payments made so far
+
+std::vector<TTablePriorPaymentEntry> TSalesFlowService::ListPriorPayments(const QString& tableOrderId) {
+  std::vector<TTablePriorPaymentEntry> result;
+  if (AppText::IsBlank(tableOrderId)) return result;
+  QStringList orderIds;
+  table_order_repository_->ListPrePaymentOrderIds(tableOrderId, orderIds);
+  for (const QString& orderId : orderIds) {
+    const std::vector<TOrderPaymentEntry> tenders = order_payment_repository_->ListByOrder(orderId);
+    if (!tenders.empty()) {
+      for (const TOrderPaymentEntry& tender : tenders)
+        result.push_back({QStringLiteral("pre_payment"), QStringLiteral("선결제"), tender.PaymentMethod,
+                          tender.Amount, tender.ApprovalNo, tender.PaidAt, orderId});
+      continue;
+    }
+    TOrderDraft draft;
+    if (order_repository_->LoadOrderDraft(orderId, false, draft))
+      result.push_back({QStringLiteral("pre_payment"), QStringLiteral("선결제"), draft.PaymentMethod,
+                        draft.Totals.Total, QString(), draft.PlacedAt, orderId});
+  }
+  return result;
+}
+
+std::vector<TTablePriorPaymentEntry> TSalesFlowService::ListTablePriorPayments(const QString& tableId) {
+  return ListPriorPayments(GetActiveTableOrderId(tableId));
+}
+
+// ------------------------------------------------------------ partial-settlement engine
+
+TPartialSettlementCore TSalesFlowService::BuildPartialCore(const QString& tableOrderId,
+                                                           const TDutchPayRequest& request,
+                                                           const TDutchPayQuote& quote, int guestCount) {
+  TPartialSettlementCore core;
+  core.TableOrderId = tableOrderId;
+  core.SettlementKind = quote.SettlementKind;
+  core.QuotedAmount = quote.QuotedAmount;
+  if (request.Mode == DutchPayMode::kItems) {
+    core.SubtotalAmount = quote.Amount;
+    core.DiscountAmount = quote.LineDiscountAmount + quote.OrderDiscountShare;
+    core.Items = request.Selections;
+  } else {
+    core.SubtotalAmount = quote.QuotedAmount;
+  }
+  core.ServiceAmount = quote.ServiceAmount;
+  core.TaxAmount = quote.TaxAmount;
+  core.MetaJson = quote.MetaJson;
+  if (request.Mode == DutchPayMode::kEqualShares) {
+    core.GuestCount = request.GuestCount;
+    core.ShareCount = request.ShareCount;
+  } else {
+    core.GuestCount = guestCount;
+  }
+  return core;
+}
+
+QString TSalesFlowService::PartialLineLabel(const TDutchPayRequest& request, const TDutchPayQuote& quote) {
+  const bool full = AppText::SameText(quote.SettlementKind, QStringLiteral("full"));
+  switch (request.Mode) {
+    case DutchPayMode::kEqualShares:
+      return QStringLiteral("더치페이 (%1/%2인분)").arg(request.ShareCount).arg(request.GuestCount);
+    case DutchPayMode::kItems:
+      return full ? QStringLiteral("더치페이 (품목·잔액)") : QStringLiteral("더치페이 (품목)");
+    default:
+      return full ? QStringLiteral("더치페이 (잔액)") : QStringLiteral("더치페이 (금액)");
+  }
+}
+
+TCartLineList TSalesFlowService::BuildPartialLines(const TDutchPayRequest& request, const TDutchPayQuote& quote) {
+  if (request.Mode == DutchPayMode::kItems) return TDutchPayService::BuildItemSplitLines(cart_->Lines(), request.Selections);
+  return TDutchPayService::BuildAmountLine(PartialLineLabel(request, quote), quote.QuotedAmount);
+}
+
+TOrderDraft TSalesFlowService::BuildPartialOrderDraft(const QString& storeProfileId, const QString& partialOrderId,
+                                                      const TPartialSettlementCore& core) {
+  TOrderDraft draft;
+  draft.OrderId = partialOrderId;
+  draft.StoreProfileId = storeProfileId;
+  draft.TerminalId = TerminalId;
+  draft.OrderType = kTableType;
+  draft.SalesChannel = kTableChannel;
+  draft.OrderStatus = OrderStatus::Pending;
+  draft.PaymentStatus = PaymentStatus::Pending;
+  draft.ParentTableOrderId = core.TableOrderId;
+  draft.SettlementKind = core.SettlementKind;
+  draft.Totals.Subtotal = core.SubtotalAmount;
+  draft.Totals.Discount = core.DiscountAmount;
+  draft.Totals.ServiceAmount = core.ServiceAmount;
+  draft.Totals.TaxAmount = core.TaxAmount;
+  draft.Totals.NetAmount = 0;
+  draft.Totals.DeliveryFee = 0;
+  draft.Totals.Total = core.QuotedAmount;
+  draft.PlacedAt = TAppClock::Now();
+  AssignPartialOrderNumber(draft);
+  return draft;
+}
+
+void TSalesFlowService::AssignPartialOrderNumber(TOrderDraft& draft) {
+  const TOrderNumberingInfo info = order_repository_->ReadOrderNumbering(draft.OrderId);
+  if (info.Found) {
+    draft.OrderNo = info.OrderNo;
+    draft.DisplayOrderNo = info.DisplayOrderNo;
+    draft.BusinessDate = info.BusinessDate;
+    draft.TerminalDailySequence = info.TerminalDailySequence;
+    draft.TerminalCodeSnapshot = info.TerminalCodeSnapshot;
+    return;
+  }
+  draft.BusinessDate = TStoreContextService::CurrentBusinessDate();
+  const TDailyOrderNumber number = order_repository_->NextDailyOrderNumber(
+      draft.StoreProfileId, TerminalId, draft.BusinessDate, TStoreContextService::CurrentTerminalCode());
+  draft.DisplayOrderNo = number.DisplayOrderNo;
+  draft.TerminalCodeSnapshot = number.TerminalCode;
+  draft.TerminalDailySequence = number.Sequence;
+  draft.OrderNo = draft.OrderId;
+}
+
+TPaymentAttemptDraft TSalesFlowService::NewPartialAttempt(const QString& partialOrderId, const QString& method,
+                                                          std::int64_t amount) {
+  return TPaymentService::NewPendingAttempt(partialOrderId, TerminalId, method, amount);
+}
+
+void TSalesFlowService::ApplyPaidQuantities(const std::vector<TDutchPayLineSelection>& items) {
+  for (const TDutchPayLineSelection& item : items)
+    if (item.Quantity > 0) table_order_repository_->AddPaidQuantity(item.TableOrderItemId, item.Quantity);
+}
+
+void TSalesFlowService::LogItemDrift(const TPartialSettlementCore& core, bool cardRoad) {
+  if (core.Items.empty()) return;
+  const std::int64_t remaining = table_order_repository_->GetRemainingAmount(core.TableOrderId);
+  const std::int64_t cartTotal = GetCartTotals().Total;
+  const std::int64_t diff = std::llabs(remaining - cartTotal);
+  if (diff < 2) return;
+  AppLog::WriteLog(QStringLiteral("WARN [Dutch §2.2B] item drift%1: settlement_remaining=%2 cart_total=%3 diff=%4")
+                       .arg(cardRoad ? QStringLiteral(" (attempt)") : QString())
+                       .arg(remaining)
+                       .arg(cartTotal)
+                       .arg(diff));
+}
+
+bool TSalesFlowService::CloseTableSession(const QString& tableId) {
+  if (table_order_repository_->CloseByOrder(tableId, OrderId)) return true;
+  AppLog::WriteLog(QStringLiteral("[TableSettlement] table=%1 order=%2: balance is 0 but no active session carries "
+                                  "this order; the session stays open")
+                       .arg(tableId, OrderId));
+  return false;
+}
+
+TPartialSettlementResult TSalesFlowService::CommitPartialLocal(const QString& storeProfileId, const QString& tableId,
+                                                               const TPartialSettlementCore& core,
+                                                               const TCartLineList& lines,
+                                                               const QString& paymentMethod,
+                                                               const std::vector<TOrderPaymentEntry>& tenders,
+                                                               int /*guestCount*/) {
+  const QString partialId = TAppId::NewId();
+  TOrderDraft draft = BuildPartialOrderDraft(storeProfileId, partialId, core);
+  draft.PaymentMethod = paymentMethod;
+  LogItemDrift(core, false);
+  const TPaymentAttemptDraft attempt = NewPartialAttempt(partialId, paymentMethod, core.QuotedAmount);
+  const std::vector<TOrderPaymentEntry> payments = ResolvePayments(paymentMethod, tenders, core.QuotedAmount);
+
+  TPartialSettlementResult result;
+  DbTransaction tx(Db());
+  order_repository_->SaveOrder(draft, lines);
+  payment_attempt_repository_->Upsert(attempt);
+  payment_attempt_repository_->UpdateStatus(attempt.PaymentAttemptId, AttemptState::Approved,
+                                            AttemptState::Finalized, AttemptState::RecoveryNone, {}, {}, {});
+  order_payment_repository_->ReplaceForOrder(partialId, payments);
+  order_repository_->UpdatePaymentStatus(partialId, OrderStatus::TableCompleted, paymentMethod, PaymentStatus::Paid);
+  if (!core.Items.empty()) ApplyPaidQuantities(core.Items);
+  table_order_repository_->InsertSettlement(core.TableOrderId, partialId, core.SettlementKind, core.GuestCount,
+                                            core.ShareCount, core.QuotedAmount, attempt.PaymentAttemptId,
+                                            core.MetaJson);
+  result.OrderId = partialId;
+  result.RemainingAmount = table_order_repository_->GetRemainingAmount(core.TableOrderId);
+  if (result.RemainingAmount == 0 && IsNotPrePayment(core.SettlementKind)) result.Closed = CloseTableSession(tableId);
+  tx.Commit();
+  return result;
+}
+
+TPaymentAttemptDraft TSalesFlowService::BeginPartialExternal(const QString& storeProfileId,
+                                                             const QString& /*tableId*/,
+                                                             const TPartialSettlementCore& core,
+                                                             const TCartLineList& lines,
+                                                             const QString& paymentMethod, int /*guestCount*/) {
+  const QString partialId = TAppId::NewId();
+  TOrderDraft draft = BuildPartialOrderDraft(storeProfileId, partialId, core);
+  draft.PaymentMethod = paymentMethod;
+  const TPaymentAttemptDraft attempt = NewPartialAttempt(partialId, paymentMethod, core.QuotedAmount);
+  DbTransaction tx(Db());
+  order_repository_->SaveOrder(draft, lines);
+  payment_attempt_repository_->Upsert(attempt);
+  tx.Commit();
+  return attempt;
+}
+
+TPartialSettlementResult TSalesFlowService::FinalizePartialExternal(const TPartialSettlementCore& core,
+                                                                    const QString& partialOrderId,
+                                                                    const QString& paymentAttemptId,
+                                                                    const QString& paymentMethod,
+                                                                    const std::vector<TOrderPaymentEntry>& tenders,
+                                                                    const QString& tableId) {
+  const std::vector<TOrderPaymentEntry> payments = ResolvePayments(paymentMethod, tenders, core.QuotedAmount);
+  const QString approvalNo = FirstApprovalNo(payments);
+  LogItemDrift(core, true);
+  TPartialSettlementResult result;
+  try {
+    DbTransaction tx(Db());
+    payment_attempt_repository_->UpdateStatus(paymentAttemptId, AttemptState::Approved, AttemptState::Finalized,
+                                              AttemptState::RecoveryNone, approvalNo, {}, {});
+    order_payment_repository_->ReplaceForOrder(partialOrderId, payments);
+    order_repository_->UpdatePaymentStatus(partialOrderId, OrderStatus::TableCompleted, paymentMethod,
+                                           PaymentStatus::Paid);
+    if (!core.Items.empty()) ApplyPaidQuantities(core.Items);
+    table_order_repository_->InsertSettlement(core.TableOrderId, partialOrderId, core.SettlementKind,
+                                              core.GuestCount, core.ShareCount, core.QuotedAmount, paymentAttemptId,
+                                              core.MetaJson);
+    result.OrderId = partialOrderId;
+    result.RemainingAmount = table_order_repository_->GetRemainingAmount(core.TableOrderId);
+    if (result.RemainingAmount == 0 && IsNotPrePayment(core.SettlementKind))
+      result.Closed = CloseTableSession(tableId);
+    tx.Commit();
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Payment.FinalizePartialExternal: order=%1 attempt=%2 failed after approval: %3")
+                         .arg(partialOrderId, paymentAttemptId, ExceptionMessage(e)));
+    MarkForRecovery(paymentAttemptId, approvalNo, kPartialFinalizeFailed);
+    throw;
+  }
+  return result;
+}
+
+// ------------------------------------------------------------ entry points
+
+bool TSalesFlowService::ValidatePrePayment(const QString& tableId, std::int64_t amount, QString& message) {
+  message.clear();
+  const std::int64_t cartTotal = GetCartTotals().Total;
+  if (cartTotal <= 0) {
+    message = QStringLiteral("선결제할 주문이 없습니다.");
+    return false;
+  }
+  if (amount <= 0) {
+    message = QStringLiteral("선결제 금액을 입력해 주세요.");
+    return false;
+  }
+  if (amount > cartTotal) {
+    message = LocalText(QStringLiteral("선결제 금액은 주문 금액(%1)을 초과할 수 없습니다."),
+                        QStringLiteral("Pre-payment cannot exceed order total (%1)."))
+                  .arg(Money(cartTotal));
+    return false;
+  }
+  const std::int64_t due = GetTableDueAmount(tableId);
+  if (due <= 0) {
+    message = QStringLiteral("선결제할 금액이 없습니다.");
+    return false;
+  }
+  if (amount > due) {
+    message = LocalText(QStringLiteral("선결제 금액은 남은 잔액(%1)을 초과할 수 없습니다."),
+                        QStringLiteral("Pre-payment cannot exceed remaining balance (%1)."))
+                  .arg(Money(due));
+    return false;
+  }
+  return true;
+}
+
+TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& storeProfileId, const QString& tableId,
+                                                             const std::vector<TOrderPaymentEntry>& tenders,
+                                                             const QString& paymentMethod, int guestCount) {
+  const std::int64_t amount = SumPayments(tenders);
+  QString message;
+  if (!ValidatePrePayment(tableId, amount, message)) throw AppError(message);
+  const std::int64_t remainingAfter = std::max<std::int64_t>(GetTableBalance(tableId) - amount, 0);
+
+  TPartialSettlementCore core;
+  core.TableOrderId = GetActiveTableOrderId(tableId);
+  core.SettlementKind = QStringLiteral("pre_payment");
+  core.QuotedAmount = amount;
+  core.SubtotalAmount = amount;
+  core.MetaJson = QStringLiteral("{\"pre_payment_amount\":%1,\"remaining_after\":%2}")
+                      .arg(QString::number(amount), QString::number(remainingAfter));
+  core.GuestCount = guestCount;
+  const TCartLineList lines = TDutchPayService::BuildAmountLine(QStringLiteral("선결제"), amount);
+
+  TPartialSettlementResult result;
+  if (IncludesCard(paymentMethod, tenders)) {
+    const TPaymentAttemptDraft attempt =
+        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount);
+    result = FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
+  } else {
+    result = CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
+  }
+  result.Closed = false;
+  return result;
+}
+
+TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& storeProfileId,
+                                                                 const QString& tableId,
+                                                                 const std::vector<TOrderPaymentEntry>& tenders,
+                                                                 const QString& paymentMethod, int guestCount) {
+  const std::int64_t balance = GetTableBalance(tableId);
+  const bool hadPrior = GetTablePaidAmount(tableId) > 0;
+  const QString sessionId = GetActiveTableOrderId(tableId);
+  const bool zeroClose = balance <= 0 && hadPrior && table_order_repository_->HasPrePayment(sessionId);
+  if (balance <= 0 && !zeroClose) throw AppError(QStringLiteral("이미 결제가 완료된 테이블입니다."));
+
+  TPartialSettlementCore core;
+  core.TableOrderId = sessionId;
+  core.SettlementKind = hadPrior ? QStringLiteral("balance_pay") : QStringLiteral("full");
+  QString label;
+  if (zeroClose) {
+    core.QuotedAmount = 0;
+    label = QStringLiteral("결제완료");
+    core.MetaJson = QStringLiteral("{\"balance_amount\":0,\"zero_balance_close\":true,\"had_prior_partial\":true}");
+  } else {
+    core.QuotedAmount = balance;
+    label = QStringLiteral("잔액 결제");
+    core.MetaJson = QStringLiteral("{\"balance_amount\":%1,\"had_prior_partial\":%2}")
+                        .arg(QString::number(balance), hadPrior ? QStringLiteral("true") : QStringLiteral("false"));
+  }
+  core.SubtotalAmount = core.QuotedAmount;
+  core.GuestCount = guestCount;
+  const TCartLineList lines = TDutchPayService::BuildAmountLine(label, core.QuotedAmount);
+
+  if (IncludesCard(paymentMethod, tenders)) {
+    const TPaymentAttemptDraft attempt =
+        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount);
+    // The outcome as stored: closed only when the session really closed.
+    return FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
+  }
+  return CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
+}
+
+TPartialSettlementResult TSalesFlowService::CommitDutchPayLocal(const QString& storeProfileId, const QString& tableId,
+                                                                const QString& paymentMethod,
+                                                                const std::vector<TOrderPaymentEntry>& tenders,
+                                                                int guestCount, const TDutchPayRequest& request,
+                                                                const TDutchPayQuote& quote,
+                                                                const QString& tableOrderId) {
+  const TPartialSettlementCore core = BuildPartialCore(tableOrderId, request, quote, guestCount);
+  const TCartLineList lines = BuildPartialLines(request, quote);
+  return CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
+}
+
+TPaymentAttemptDraft TSalesFlowService::BeginDutchPayExternal(const QString& storeProfileId, const QString& tableId,
+                                                              const QString& paymentMethod, int guestCount,
+                                                              const TDutchPayRequest& request,
+                                                              const TDutchPayQuote& quote,
+                                                              const QString& tableOrderId) {
+  const TPartialSettlementCore core = BuildPartialCore(tableOrderId, request, quote, guestCount);
+  const TCartLineList lines = BuildPartialLines(request, quote);
+  return BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount);
+}
+
+TPartialSettlementResult TSalesFlowService::FinalizeDutchPayExternal(
+    const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& partialOrderId,
+    const QString& paymentAttemptId, const QString& paymentMethod, const std::vector<TOrderPaymentEntry>& tenders,
+    const QString& tableId, const QString& tableOrderId, int guestCount) {
+  const TPartialSettlementCore core = BuildPartialCore(tableOrderId, request, quote, guestCount);
+  return FinalizePartialExternal(core, partialOrderId, paymentAttemptId, paymentMethod, tenders, tableId);
+}
+
+// ------------------------------------------------------------ cart edit guards
+
+bool TSalesFlowService::EnsureCartEditable(bool dutchPayOpen, QString& message) {
+  message.clear();
+  if (!dutchPayOpen) return true;
+  message = QStringLiteral("더치페이 진행 중에는 장바구니를 수정할 수 없습니다.");
+  return false;
+}
+
+bool TSalesFlowService::CheckPrePaidFloor(const QString& tableId, std::int64_t newTotal, QString& message) {
+  message.clear();
+  if (AppText::IsBlank(tableId)) return true;
+  const std::int64_t paid = GetTablePaidAmount(tableId);
+  // Units paid by an item split are no longer in the cart, so what they carry is
+  // not part of the floor the cart must stay above.
+  const std::int64_t floor = paid - table_order_repository_->GetPaidItemAmount(GetActiveTableOrderId(tableId));
+  if (paid > 0 && newTotal < floor) {
+    message = QStringLiteral("미리 결제한 금액 이하로 주문 금액을 변경할 수 없습니다.");
+    return false;
+  }
+  return true;
+}
+
+bool TSalesFlowService::CanRemoveLine(const QString& tableId, bool dutchPayOpen, const QString& lineId,
+                                      QString& message) {
+  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  return CheckPrePaidFloor(tableId, cart_->TotalWithoutLine(lineId), message);
+}
+
+bool TSalesFlowService::CanChangeQuantity(const QString& tableId, bool dutchPayOpen, const QString& lineId,
+                                          int newQuantity, QString& message) {
+  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  TCartLine* line = nullptr;
+  if (cart_->FindLine(lineId, line) && line && newQuantity < line->Quantity)
+    return CheckPrePaidFloor(tableId, cart_->TotalWithQuantity(lineId, newQuantity), message);
+  return true;
+}
+
+bool TSalesFlowService::CanApplyOrderDiscount(const QString& tableId, bool dutchPayOpen,
+                                              const TOrderDiscountState& discount, QString& message) {
+  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  return CheckPrePaidFloor(tableId, cart_->TotalWithOrderDiscount(discount), message);
+}
+
+bool TSalesFlowService::CanApplyLineDiscount(const QString& tableId, bool dutchPayOpen, const QString& lineId,
+                                             const TLineDiscountState& manualDiscount, QString& message) {
+  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  return CheckPrePaidFloor(tableId, cart_->TotalWithLineDiscount(lineId, manualDiscount), message);
+}
+
+bool TSalesFlowService::CanReplaceLineOptions(const QString& tableId, bool dutchPayOpen, const QString& lineId,
+                                              const std::vector<TCartLineOption>& options, QString& message) {
+  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  return CheckPrePaidFloor(tableId, cart_->TotalWithLineOptions(lineId, options), message);
+}
+
+bool TSalesFlowService::IsCartEditBlocked(bool dutchPayOpen, QString& message) {
+  return !EnsureCartEditable(dutchPayOpen, message);
+}
+
+bool TSalesFlowService::CanAddItem(const QString& tableId, bool dutchPayOpen, QString& message) {
+  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (AppText::IsBlank(tableId)) return true;
+  if (HasSplitSettlement(tableId)) {
+    message = QStringLiteral("더치페이 진행 중에는 품목을 추가할 수 없습니다.");
+    return false;
+  }
+  return true;
+}
