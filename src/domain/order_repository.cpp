@@ -612,7 +612,8 @@ std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QStrin
       "SELECT o.order_id, o.display_order_no, o.business_date, o.placed_at, o.order_type, o.order_status, "
       "o.payment_status, o.payment_method, o.total_amount, "
       "COALESCE((SELECT s.refund_status FROM table_order_settlements s WHERE s.order_id = o.order_id "
-      "ORDER BY s.created_at DESC, s.rowid DESC LIMIT 1), '') AS refund_status "
+      "ORDER BY s.created_at DESC, s.rowid DESC LIMIT 1), '') AS refund_status, "
+      "o.currency_code_snapshot, o.currency_minor_unit_snapshot, o.currency_display_decimals_snapshot "
       "FROM orders o WHERE o.store_profile_id = :store_profile_id ");
   const bool hasStart = !start.isEmpty();
   const bool hasEnd = !end.isEmpty();
@@ -664,6 +665,9 @@ std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QStrin
     row.PaymentMethod = q.Text(7);
     row.TotalAmount = q.Int64(8);
     row.RefundStatus = q.Text(9);
+    row.Currency.CurrencyCode = q.Text(10);
+    row.Currency.MinorUnit = q.Int(11);
+    row.Currency.DisplayDecimals = q.Int(12);
     rows.push_back(std::move(row));
   }
   AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory: rows=%1").arg(static_cast<qsizetype>(rows.size())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/currency_profile.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
 
@@ -40,6 +41,7 @@ struct TSaleHistorySummary {
   QString PaymentMethod;
   std::int64_t TotalAmount = 0;
   QString RefundStatus;  // empty when the order has no settlement row
+  TStoreCurrencyProfile Currency;  // the order's own, as stored with it
 };
 
 // The daily display number handed out for one order.

@@ -1,0 +1,180 @@
+#include "domain/sales_history_service.h"
+
+#include "core/app_error.h"
+#include "core/app_locale.h"
+#include "core/app_log.h"
+#include "core/app_money.h"
+#include "core/app_text.h"
+#include "data/database.h"
+#include "data/store_context_service.h"
+#include "domain/order_payment_repository.h"
+#include "domain/payment_attempt_repository.h"
+#include "domain/refund_payment_service.h"
+#include "domain/table_refund_service.h"
+#include "printing/app_printer_manager.h"
+#include "printing/printer_profile_repository.h"
+#include "printing/receipt_templates.h"
+
+namespace {
+
+const QString kReprintTarget = QStringLiteral("receipt");
+const QString kReprintType = QStringLiteral("reprint");
+const QString kPrintSuccess = QStringLiteral("success");
+const QString kPrintFailure = QStringLiteral("failure");
+const QString kRefundCard = QStringLiteral("CARD");
+const QString kRefundCash = QStringLiteral("CASH");
+
+void Log(const QString& text) { AppLog::WriteLog(QStringLiteral("SalesHistoryService.") + text); }
+
+bool IsCardPayment(const TOrderPaymentEntry& payment) {
+  return AppText::SameText(payment.PaymentMethod, QStringLiteral("CARD"));
+}
+
+bool IsRefunded(const TOrderDraft& draft) {
+  return AppText::SameText(draft.OrderStatus, OrderStatus::Refunded) ||
+         AppText::SameText(draft.PaymentStatus, PaymentStatus::Refunded);
+}
+
+}  // namespace
+
+namespace SalesHistoryTexts {
+
+QString AlreadyRefunded() {
+  return AppLocale::LocalText(QStringLiteral("이미 환불된 주문입니다."),
+                              QStringLiteral("This order has already been refunded."));
+}
+
+QString ApprovalNotRecorded() {
+  return AppLocale::LocalText(
+      QStringLiteral("이 주문의 카드 승인이 저장되지 않았습니다. 결제 복구를 먼저 진행해 주세요."),
+      QStringLiteral("A card approval of this order was not recorded. Recover the payment before refunding."));
+}
+
+}  // namespace SalesHistoryTexts
+
+TSalesHistoryService::TSalesHistoryService(TCardVoidFunction voidCard)
+    : orders_(std::make_unique<TOrderRepository>()),
+      payments_(std::make_unique<TOrderPaymentRepository>()),
+      void_card_(voidCard ? std::move(voidCard) : TCardVoidFunction(&TRefundPaymentService::VoidCard)) {}
+
+TSalesHistoryService::~TSalesHistoryService() = default;
+
+std::vector<TSaleHistorySummary> TSalesHistoryService::LoadSalesHistory(const QString& storeProfileId,
+                                                                        const QString& start, const QString& end,
+                                                                        const QString& keyword,
+                                                                        const QString& statusFilter,
+                                                                        bool byBusinessDate) {
+  return orders_->LoadSalesHistory(storeProfileId, start, end, keyword, statusFilter, byBusinessDate);
+}
+
+bool TSalesHistoryService::ReprintReceipt(const QString& orderId) {
+  Log(QStringLiteral("ReprintReceipt: fetching details for order ") + orderId);
+  const auto audit = [&](const QString& result, const QString& comment) {
+    orders_->InsertReprintAudit(kReprintTarget, orderId, QString(), kReprintType, result, comment);
+  };
+  try {
+    TOrderDraft draft;
+    if (!orders_->LoadOrderDraft(orderId, false, draft)) {
+      Log(QStringLiteral("ReprintReceipt: LoadOrderDraft failed"));
+      return false;
+    }
+    const TCartLineList lines = orders_->LoadCartLines(orderId, false);
+    const std::vector<TOrderPaymentEntry> payments = payments_->ListByOrder(orderId);
+
+    QString preview;
+    QByteArray bytes;
+    TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), payments, TStoreContextService::ReceiptBarcodeEnabled(),
+                                    preview, 0, {}, bytes);
+
+    TPrinterProfile profile;
+    TPrinterProfileRepository().LoadReceiptProfile(profile);
+    if (!profile.IsEnabled || AppText::IsBlank(profile.ConnectionValue1)) {
+      Log(QStringLiteral("ReprintReceipt: receipt printer is not enabled or connection is empty"));
+      audit(kPrintFailure, QStringLiteral("Printer not enabled or configured"));
+      return false;
+    }
+
+    Log(QStringLiteral("ReprintReceipt: sending print job to receipt printer"));
+    const bool printed = TAppPrinterManager::Print(profile, bytes);
+    audit(printed ? kPrintSuccess : kPrintFailure, printed ? QStringLiteral("User requested reprint from sales history")
+                                                           : QStringLiteral("PrintReceipt returned false"));
+    return printed;
+  } catch (const std::exception& e) {
+    const QString message = ExceptionMessage(e);
+    Log(QStringLiteral("ReprintReceipt: Error ") + message);
+    audit(kPrintFailure, message);
+    return false;
+  }
+}
+
+bool TSalesHistoryService::RefundOrder(const QString& orderId, const QString& reason) {
+  TOrderDraft draft;
+  const bool found = orders_->LoadOrderDraft(orderId, false, draft);
+  if (found && IsRefunded(draft)) {
+    Log(QStringLiteral("RefundOrder: order ") + orderId + QStringLiteral(" is already refunded"));
+    throw AppError(SalesHistoryTexts::AlreadyRefunded());
+  }
+  // The customer was charged but the sale never recorded the payment: marking it
+  // refunded here would leave the charge standing behind a refunded order.
+  if (found && HasUnrecordedApproval(orderId)) {
+    Log(QStringLiteral("RefundOrder: order ") + orderId + QStringLiteral(" has an approval waiting for recovery"));
+    throw AppError(SalesHistoryTexts::ApprovalNotRecorded());
+  }
+  if (found && !AppText::IsBlank(draft.ParentTableOrderId)) {
+    TTableRefundService tableRefund(void_card_);
+    return tableRefund.RefundSettlement(orderId, reason);
+  }
+  return RefundCounterOrder(orderId, reason);
+}
+
+bool TSalesHistoryService::RefundCounterOrder(const QString& orderId, const QString& reason) {
+  const std::vector<TOrderPaymentEntry> payments = payments_->ListByOrder(orderId);
+  bool hadCard = false;
+  if (!payments.empty()) {
+    TPaymentAttemptRepository attempts;
+    for (const TOrderPaymentEntry& payment : payments) {
+      if (!IsCardPayment(payment)) continue;
+      hadCard = true;
+      if (AppText::IsBlank(payment.ApprovalNo)) continue;
+      const QString attemptId = attempts.FindApprovedAttemptId(orderId);
+      const TVanApprovalResponse response = void_card_(orderId, payment.Amount, attemptId);
+      if (!SalesFlowTypes::VanResponseSucceeded(response)) {
+        Log(QStringLiteral("RefundOrder: Card void failed for order ") + orderId + QStringLiteral(": ") +
+            response.Result.Message);
+        return false;
+      }
+    }
+  }
+
+  DbTransaction tx(Db());
+  orders_->UpdateOrderStatus(orderId, OrderStatus::Refunded, reason);
+  orders_->UpdatePaymentStatus(orderId, OrderStatus::Refunded, hadCard ? kRefundCard : kRefundCash,
+                               PaymentStatus::Refunded);
+  tx.Commit();
+  return true;
+}
+
+bool TSalesHistoryService::HasUnrecordedApproval(const QString& orderId) {
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT 1 FROM payment_attempts WHERE order_id = :order_id AND approval_status = :approved "
+      "AND COALESCE(finalization_status, '') <> :finalized LIMIT 1"));
+  q.Bind("order_id", orderId).Bind("approved", AttemptState::Approved).Bind("finalized", AttemptState::Finalized);
+  return q.Step();
+}
+
+TStoreCurrencyProfile TSalesHistoryService::OrderCurrency(const QString& orderId) {
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT currency_code_snapshot, currency_minor_unit_snapshot, currency_display_decimals_snapshot "
+      "FROM orders WHERE order_id = :order_id"));
+  q.Bind("order_id", orderId);
+  if (!q.Step()) return TStoreContextService::GetCurrencyProfile();
+  TStoreCurrencyProfile currency;
+  currency.CurrencyCode = q.Text(0);
+  currency.MinorUnit = q.Int(1);
+  currency.DisplayDecimals = q.Int(2);
+  return currency;
+}
+
+QString TSalesHistoryService::FormatTotal(const TSaleHistorySummary& row) {
+  return AppMoney::FormatMoneyIn(row.Currency, row.TotalAmount);
+}

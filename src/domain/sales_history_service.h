@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/currency_profile.h"
+#include "domain/order_repository.h"
+#include "payment/van_types.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TOrderPaymentRepository;
+
+// How a refund voids one card payment: the card service by default. Tests put a
+// recorder in front of it to see which payments were voided.
+using TCardVoidFunction =
+    std::function<TVanApprovalResponse(const QString& orderId, std::int64_t amount, const QString& paymentAttemptId)>;
+
+// Behind the sales history screen and the assistant's order list: lists past
+// orders, reprints a stored order's receipt with an audit row, and refunds an
+// order. A counter sale has its card payments voided and is marked refunded; a
+// payment of a table session is handed to the table refund service.
+//
+// Refunding is idempotent: an order that is already refunded is reported as
+// such and nothing is voided or written again.
+class TSalesHistoryService {
+ public:
+  explicit TSalesHistoryService(TCardVoidFunction voidCard = {});
+  ~TSalesHistoryService();
+  TSalesHistoryService(const TSalesHistoryService&) = delete;
+  TSalesHistoryService& operator=(const TSalesHistoryService&) = delete;
+
+  // The rows of the order repository's history query, unchanged. Each row carries
+  // the currency its order was sold in.
+  std::vector<TSaleHistorySummary> LoadSalesHistory(const QString& storeProfileId, const QString& start,
+                                                    const QString& end, const QString& keyword,
+                                                    const QString& statusFilter, bool byBusinessDate);
+
+  // True when the receipt printer took the whole job. Every failure is logged and
+  // comes back as false; from the printer step on it also leaves a "failure"
+  // audit row.
+  bool ReprintReceipt(const QString& orderId);
+
+  // True when the order (or the table payment) is refunded. False when a card
+  // void was declined (the order is left as it was) or when the table refund
+  // service finds no refundable payment. Raises with a message for an order that
+  // is already refunded, for an order whose card approval was never recorded
+  // (it needs the payment recovery first), and for errors while writing.
+  bool RefundOrder(const QString& orderId, const QString& reason);
+
+  // The currency an order was stored in, for showing its amounts; the store's
+  // current currency when the order is unknown.
+  TStoreCurrencyProfile OrderCurrency(const QString& orderId);
+  // A history row's total in its order's own currency, with the currency suffix.
+  static QString FormatTotal(const TSaleHistorySummary& row);
+
+ private:
+  bool RefundCounterOrder(const QString& orderId, const QString& reason);
+  bool HasUnrecordedApproval(const QString& orderId);
+
+  std::unique_ptr<TOrderRepository> orders_;
+  std::unique_ptr<TOrderPaymentRepository> payments_;
+  TCardVoidFunction void_card_;
+};
+
+namespace SalesHistoryTexts {
+QString AlreadyRefunded();
+QString ApprovalNotRecorded();
+}  // namespace SalesHistoryTexts

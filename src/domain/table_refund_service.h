@@ -1,0 +1,30 @@
+#pragma once
+
+#include "domain/sales_history_service.h"
+
+#include <QString>
+
+// Refunds one payment of a table session (a pre-payment, a dutch pay part or the
+// balance), newest first. The settlement's refund status records how far a
+// refund got: 'pending' before the card voids, 'failed' after a declined void,
+// 'completed' once the order, the settlement and the session are written back in
+// one transaction. A refunded balance payment reopens the table; a refunded item
+// payment gives its units back to the unpaid part of the table.
+class TTableRefundService {
+ public:
+  explicit TTableRefundService(TCardVoidFunction voidCard = {});
+
+  // True when the refund is stored; false (and a log line) when the order is no
+  // settlement or its settlement is already refunded. Other refusals raise.
+  bool RefundSettlement(const QString& orderId, const QString& reason);
+
+ private:
+  TCardVoidFunction void_card_;
+};
+
+namespace TableRefundTexts {
+// Fixed Korean texts, shown in every language like the rest of the split payments.
+inline const QString kNotNewest = QStringLiteral("부분 결제 취소는 가장 최근 결제건부터 순차적으로 취소해야 합니다.");
+inline const QString kVoidFailed = QStringLiteral("카드 결제 취소에 실패했습니다. 승인 내역을 확인하세요.");
+inline const QString kItemMetaUnreadable = QStringLiteral("품목형 결제 환불 정보(meta_json)를 읽을 수 없습니다.");
+}  // namespace TableRefundTexts

@@ -1,0 +1,340 @@
+#include "domain/sales_history_service.h"
+
+#include "core/app_clock.h"
+#include "core/app_error.h"
+#include "core/app_log.h"
+#include "data/database.h"
+#include "data/store_context_service.h"
+#include "domain/cart_service.h"
+#include "domain/order_payment_repository.h"
+#include "domain/order_repository.h"
+#include "domain/payment_attempt_repository.h"
+#include "domain/refund_payment_service.h"
+#include "domain/sales_flow_service.h"
+#include "payment/van_payment_service.h"
+#include "payment/van_provider_registry.h"
+#include "printing/printer_profile_repository.h"
+
+#include "order_fixtures.h"
+#include "support/escpos_tokenizer.h"
+#include "support/fake_tcp_printer.h"
+#include "support/temp_env.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OrderFixtures::Count;
+using OrderFixtures::ScalarText;
+
+QString Store() { return TStoreContextService::CurrentStoreProfileId(); }
+
+QString LogText() {
+  QFile log(AppLog::CurrentLogFilePath());
+  return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+struct VoidCall {
+  QString orderId;
+  std::int64_t amount = 0;
+  QString attemptId;
+};
+
+// Counter sales made through the real sales flow, and a service whose card voids
+// go to the real card service with a record of each call in front of it.
+class SalesHistoryServiceTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    TStoreContextService::EnsureLocalDefaults();
+    TVanBootstrap::RegisterProviders();
+    flow_ = std::make_unique<TSalesFlowService>();
+    flow_->TerminalId = TStoreContextService::CurrentTerminalId();
+    service_ = std::make_unique<TSalesHistoryService>(
+        [this](const QString& orderId, std::int64_t amount, const QString& attemptId) {
+          voids_.push_back({orderId, amount, attemptId});
+          return TRefundPaymentService::VoidCard(orderId, amount, attemptId);
+        });
+  }
+  void TearDown() override {
+    if (TVanPaymentGate::IsHeld()) TVanPaymentGate::Leave();
+    service_.reset();
+    flow_.reset();
+    DbTest::TearDown();
+  }
+
+  // One sale of `total`; tenders as (method, amount, approval number).
+  QString Sell(std::int64_t total, const QString& method,
+               std::initializer_list<std::tuple<const char*, std::int64_t, const char*>> tenders = {}) {
+    flow_->StartNewOrder();
+    flow_->Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 1, {},
+                          total);
+    std::vector<TOrderPaymentEntry> entries;
+    bool card = false;
+    for (const auto& [m, amount, approval] : tenders) {
+      entries.push_back({QString::fromLatin1(m), amount, QString::fromLatin1(approval), TAppClock::Now()});
+      card = card || QString::fromLatin1(m) == QLatin1String("card");
+    }
+    if (card) {
+      const TPaymentAttemptDraft attempt = flow_->BeginExternalPayment(Store(), method);
+      flow_->FinalizeExternal(attempt.PaymentAttemptId, method, entries);
+    } else {
+      flow_->FinalizeLocal(Store(), method, entries);
+    }
+    return flow_->OrderId;
+  }
+
+  static QString OrderState(const QString& orderId) {
+    Statement q = Db().NewQuery(QStringLiteral(
+        "SELECT order_status || '/' || payment_status || '/' || IFNULL(payment_method, '-') || '/' || "
+        "local_revision FROM orders WHERE order_id = :id"));
+    q.Bind("id", orderId);
+    return q.Step() ? q.Text(0) : QStringLiteral("<none>");
+  }
+
+  ScopedClock clock_{QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))};
+  std::unique_ptr<TSalesFlowService> flow_;
+  std::unique_ptr<TSalesHistoryService> service_;
+  std::vector<VoidCall> voids_;
+};
+
+TEST_F(SalesHistoryServiceTest, RefundStoresTheRefundMethodAndVoidsOnlyApprovedCardPayments) {
+  const struct {
+    const char* name;
+    std::int64_t total;
+    const char* method;
+    std::vector<std::tuple<const char*, std::int64_t, const char*>> tenders;
+    const char* refundMethod;
+    std::vector<std::int64_t> voidedAmounts;
+  } cases[] = {
+      {"cash", 8'000, "cash", {}, "CASH", {}},
+      {"card with approval", 12'000, "card", {{"card", 12'000, "30012345"}}, "CARD", {12'000}},
+      {"mixed", 15'000, "mixed", {{"cash", 5'000, ""}, {"card", 10'000, "30099999"}}, "CARD", {10'000}},
+      // The manual provider approves without a number: nothing to void, still a card refund.
+      {"card without approval number", 6'000, "card", {{"card", 6'000, ""}}, "CARD", {}},
+      {"two cards", 20'000, "card", {{"card", 7'000, "A1"}, {"card", 13'000, "A2"}}, "CARD", {7'000, 13'000}},
+  };
+  for (const auto& c : cases) {
+    voids_.clear();
+    flow_->StartNewOrder();
+    flow_->Cart().AddLine(QStringLiteral("menu-x"), QStringLiteral("메뉴"), TTaxTreatment::ttTaxable, 1, {}, c.total);
+    std::vector<TOrderPaymentEntry> entries;
+    for (const auto& [m, amount, approval] : c.tenders)
+      entries.push_back({QString::fromLatin1(m), amount, QString::fromLatin1(approval), TAppClock::Now()});
+    QString attemptId;
+    if (QString::fromLatin1(c.method) == QLatin1String("cash")) {
+      flow_->FinalizeLocal(Store(), QString::fromLatin1(c.method), entries);
+    } else {
+      const TPaymentAttemptDraft attempt = flow_->BeginExternalPayment(Store(), QString::fromLatin1(c.method));
+      attemptId = attempt.PaymentAttemptId;
+      flow_->FinalizeExternal(attemptId, QString::fromLatin1(c.method), entries);
+    }
+    const QString orderId = flow_->OrderId;
+
+    ASSERT_TRUE(service_->RefundOrder(orderId, QStringLiteral("customer changed mind"))) << c.name;
+    EXPECT_EQ(OrderState(orderId).section('/', 0, 2), QStringLiteral("REFUNDED/refunded/") + c.refundMethod)
+        << c.name;
+    ASSERT_EQ(voids_.size(), c.voidedAmounts.size()) << c.name;
+    for (std::size_t i = 0; i < voids_.size(); ++i) {
+      EXPECT_EQ(voids_[i].amount, c.voidedAmounts[i]) << c.name;
+      EXPECT_EQ(voids_[i].orderId, orderId) << c.name;
+      EXPECT_EQ(voids_[i].attemptId, attemptId) << c.name;
+    }
+  }
+  // Every refund left its reason in the status log.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM order_status_logs WHERE to_status = 'REFUNDED' "
+                  "AND remark = 'customer changed mind'"),
+            5);
+}
+
+TEST_F(SalesHistoryServiceTest, AnOrderWithoutPaymentRowsIsRefundedAsCash) {
+  TOrderDraft draft = OrderFixtures::MakeDraft(QStringLiteral("o-nopay"), 4'000);
+  draft.StoreProfileId = Store();
+  draft.OrderStatus = OrderStatus::Confirmed;
+  draft.PaymentStatus = PaymentStatus::Paid;
+  TOrderRepository().SaveOrder(draft, OrderFixtures::Lines({OrderFixtures::MakeLine("l1", "Tea", 4'000, 1)}));
+  ASSERT_TRUE(service_->RefundOrder(QStringLiteral("o-nopay"), QStringLiteral("r")));
+  EXPECT_EQ(OrderState(QStringLiteral("o-nopay")).section('/', 0, 2), QStringLiteral("REFUNDED/refunded/CASH"));
+}
+
+// A second refund of the same order reports that it is refunded: no second void,
+// no second status log, no new revision for the upload.
+TEST_F(SalesHistoryServiceTest, RefundingTwiceReportsItAndChangesNothing) {
+  const QString orderId = Sell(12'000, QStringLiteral("card"), {{"card", 12'000, "30012345"}});
+  ASSERT_TRUE(service_->RefundOrder(orderId, QStringLiteral("first")));
+  ASSERT_EQ(voids_.size(), 1u);
+  const QString stateAfterFirst = OrderState(orderId);
+  const std::int64_t logsAfterFirst = Count("SELECT COUNT(*) FROM order_status_logs");
+
+  try {
+    service_->RefundOrder(orderId, QStringLiteral("second"));
+    FAIL() << "a refunded order was refunded again";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("이미 환불된 주문입니다."));
+  }
+  EXPECT_EQ(voids_.size(), 1u);
+  EXPECT_EQ(OrderState(orderId), stateAfterFirst);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM order_status_logs"), logsAfterFirst);
+}
+
+TEST_F(SalesHistoryServiceTest, ADeclinedVoidLeavesTheOrderAsItWasAndReturnsFalse) {
+  const QString orderId = Sell(12'000, QStringLiteral("card"), {{"card", 12'000, "30012345"}});
+  const QString before = OrderState(orderId);
+  // Another card operation holds the card service: the void is refused.
+  TSalesHistoryService plain;
+  ASSERT_TRUE(TVanPaymentGate::TryEnter());
+  EXPECT_FALSE(plain.RefundOrder(orderId, QStringLiteral("r")));
+  TVanPaymentGate::Leave();
+  EXPECT_EQ(OrderState(orderId), before);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("SalesHistoryService.RefundOrder: Card void failed for order ") +
+                                 orderId + QStringLiteral(": Another VAN operation is already in progress.")));
+  // Once the card service is free the same refund goes through.
+  EXPECT_TRUE(plain.RefundOrder(orderId, QStringLiteral("r")));
+  EXPECT_EQ(OrderState(orderId).section('/', 0, 2), QStringLiteral("REFUNDED/refunded/CARD"));
+}
+
+// A card approved for a sale that was never recorded: the charge stands, so the
+// order is not marked refunded; the approval must be recovered first.
+TEST_F(SalesHistoryServiceTest, AnOrderWhoseApprovalAwaitsRecoveryIsNotRefunded) {
+  flow_->StartNewOrder();
+  flow_->Cart().AddLine(QStringLiteral("menu-x"), QStringLiteral("메뉴"), TTaxTreatment::ttTaxable, 1, {}, 9'000);
+  const TPaymentAttemptDraft attempt = flow_->BeginExternalPayment(Store(), QStringLiteral("card"));
+  TPaymentAttemptRepository().UpdateStatus(attempt.PaymentAttemptId, AttemptState::Approved, AttemptState::Pending,
+                                           AttemptState::RecoveryRequired, QStringLiteral("30012345"), {}, {});
+  const QString orderId = flow_->OrderId;
+  const QString before = OrderState(orderId);
+
+  EXPECT_THROW(service_->RefundOrder(orderId, QStringLiteral("r")), AppError);
+  EXPECT_EQ(OrderState(orderId), before);
+  EXPECT_TRUE(voids_.empty());
+  EXPECT_EQ(TPaymentAttemptRepository().ListUnfinalizedApprovedIds(), QStringList{attempt.PaymentAttemptId});
+}
+
+TEST_F(SalesHistoryServiceTest, RefundingAnUnknownOrderRaisesAndWritesNothing) {
+  EXPECT_THROW(service_->RefundOrder(QStringLiteral("no-such-order"), QStringLiteral("r")), AppError);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM orders") + Count("SELECT COUNT(*) FROM order_status_logs"), 0);
+  EXPECT_TRUE(Db().IsAutocommit());
+}
+
+// ---------------------------------------------------------------- listing
+
+TEST_F(SalesHistoryServiceTest, RowsCarryTheCurrencyTheirOrderWasSoldIn) {
+  const QString won = Sell(12'000, QStringLiteral("cash"));
+  const QString dollars = Sell(1'234, QStringLiteral("cash"));
+  // An order stored in another currency (sold before the store changed it).
+  Db().NewQuery(QStringLiteral("UPDATE orders SET currency_code_snapshot = 'USD', currency_minor_unit_snapshot = 2, "
+                               "currency_display_decimals_snapshot = 2 WHERE order_id = :id"))
+      .Bind("id", dollars)
+      .Exec();
+
+  const auto rows = service_->LoadSalesHistory(Store(), QString(), QString(), QString(), QString(), false);
+  ASSERT_EQ(rows.size(), 2u);
+  QStringList texts;
+  for (const TSaleHistorySummary& row : rows) texts << row.OrderId + '=' + TSalesHistoryService::FormatTotal(row);
+  texts.sort();
+  QStringList expected{won + QStringLiteral("=12,000원"), dollars + QStringLiteral("=12.34 USD")};
+  expected.sort();
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(service_->OrderCurrency(dollars).CurrencyCode, QStringLiteral("USD"));
+  EXPECT_EQ(service_->OrderCurrency(dollars).MinorUnit, 2);
+  EXPECT_EQ(service_->OrderCurrency(won).CurrencyCode, QStringLiteral("KRW"));
+}
+
+TEST_F(SalesHistoryServiceTest, ARefundedSaleMovesToTheRefundedList) {
+  const QString kept = Sell(5'000, QStringLiteral("cash"));
+  const QString refunded = Sell(7'000, QStringLiteral("cash"));
+  ASSERT_TRUE(service_->RefundOrder(refunded, QStringLiteral("r")));
+  const auto ids = [&](const QString& filter) {
+    QStringList list;
+    for (const auto& row : service_->LoadSalesHistory(Store(), {}, {}, {}, filter, false)) list << row.OrderId;
+    return list;
+  };
+  EXPECT_EQ(ids(QStringLiteral("completed")), QStringList{kept});
+  EXPECT_EQ(ids(QStringLiteral("refunded")), QStringList{refunded});
+}
+
+// ---------------------------------------------------------------- reprint
+
+class SalesHistoryServiceReprintTest : public SalesHistoryServiceTest {
+ protected:
+  static void SaveReceiptPrinter(const QString& type, const QString& value1, const QString& value2, bool enabled) {
+    TPrinterProfile p;
+    p.PrinterId = QStringLiteral("receipt-1");
+    p.PrinterRole = QStringLiteral("receipt");
+    p.ProfileCode = QStringLiteral("receipt_main");
+    p.DisplayName = QStringLiteral("Counter");
+    p.ConnectionType = type;
+    p.ConnectionValue1 = value1;
+    p.ConnectionValue2 = value2;
+    p.PaperWidthMm = 80;
+    p.IsEnabled = enabled;
+    TPrinterProfileRepository().Save(p);
+  }
+  static QString Audits() {
+    return ScalarText("SELECT IFNULL(group_concat(target_type || '|' || IFNULL(order_id, '-') || '|' || reprint_type "
+                      "|| '|' || print_result || '|' || IFNULL(operator_comment, '-'), ' ; '), '') FROM order_reprints");
+  }
+};
+
+TEST_F(SalesHistoryServiceReprintTest, ReprintSendsTheReceiptAndRecordsIt) {
+  FakeTcpPrinter printer;
+  SaveReceiptPrinter(QStringLiteral("tcp"), QStringLiteral("127.0.0.1"), QString::number(printer.Port()), true);
+  const QString orderId = Sell(12'000, QStringLiteral("card"), {{"card", 12'000, "30012345"}});
+
+  ASSERT_TRUE(service_->ReprintReceipt(orderId));
+  const auto jobs = printer.WaitForJobs(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  const EscPosDocument doc = TokenizeEscPos(jobs[0]);
+  EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+  const QString printed = doc.Lines().join('\n');
+  EXPECT_TRUE(printed.contains(flow_->DisplayOrderNo.section('-', 2))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("카페라떼"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QStringLiteral("12,000"))) << printed.toStdString();
+  EXPECT_EQ(Audits(), QStringLiteral("receipt|") + orderId +
+                          QStringLiteral("|reprint|success|User requested reprint from sales history"));
+}
+
+TEST_F(SalesHistoryServiceReprintTest, FailuresComeBackFalseWithTheirAuditRow) {
+  const QString orderId = Sell(8'000, QStringLiteral("cash"));
+  const struct {
+    const char* name;
+    QString type, value1, value2;
+    bool enabled;
+    QString comment;
+  } cases[] = {
+      {"disabled", "tcp", "127.0.0.1", "9100", false, "Printer not enabled or configured"},
+      {"no connection", "tcp", "  ", "9100", true, "Printer not enabled or configured"},
+      // A TCP printer nobody answers raises inside the printer output; the
+      // service turns it into a failure row carrying that message.
+      {"unreachable", "tcp", "127.0.0.1", QString::number(FakeTcpPrinter::UnusedPort()), true, "<message>"},
+  };
+  for (const auto& c : cases) {
+    Db().ExecSql(QStringLiteral("DELETE FROM order_reprints"));
+    SaveReceiptPrinter(c.type, c.value1, c.value2, c.enabled);
+    EXPECT_FALSE(service_->ReprintReceipt(orderId)) << c.name;
+    Statement q = Db().NewQuery(
+        QStringLiteral("SELECT target_type, order_id, reprint_type, print_result, operator_comment FROM order_reprints"));
+    ASSERT_TRUE(q.Step()) << c.name;
+    EXPECT_EQ(q.Text(0) + '|' + q.Text(1) + '|' + q.Text(2) + '|' + q.Text(3),
+              QStringLiteral("receipt|") + orderId + QStringLiteral("|reprint|failure"))
+        << c.name;
+    if (c.comment == QLatin1String("<message>"))
+      EXPECT_FALSE(q.Text(4).trimmed().isEmpty()) << c.name;
+    else
+      EXPECT_EQ(q.Text(4), c.comment) << c.name;
+    EXPECT_FALSE(q.Step()) << c.name;
+  }
+}
+
+TEST_F(SalesHistoryServiceReprintTest, AnUnknownOrderIsNotPrintedAndNotAudited) {
+  FakeTcpPrinter printer;
+  SaveReceiptPrinter(QStringLiteral("tcp"), QStringLiteral("127.0.0.1"), QString::number(printer.Port()), true);
+  EXPECT_FALSE(service_->ReprintReceipt(QStringLiteral("no-such-order")));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM order_reprints"), 0);
+  EXPECT_EQ(printer.Connections(), 0);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("SalesHistoryService.ReprintReceipt: LoadOrderDraft failed")));
+}
+
+}  // namespace

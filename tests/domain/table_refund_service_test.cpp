@@ -1,0 +1,257 @@
+#include "domain/table_refund_service.h"
+
+#include "core/app_error.h"
+#include "core/app_log.h"
+#include "data/store_context_service.h"
+#include "domain/order_payment_repository.h"
+#include "domain/payment_attempt_repository.h"
+#include "domain/refund_payment_service.h"
+#include "domain/sales_history_service.h"
+#include "domain/table_merge_service.h"
+#include "payment/van_payment_service.h"
+#include "payment/van_provider_registry.h"
+
+#include "table_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kItemMeta = QStringLiteral(R"({"mode":"item","lines":[{"table_order_item_id":"%1","qty":%2}]})");
+
+// Table payments written row by row (the fixture's child orders and settlements),
+// refunded through the real card service with a record of each void in front of it.
+class TableRefundTest : public TableDbTest {
+ protected:
+  void SetUp() override {
+    TableDbTest::SetUp();
+    TStoreContextService::EnsureLocalDefaults();
+    TVanBootstrap::RegisterProviders();
+  }
+  void TearDown() override {
+    if (TVanPaymentGate::IsHeld()) TVanPaymentGate::Leave();
+    TableDbTest::TearDown();
+  }
+
+  TCardVoidFunction Recorder() {
+    return [this](const QString& orderId, std::int64_t amount, const QString& attemptId) {
+      voids_ << QStringLiteral("%1:%2:%3").arg(orderId).arg(amount).arg(attemptId);
+      return TRefundPaymentService::VoidCard(orderId, amount, attemptId);
+    };
+  }
+
+  // The tenders of a payment and, for a card, its approved and finalised attempt.
+  static void AddTender(const QString& orderId, const QString& method, std::int64_t amount,
+                        const QString& approvalNo = QString()) {
+    std::vector<TOrderPaymentEntry> tenders = TOrderPaymentRepository().ListByOrder(orderId);
+    tenders.push_back({method, amount, approvalNo, TAppClock::Now()});
+    TOrderPaymentRepository().ReplaceForOrder(orderId, tenders);
+    if (method != QLatin1String("card")) return;
+    TPaymentAttemptRepository attempts;
+    attempts.Upsert({"att-" + orderId, orderId, "term", method, amount, "pending", "pending", "none"});
+    attempts.UpdateStatus("att-" + orderId, AttemptState::Approved, AttemptState::Finalized,
+                          AttemptState::RecoveryNone, approvalNo, "00", {});
+  }
+
+  static QString Settlement(const QString& orderId) {
+    return Text(QStringLiteral("SELECT refund_status || ':' || IFNULL(refunded_at, '-') FROM "
+                               "table_order_settlements WHERE order_id = '%1'")
+                    .arg(orderId));
+  }
+  static QString OrderState(const QString& orderId) {
+    return Text(QStringLiteral("SELECT IFNULL(order_status, '-') || '/' || payment_status || '/' || "
+                               "IFNULL(payment_method, '-') FROM orders WHERE order_id = '%1'")
+                    .arg(orderId));
+  }
+  static QString LogText() {
+    QFile log(AppLog::CurrentLogFilePath());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+  }
+
+  QStringList voids_;
+};
+
+TEST_F(TableRefundTest, PaymentsAreRefundedNewestFirst) {
+  AddSession("s1", "t1", 30000);
+  AddItem("i1", "s1", "Steak", 30000, 1);
+  AddPayment("pre", "s1", "pre_payment", 10000, "paid", {}, 0, 0, "none", "2026-03-14T19:00:00");
+  AddTender("pre", "cash", 10000);
+  AddPayment("amt", "s1", "amount_split", 5000, "paid", {}, 0, 0, "none", "2026-03-14T19:10:00");
+  AddTender("amt", "cash", 5000);
+  TTableRefundService service(Recorder());
+
+  try {
+    service.RefundSettlement("pre", "r");
+    FAIL() << "an older payment was refunded first";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("부분 결제 취소는 가장 최근 결제건부터 순차적으로 취소해야 합니다."));
+  }
+  EXPECT_EQ(Settlement("pre"), "none:-");
+  EXPECT_EQ(OrderState("pre"), "-/paid/-");
+
+  ASSERT_TRUE(service.RefundSettlement("amt", "r"));
+  EXPECT_EQ(Settlement("amt"), "completed:2026-03-14T19:30:00");
+  EXPECT_EQ(OrderState("amt"), "REFUNDED/refunded/CASH");
+  EXPECT_EQ(repo_.GetRemainingAmount("s1"), 20000);
+
+  ASSERT_TRUE(service.RefundSettlement("pre", "r"));
+  EXPECT_EQ(Settlement("pre"), "completed:2026-03-14T19:30:00");
+  EXPECT_EQ(repo_.GetRemainingAmount("s1"), 30000);
+  EXPECT_TRUE(voids_.isEmpty());
+  EXPECT_EQ(Text("SELECT status FROM table_orders WHERE table_order_id = 's1'"), "active");
+}
+
+TEST_F(TableRefundTest, ARefundedBalancePaymentReopensTheTable) {
+  AddSession("s1", "t1", 20000, 2, "closed");
+  Exec("UPDATE table_orders SET closed_at = '2026-03-14T19:20:00' WHERE table_order_id = 's1'");
+  AddItem("i1", "s1", "Steak", 20000, 1);
+  AddPayment("pre", "s1", "pre_payment", 5000, "paid", {}, 0, 0, "none", "2026-03-14T19:00:00");
+  AddPayment("bal", "s1", "balance_pay", 15000, "paid", {}, 0, 0, "none", "2026-03-14T19:20:00");
+  AddTender("bal", "card", 15000, "30012345");
+
+  ASSERT_TRUE(TTableRefundService(Recorder()).RefundSettlement("bal", "r"));
+  EXPECT_EQ(Text("SELECT status || ':' || IFNULL(closed_at, '-') FROM table_orders WHERE table_order_id = 's1'"),
+            "active:-");
+  EXPECT_EQ(OrderState("bal"), "REFUNDED/refunded/CARD");
+  EXPECT_EQ(voids_, QStringList{"bal:15000:att-bal"});
+  EXPECT_EQ(repo_.GetTableRemainingAmount("t1"), 15000);
+}
+
+TEST_F(TableRefundTest, ARefundedItemPaymentGivesItsUnitsBack) {
+  AddSession("s1", "t1", 12000);
+  AddItem("i1", "s1", "Coffee", 3000, 4, 3);
+  AddPayment("p1", "s1", "item_split", 3000, "paid", kItemMeta.arg("i1").arg(1), 0, 0, "none", "2026-03-14T19:00:00");
+  AddPayment("p2", "s1", "item_split", 6000, "paid", kItemMeta.arg("i1").arg(2), 0, 0, "none", "2026-03-14T19:05:00");
+
+  ASSERT_TRUE(TTableRefundService(Recorder()).RefundSettlement("p2", "r"));
+  EXPECT_EQ(repo_.GetUnpaidQuantity("i1"), 3);
+  EXPECT_EQ(repo_.GetRemainingAmount("s1"), 9000);
+}
+
+TEST_F(TableRefundTest, AnUnreadableItemListRollsTheRefundBackAndLeavesItPending) {
+  AddSession("s1", "t1", 12000);
+  AddItem("i1", "s1", "Coffee", 3000, 4, 2);
+  AddPayment("p1", "s1", "item_split", 6000, "paid", R"({"mode":"item","lines":[]})");
+
+  try {
+    TTableRefundService(Recorder()).RefundSettlement("p1", "r");
+    FAIL() << "no error";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("품목형 결제 환불 정보(meta_json)를 읽을 수 없습니다."));
+  }
+  EXPECT_EQ(Settlement("p1"), "pending:-");
+  EXPECT_EQ(OrderState("p1"), "-/paid/-");
+  EXPECT_EQ(Scalar("SELECT paid_quantity FROM table_order_items WHERE table_order_item_id = 'i1'"), 2);
+  EXPECT_TRUE(Db().IsAutocommit());
+}
+
+TEST_F(TableRefundTest, ARefundedSettlementIsNotRefundedAgain) {
+  AddSession("s1", "t1", 12000);
+  AddItem("i1", "s1", "Coffee", 3000, 4, 2);
+  AddPayment("p1", "s1", "item_split", 6000, "paid", kItemMeta.arg("i1").arg(2));
+  AddTender("p1", "card", 6000, "30012345");
+  TTableRefundService service(Recorder());
+  ASSERT_TRUE(service.RefundSettlement("p1", "r"));
+  ASSERT_EQ(voids_.size(), 1);
+  const QString settlement = Settlement("p1");
+
+  EXPECT_FALSE(service.RefundSettlement("p1", "r"));
+  EXPECT_TRUE(LogText().contains("TableRefundService: order p1 is not a valid settlement or already refunded."));
+  EXPECT_EQ(voids_.size(), 1);
+  EXPECT_EQ(Settlement("p1"), settlement);
+  EXPECT_EQ(repo_.GetUnpaidQuantity("i1"), 4);  // not given back twice
+
+  // Through the sales history the second refund is reported as such.
+  TSalesHistoryService history(Recorder());
+  try {
+    history.RefundOrder("p1", "again");
+    FAIL() << "a refunded table payment was refunded again";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("이미 환불된 주문입니다."));
+  }
+  EXPECT_EQ(voids_.size(), 1);
+  EXPECT_EQ(repo_.GetUnpaidQuantity("i1"), 4);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM order_status_logs WHERE order_id = 'p1'"), 1);
+}
+
+TEST_F(TableRefundTest, ADeclinedVoidMarksTheRefundFailedAndARetryVoidsAgain) {
+  AddSession("s1", "t1", 12000);
+  AddItem("i1", "s1", "Coffee", 12000, 1);
+  AddPayment("p1", "s1", "amount_split", 8000, "paid");
+  AddTender("p1", "cash", 2000);
+  AddTender("p1", "card", 6000, "30012345");
+  TTableRefundService service(Recorder());
+
+  ASSERT_TRUE(TVanPaymentGate::TryEnter());  // the card service is busy: the void is refused
+  try {
+    service.RefundSettlement("p1", "r");
+    FAIL() << "no error";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("카드 결제 취소에 실패했습니다. 승인 내역을 확인하세요."));
+  }
+  TVanPaymentGate::Leave();
+  EXPECT_EQ(Settlement("p1"), "failed:-");
+  EXPECT_EQ(OrderState("p1"), "-/paid/-");
+  EXPECT_TRUE(LogText().contains("TableRefundService: Card void failed for p1: Another VAN operation is already in "
+                                 "progress."));
+
+  ASSERT_TRUE(service.RefundSettlement("p1", "r"));
+  EXPECT_EQ(voids_, (QStringList{"p1:6000:att-p1", "p1:6000:att-p1"}));
+  EXPECT_EQ(OrderState("p1"), "REFUNDED/refunded/CARD");
+  EXPECT_EQ(Settlement("p1"), "completed:2026-03-14T19:30:00");
+}
+
+// A refund that stopped while 'pending' voids again only when the order shows an
+// approved card attempt.
+TEST_F(TableRefundTest, APendingRefundRunsItsVoidsOnlyWithAnApprovedCardAttempt) {
+  AddSession("s1", "t1", 20000);
+  AddItem("i1", "s1", "Steak", 20000, 1);
+  // The older payment's only approved attempt is a mixed one, not a card one.
+  AddPayment("older", "s1", "amount_split", 5000, "paid", {}, 0, 0, "pending", "2026-03-14T19:00:00");
+  AddTender("older", "card", 5000, "A1");
+  Exec("UPDATE payment_attempts SET payment_method = 'mixed' WHERE order_id = 'older'");
+  AddPayment("newer", "s1", "amount_split", 6000, "paid", {}, 0, 0, "pending", "2026-03-14T19:10:00");
+  AddTender("newer", "card", 6000, "A2");
+  TTableRefundService service(Recorder());
+
+  ASSERT_TRUE(service.RefundSettlement("newer", "r"));
+  EXPECT_EQ(voids_, QStringList{"newer:6000:att-newer"});
+  ASSERT_TRUE(service.RefundSettlement("older", "r"));
+  EXPECT_EQ(voids_, QStringList{"newer:6000:att-newer"});
+  EXPECT_EQ(OrderState("older"), "REFUNDED/refunded/CARD");
+}
+
+// The sales history hands a table payment to the table refund; an item payment
+// made at a table that was later merged into another is still refundable.
+TEST_F(TableRefundTest, AnItemPaymentRefundAfterAMergeGivesTheUnitsBackToTheMovedItem) {
+  AddSession("s1", "t1", 12000, 2);
+  AddItem("pasta", "s1", "Pasta", 12000, 1);
+  AddSession("s2", "t2", 8000, 3);
+  AddItem("coffee", "s2", "Coffee", 2000, 4, 2);
+  AddPayment("p-split", "s2", "item_split", 4000, "paid", kItemMeta.arg("coffee").arg(2));
+  AddTender("p-split", "card", 4000, "30012345");
+
+  const TTableMergeResult merged = TTableMergeService().Merge("t1", "t2");
+  ASSERT_TRUE(merged.Success) << merged.Message.toStdString();
+  const QString coffee = Text("SELECT table_order_item_id FROM table_order_items WHERE menu_name_snapshot = 'Coffee'");
+  ASSERT_NE(coffee, "coffee");
+  EXPECT_EQ(repo_.GetUnpaidQuantity(coffee), 2);
+
+  TSalesHistoryService history(Recorder());
+  ASSERT_TRUE(history.RefundOrder("p-split", "r"));
+  EXPECT_EQ(repo_.GetUnpaidQuantity(coffee), 4);
+  EXPECT_EQ(repo_.GetTableRemainingAmount("t1"), 20000);
+  EXPECT_EQ(voids_, QStringList{"p-split:4000:att-p-split"});
+  EXPECT_EQ(Settlement("p-split"), "completed:2026-03-14T19:30:00");
+}
+
+TEST_F(TableRefundTest, AnOrderWithoutASettlementIsNoTableRefund) {
+  AddOrder("plain", "CONFIRMED", 5000);
+  EXPECT_FALSE(TTableRefundService(Recorder()).RefundSettlement("plain", "r"));
+  EXPECT_EQ(OrderState("plain"), "CONFIRMED/pending/-");
+  EXPECT_TRUE(LogText().contains("TableRefundService: order plain is not a valid settlement or already refunded."));
+}
+
+}  // namespace
