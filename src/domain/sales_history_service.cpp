@@ -19,8 +19,6 @@ namespace {
 
 const QString kReprintTarget = QStringLiteral("receipt");
 const QString kReprintType = QStringLiteral("reprint");
-const QString kPrintSuccess = QStringLiteral("success");
-const QString kPrintFailure = QStringLiteral("failure");
 const QString kRefundCard = QStringLiteral("CARD");
 const QString kRefundCash = QStringLiteral("CASH");
 
@@ -90,19 +88,19 @@ bool TSalesHistoryService::ReprintReceipt(const QString& orderId) {
     TPrinterProfileRepository().LoadReceiptProfile(profile);
     if (!profile.IsEnabled || AppText::IsBlank(profile.ConnectionValue1)) {
       Log(QStringLiteral("ReprintReceipt: receipt printer is not enabled or connection is empty"));
-      audit(kPrintFailure, QStringLiteral("Printer not enabled or configured"));
+      audit(PrinterTypes::kPrintFailure, QStringLiteral("Printer not enabled or configured"));
       return false;
     }
 
     Log(QStringLiteral("ReprintReceipt: sending print job to receipt printer"));
     const bool printed = TAppPrinterManager::Print(profile, bytes);
-    audit(printed ? kPrintSuccess : kPrintFailure, printed ? QStringLiteral("User requested reprint from sales history")
+    audit(PrinterTypes::PrintResultText(printed), printed ? QStringLiteral("User requested reprint from sales history")
                                                            : QStringLiteral("PrintReceipt returned false"));
     return printed;
   } catch (const std::exception& e) {
     const QString message = ExceptionMessage(e);
     Log(QStringLiteral("ReprintReceipt: Error ") + message);
-    audit(kPrintFailure, message);
+    audit(PrinterTypes::kPrintFailure, message);
     return false;
   }
 }
