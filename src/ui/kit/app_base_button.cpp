@@ -84,10 +84,7 @@ QColor TAppBaseButton::GetFillColor() const {
 QColor TAppBaseButton::GetTextColor() const { return textColor_; }
 
 QColor TAppBaseButton::ParentColor() const {
-  for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-    if (w->autoFillBackground() || w->isWindow()) return w->palette().color(w->backgroundRole());
-  }
-  return QApplication::palette().color(QPalette::Button);
+  return AppUIUtils::ParentBackgroundColor(this, QApplication::palette().color(QPalette::Button));
 }
 
 int TAppBaseButton::EffectiveRadius() const {

@@ -1,5 +1,7 @@
 #include "ui/kit/app_round_panel.h"
 
+#include "ui/kit/app_ui_utils.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -58,9 +60,7 @@ void TAppRoundPanel::SetPpiForTesting(int ppi) {
 }
 
 QColor TAppRoundPanel::ParentColor() const {
-  for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (w->autoFillBackground() || w->isWindow()) return w->palette().color(w->backgroundRole());
-  return QColor(0xF8FAFC);
+  return AppUIUtils::ParentBackgroundColor(this, QColor(0xF8FAFC));
 }
 
 void TAppRoundPanel::paintEvent(QPaintEvent*) {

@@ -229,4 +229,11 @@ void ReleaseMouseCapture() {
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
+QColor ParentBackgroundColor(const QWidget* control, const QColor& fallback) {
+  if (!control) return fallback;
+  for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+    if (w->autoFillBackground() || w->isWindow()) return w->palette().color(w->backgroundRole());
+  return fallback;
+}
+
 }  // namespace AppUIUtils

@@ -101,4 +101,8 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 // Ends any mouse grab and restores the normal pointer.
 void ReleaseMouseCapture();
 
+// The colour the nearest painting ancestor fills its background with: what an
+// owner-drawn control shows around its rounded corners.
+QColor ParentBackgroundColor(const QWidget* control, const QColor& fallback);
+
 }  // namespace AppUIUtils
