@@ -3,15 +3,18 @@
 
 #include "core/app_log.h"
 #include "core/app_text.h"
+#include "ui/kit/app_ui_utils.h"
+#include "ui/main/hosted_screen.h"
+#include "ui/main/main_window.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <memory>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velto-POS AI"));
+  AppFonts::EnsureInstalled();
 
   QString errorText;
   if (!TAppBootstrap::Run(errorText)) {
@@ -20,9 +23,8 @@ int main(int argc, char* argv[]) {
   }
   AppLog::WriteLog(QStringLiteral("App bootstrap OK; log file: ") + AppLog::CurrentLogFilePath());
 
-  auto window = std::make_unique<QMainWindow>();
-  window->setWindowTitle(QStringLiteral("Velto-POS AI"));
-  window->resize(1024, 768);
+  RegisterAppScreens();
+  auto window = std::make_unique<TfrmMain>();
   window->show();
   const int rc = QApplication::exec();
 

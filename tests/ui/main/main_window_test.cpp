@@ -1,0 +1,269 @@
+#include "core/app_error.h"
+#include "core/app_locale.h"
+#include "core/app_log.h"
+#include "data/database.h"
+#include "support/message_box_script.h"
+#include "support/temp_env.h"
+#include "ui/kit/app_nav_button.h"
+#include "ui/kit/app_sidebar_item.h"
+#include "ui/kit/app_tile_button.h"
+#include "ui/main/main_window.h"
+#include "ui/main/sidebar_menu.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A screen that records what the window asks of it.
+struct RecordingScreen : IHostedScreen {
+  QWidget* widget = new QWidget;
+  int languages = 0, reloads = 0, activations = 0;
+  bool throwOnReload = false;
+  std::vector<TSalesEntryContext> entries;
+  QWidget* Widget() override { return widget; }
+  void ApplyLanguage() override { ++languages; }
+  void ReloadData() override {
+    ++reloads;
+    if (throwOnReload) throw AppError(QStringLiteral("boom"));
+  }
+  void ActivateAssistant() override { ++activations; }
+  void OpenEntry(const TSalesEntryContext& context) override { entries.push_back(context); }
+};
+
+void Drain() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+class MainWindowTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+    TScreenRegistry::Clear();
+  }
+  void TearDown() override {
+    window_.reset();
+    TScreenRegistry::Clear();
+    AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+    DbTest::TearDown();
+  }
+
+  // Registers recording screens for the given numbers.
+  void Register(std::initializer_list<TScreenIndex> indexes) {
+    for (TScreenIndex index : indexes)
+      TScreenRegistry::Register(index, [this, index](TfrmMain&) {
+        auto* screen = new RecordingScreen;
+        created_[static_cast<size_t>(index)] = screen;
+        return screen;
+      });
+  }
+  RecordingScreen* Created(TScreenIndex index) { return created_[static_cast<size_t>(index)]; }
+  TfrmMain& Window() {
+    if (!window_) window_ = std::make_unique<TfrmMain>();
+    return *window_;
+  }
+
+  std::array<RecordingScreen*, kScreenCount> created_{};
+  std::unique_ptr<TfrmMain> window_;
+};
+
+const std::initializer_list<TScreenIndex> kAllScreens = {
+    TScreenIndex::Sales,        TScreenIndex::Tables,         TScreenIndex::Orders,
+    TScreenIndex::Settings,     TScreenIndex::SalesHistory,   TScreenIndex::MenuManagement,
+    TScreenIndex::TableManagement, TScreenIndex::AiAssistant};
+
+}  // namespace
+
+TEST_F(MainWindowTest, ScreensThatDoNotExistHaveTheirEntriesDisabled) {
+  Register({TScreenIndex::Sales, TScreenIndex::Settings});
+  TfrmMain& w = Window();
+  EXPECT_TRUE(w.NavButton(TScreenIndex::Sales)->isEnabled());
+  EXPECT_FALSE(w.NavButton(TScreenIndex::Tables)->isEnabled());
+  EXPECT_FALSE(w.NavButton(TScreenIndex::Orders)->isEnabled());
+  EXPECT_TRUE(w.Sidebar()->Entry(TfraSidebarMenu::ItemSettings)->isEnabled());
+  EXPECT_FALSE(w.Sidebar()->Entry(TfraSidebarMenu::ItemHistory)->isEnabled());
+  EXPECT_FALSE(w.Sidebar()->Entry(TfraSidebarMenu::ItemAi)->isEnabled());
+  // No login service in this program yet: logging in is not offered.
+  EXPECT_FALSE(w.Sidebar()->LoginLogoutButton()->isEnabled());
+  // The sales screen is created and opened for a new counter order at once.
+  ASSERT_NE(Created(TScreenIndex::Sales), nullptr);
+  ASSERT_EQ(Created(TScreenIndex::Sales)->entries.size(), 1u);
+  EXPECT_EQ(Created(TScreenIndex::Sales)->entries[0].Kind, SalesFlowTypes::kEntryNewCounterOrder);
+  EXPECT_TRUE(w.NavButton(TScreenIndex::Sales)->Active());
+  EXPECT_EQ(Created(TScreenIndex::Sales)->widget->parentWidget(), w.Workspace());
+}
+
+TEST_F(MainWindowTest, RightHeaderPanelGrowsWithTheVisibleBadges) {
+  TfrmMain& w = Window();
+  struct Case {
+    bool recovery, update;
+    int width, clock;
+  };
+  const Case cases[] = {{false, false, 220, 140}, {true, false, 220, 110}, {false, true, 268, 110}, {true, true, 370, 110}};
+  for (const Case& c : cases) {
+    w.RecoveryBadge()->setVisible(c.recovery);
+    w.UpdateBadge()->setVisible(c.update);
+    w.LayoutHeader();
+    EXPECT_EQ(w.RightInfo()->width(), c.width) << c.recovery << c.update;
+    EXPECT_EQ(w.ClockTile()->width(), c.clock);
+    EXPECT_EQ(w.ClockTile()->y(), 12);
+    EXPECT_EQ(w.ClockTile()->height(), 36);
+    if (c.recovery) {
+      EXPECT_EQ(w.RecoveryBadge()->geometry(), QRect(c.width - 94, 12, 94, 36));
+    }
+  }
+}
+
+TEST_F(MainWindowTest, FrontScreensAreCreatedOnceAndReloadedOnEveryShowing) {
+  Register(kAllScreens);
+  TfrmMain& w = Window();
+  w.HandleTablesNavClick();
+  w.ShowOrdersScreen();
+  w.HandleTablesNavClick();
+  EXPECT_EQ(w.CurrentScreen(), TScreenIndex::Tables);
+  EXPECT_EQ(Created(TScreenIndex::Tables)->reloads, 2);
+  EXPECT_EQ(Created(TScreenIndex::Orders)->reloads, 1);
+  EXPECT_TRUE(w.NavButton(TScreenIndex::Tables)->Active());
+  EXPECT_FALSE(w.NavButton(TScreenIndex::Orders)->Active());
+  EXPECT_FALSE(Created(TScreenIndex::Tables)->widget->isHidden());
+  EXPECT_TRUE(Created(TScreenIndex::Orders)->widget->isHidden());
+  EXPECT_FALSE(w.Header()->isHidden());
+}
+
+TEST_F(MainWindowTest, BackOfficeReturnGoesToTheScreenBeforeTheFirstBackOfficeScreen) {
+  Register(kAllScreens);
+  TfrmMain& w = Window();
+  w.ShowOrdersScreen();
+  w.ShowMenuManagement();
+  EXPECT_TRUE(w.Header()->isHidden());
+  EXPECT_EQ(w.Sidebar()->Entry(TfraSidebarMenu::ItemMenu)->Active(), true);
+  w.ShowTableManagement();  // from one back-office screen to another
+  EXPECT_EQ(Created(TScreenIndex::TableManagement)->reloads, 1);
+  EXPECT_EQ(Created(TScreenIndex::MenuManagement)->reloads, 0);
+  w.ReturnFromBackOffice();
+  EXPECT_EQ(w.CurrentScreen(), TScreenIndex::Sales);
+  EXPECT_FALSE(w.Header()->isHidden());
+  const auto& entries = Created(TScreenIndex::Sales)->entries;
+  EXPECT_EQ(entries.back().Kind, SalesFlowTypes::kEntryNewCounterOrder);
+
+  w.HandleTablesNavClick();
+  w.ShowSettings();
+  w.ShowSettings();
+  EXPECT_EQ(Created(TScreenIndex::Settings)->reloads, 2);
+  EXPECT_TRUE(w.Sidebar()->Entry(TfraSidebarMenu::ItemSettings)->Active());
+  w.HandleSettingsBack();
+  EXPECT_EQ(w.CurrentScreen(), TScreenIndex::Tables);
+
+  w.ShowAiAssistant();
+  EXPECT_EQ(Created(TScreenIndex::AiAssistant)->activations, 1);
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(w.Sidebar()->Entry(i)->Active()) << i;  // the assistant highlights none
+}
+
+TEST_F(MainWindowTest, LanguageSwitchReachesEveryCreatedScreenAndCreatesNoOther) {
+  Register(kAllScreens);
+  TfrmMain& w = Window();
+  w.HandleTablesNavClick();
+  w.ShowSettings();
+  w.Sidebar()->ChooseLanguage(static_cast<int>(TAppLanguage::English));
+  EXPECT_EQ(Created(TScreenIndex::Sales)->languages, 1);
+  EXPECT_EQ(Created(TScreenIndex::Tables)->languages, 1);
+  EXPECT_EQ(Created(TScreenIndex::Settings)->languages, 1);
+  EXPECT_EQ(Created(TScreenIndex::Orders), nullptr);
+  EXPECT_EQ(Created(TScreenIndex::AiAssistant), nullptr);
+  EXPECT_EQ(w.NavButton(TScreenIndex::Sales)->Caption(), QStringLiteral("Sales"));
+  EXPECT_EQ(w.NavButton(TScreenIndex::Orders)->Caption(), QStringLiteral("Orders"));
+  EXPECT_EQ(w.Sidebar()->StoreNameLabel()->text(), QStringLiteral("Main Menu"));
+  EXPECT_EQ(w.Sidebar()->ModeLabel()->text(), QStringLiteral("Offline Mode"));
+}
+
+TEST_F(MainWindowTest, CloseAsksAndClosesOnlyOnYes) {
+  ScriptedMessageBoxes boxes;
+  TfrmMain& w = Window();
+  w.show();
+  boxes.Answer(MsgResult::No);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  boxes.Answer(MsgResult::Yes);
+  EXPECT_TRUE(w.close());
+  ASSERT_GE(boxes.Requests().size(), 2u);
+  const TMessageRequest& ask = boxes.Requests()[0];
+  EXPECT_EQ(ask.Text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+  EXPECT_EQ(ask.Caption, QStringLiteral("종료 확인"));
+  EXPECT_EQ(ask.Buttons, MsgFlags::YesNo | MsgFlags::IconQuestion);
+  EXPECT_EQ(ask.Owner, &w);
+}
+
+TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRunsOnce) {
+  ScriptedMessageBoxes boxes;
+  {
+    TfrmMain& w = Window();
+    EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+    w.HandleRecoveryBadgeClick();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, QStringLiteral("현재 복구가 필요한 결제 시도는 없습니다."));
+    w.show();
+    Drain();
+    EXPECT_EQ(boxes.Requests().size(), 1u);  // nothing to recover: no notice
+  }
+  window_.reset();
+
+  Db().NewQuery(QStringLiteral("PRAGMA foreign_keys = OFF")).Exec();
+  for (const char* id : {"a1", "a2"})
+    Db().NewQuery(QStringLiteral("INSERT INTO payment_attempts (payment_attempt_id, order_id, payment_method, amount, "
+                                 "approval_status, finalization_status, created_at, updated_at) VALUES "
+                                 "(:id, 'o1', 'card', 4500, 'approved', 'pending', 'x', 'x')"))
+        .Bind("id", QString::fromLatin1(id))
+        .Exec();
+  TfrmMain& w = Window();
+  EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+  EXPECT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 2"));
+  EXPECT_EQ(w.RightInfo()->width(), 220);
+  w.show();
+  Drain();
+  ASSERT_EQ(boxes.Requests().size(), 2u);
+  EXPECT_EQ(boxes.Requests()[1].DialogType, MsgDlg::Warning);
+  EXPECT_TRUE(boxes.Requests()[1].Text.startsWith(QStringLiteral("복구가 필요한 결제 시도 2건이 있습니다.")));
+  w.hide();
+  w.show();
+  Drain();
+  EXPECT_EQ(boxes.Requests().size(), 2u);  // once per window
+}
+
+TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {
+  Register(kAllScreens);
+  TfrmMain& w = Window();
+  w.HandleTablesNavClick();
+  Created(TScreenIndex::Tables)->throwOnReload = true;
+  w.ShowOrdersScreen();
+  EXPECT_NO_THROW(w.HandleTablesNavClick());
+  EXPECT_FALSE(w.NavButton(TScreenIndex::Tables)->Pressed());
+  QFile log(AppLog::CurrentLogFilePath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Main.HandleTablesNavClick: ERROR AppError: boom")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Main.HandleTablesNavClick: after EndNavInteraction")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Main.Create: done")));
+}
+
+TEST_F(MainWindowTest, SidebarOpensAndClosesOverTheWindow) {
+  TfrmMain& w = Window();
+  w.resize(1024, 768);
+  EXPECT_TRUE(w.Overlay()->isHidden());
+  emit w.MenuButton()->OnClick(w.MenuButton());
+  EXPECT_FALSE(w.Overlay()->isHidden());
+  EXPECT_EQ(w.Overlay()->width(), 321);
+  emit w.Sidebar()->OnCloseClick(w.Sidebar());
+  EXPECT_TRUE(w.Overlay()->isHidden());
+}
+
+TEST(MainWindowPlacement, MaximisedUnlessAFramedWindowFitsTheFreeArea) {
+  const QSize frame(2, 30);
+  EXPECT_TRUE(TfrmMain::ShouldMaximize({1024, 768}, {1024, 740}, frame));
+  EXPECT_TRUE(TfrmMain::ShouldMaximize({1280, 720}, {1280, 690}, frame));
+  EXPECT_TRUE(TfrmMain::ShouldMaximize({1366, 768}, {1366, 740}, frame));
+  EXPECT_FALSE(TfrmMain::ShouldMaximize({1920, 1080}, {1920, 1050}, frame));
+}
