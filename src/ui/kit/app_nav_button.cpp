@@ -37,7 +37,8 @@ void TAppNavButton::PaintContent(QPainter& painter) {
   f.setBold(active_);
   painter.setFont(f);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(active_ ? QColor(0x3B82F6) : QColor(0x6B7280));
+  // A tab whose screen is absent is disabled and must look it.
+  painter.setPen(!isEnabled() ? QColor(0xC0C4CC) : active_ ? QColor(0x3B82F6) : QColor(0x6B7280));
   QRect r = rect();
   painter.save();
   painter.setClipRect(r);

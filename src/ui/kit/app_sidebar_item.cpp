@@ -45,7 +45,9 @@ void TAppSidebarItem::PaintContent(QPainter& painter) {
   QFont title = font();
   title.setBold(true);
   painter.setFont(title);
-  painter.setPen(active_ ? activeTextColor_ : TextColor());
+  // An entry whose screen is absent is disabled and must look it.
+  const QColor disabled(0xB0B5BD);
+  painter.setPen(!isEnabled() ? disabled : active_ ? activeTextColor_ : TextColor());
   QRect titleRect(QPoint(left, Scale(12)), QPoint(w - Scale(16) - 1, Scale(30) - 1));
   painter.save();
   painter.setClipRect(titleRect);
@@ -56,7 +58,7 @@ void TAppSidebarItem::PaintContent(QPainter& painter) {
   small.setBold(false);
   small.setPointSize(std::max(8, font().pointSize() - 2));
   painter.setFont(small);
-  painter.setPen(descriptionColor_);
+  painter.setPen(isEnabled() ? descriptionColor_ : disabled);
   QRect descRect(QPoint(left, Scale(32)), QPoint(w - Scale(16) - 1, Scale(50) - 1));
   painter.save();
   painter.setClipRect(descRect);

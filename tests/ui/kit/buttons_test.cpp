@@ -369,3 +369,29 @@ TEST(RoundPanel, CornerBorderInsetAndShadowStrip) {
   panel.SetCornerRadius(-3);
   EXPECT_EQ(panel.CornerRadius(), 0);
 }
+
+// Entries whose screen is absent are disabled: their captions are drawn greyed.
+TEST(NavAndSidebar, DisabledCaptionsAreGreyed) {
+  auto hasColour = [](const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, y)) == colour) return true;
+    return false;
+  };
+  Host host;
+  TAppNavButton tab(&host.panel);
+  tab.resize(182, 59);
+  tab.SetCaption(QStringLiteral("테이블"));
+  EXPECT_TRUE(hasColour(Grab(tab), QColor(0x6B7280)));
+  tab.setEnabled(false);
+  EXPECT_FALSE(hasColour(Grab(tab), QColor(0x6B7280)));
+  EXPECT_TRUE(hasColour(Grab(tab), QColor(0xC0C4CC)));
+
+  TAppSidebarItem item(&host.panel);
+  item.resize(300, 80);
+  item.SetCaption(QStringLiteral("판매내역"));
+  EXPECT_TRUE(hasColour(Grab(item), QColor(0x1F2937)));
+  item.setEnabled(false);
+  EXPECT_FALSE(hasColour(Grab(item), QColor(0x1F2937)));
+  EXPECT_TRUE(hasColour(Grab(item), QColor(0xB0B5BD)));
+}
