@@ -276,7 +276,10 @@ void TfraMenuOptionSelector::BuildGroupCards() {
         box->setChecked(selected);
         box->setProperty(kTagProperty, (static_cast<int>(g) << 16) | (j & 0xFFFF));
         box->setFont(AppFonts::UiFont(10));
-        box->setStyleSheet(QStringLiteral("QCheckBox{color:#1F2937;background:transparent;}"));
+        box->setStyleSheet(QStringLiteral(
+            "QCheckBox{color:#1F2937;background:transparent;spacing:10px;}"
+            "QCheckBox::indicator{width:16px;height:16px;border:2px solid #9CA3AF;border-radius:4px;background:#FFFFFF;}"
+            "QCheckBox::indicator:checked{border-color:#F97316;background:#F97316;}"));
         box->setGeometry(12, 8, row->width() - 24, 22);
         connect(box, &QCheckBox::clicked, this, [this, box] { HandleOptionItemClick(box); });
       }

@@ -1,0 +1,1025 @@
+#include "ui/sales/sales_main.h"
+
+#include "core/app_error.h"
+#include "core/app_locale.h"
+#include "core/app_log.h"
+#include "core/app_money.h"
+#include "core/app_text.h"
+#include "data/store_context_service.h"
+#include "domain/app_cart_log.h"
+#include "domain/cart_service.h"
+#include "domain/menu_catalog_service.h"
+#include "domain/sales_flow_service.h"
+#include "printing/app_printer_manager.h"
+#include "printing/printer_profile_repository.h"
+#include "printing/receipt_templates.h"
+#include "ui/kit/app_category_button.h"
+#include "ui/kit/app_layout.h"
+#include "ui/kit/app_product_card.h"
+#include "ui/kit/app_round_panel.h"
+#include "ui/kit/app_tile_button.h"
+#include "ui/kit/app_ui_utils.h"
+#include "ui/kit/message_boxes.h"
+#include "ui/kit/ui_assets.h"
+#include "ui/kit/vcl_compat.h"
+#include "ui/popups/discount_edit_dialog.h"
+#include "ui/popups/payment_popup.h"
+#include "ui/popups/receipt_preview.h"
+#include "ui/sales/cart_item_renderer.h"
+#include "ui/sales/menu_option_selector.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kCardWidth = 130;
+constexpr int kCardHeight = 164;
+constexpr int kCardStep = 138;
+constexpr int kRowStep = 172;
+constexpr int kCardsPerPage = 12;
+constexpr int kContentWidth = 544;
+// Receipt and kitchen ticket on one device: the printer gets this pause between them.
+constexpr int kSameDeviceGapMs = 500;
+
+const QString kCardBeginFailed = QStringLiteral(
+    "카드 승인 후 로컬 주문 저장을 시작하지 못했습니다.\r\n같은 결제를 바로 다시 시도하지 말고 승인 내역을 먼저 확인해 "
+    "주세요.\r\n\r\n");
+const QString kCardFinalizeFailed = QStringLiteral(
+    "카드 승인은 완료되었지만 로컬 저장 마감 중 오류가 발생했습니다.\r\n복구 필요 상태로 기록되었는지 확인해 "
+    "주세요.\r\n\r\n");
+
+QString PaymentError(const QString& message) {
+  return QStringLiteral("결제 처리 중 오류가 발생했습니다: %1").arg(message);
+}
+
+QString ExceptionText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+std::int32_t To32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold, const char* colour,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* l = new QLabel(parent);
+  l->setFont(AppFonts::UiFont(pointSize, bold));
+  l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QLatin1String(colour)));
+  l->setAlignment(align);
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+QWidget* MakePanel(QWidget* parent, const QColor& colour) {
+  auto* w = new QWidget(parent);
+  SetPanelColor(w, colour);
+  return w;
+}
+
+struct Look {
+  QColor fill, hover, pressed, text, border;
+};
+
+void Style(TAppTileButton* b, const Look& look) {
+  b->SetBaseColor(look.fill);
+  b->SetHoverColor(look.hover);
+  b->SetPressedColor(look.pressed);
+  b->SetTextColor(look.text);
+  b->SetBorderColor(look.border);
+}
+
+const Look kBlue{QColor(0x3B, 0x82, 0xF6), QColor(0x25, 0x78, 0xE9), QColor(0x12, 0x61, 0xD2), QColor(0xFF, 0xFF, 0xFF),
+                 QColor(0x3B, 0x82, 0xF6)};
+const Look kRed{QColor(0xEF, 0x44, 0x44), QColor(0xDC, 0x26, 0x26), QColor(0xB9, 0x1C, 0x1C), QColor(0xFF, 0xFF, 0xFF),
+                QColor(0xEF, 0x44, 0x44)};
+const Look kGrey{QColor(0xF3, 0xF4, 0xF6), QColor(0xE6, 0xE9, 0xED), QColor(0xD6, 0xDA, 0xE0), QColor(0x1F, 0x29, 0x37),
+                 QColor(0xF3, 0xF4, 0xF6)};
+
+bool ValidMethod(const QString& method) {
+  return AppText::SameText(method, QStringLiteral("cash")) || AppText::SameText(method, QStringLiteral("card")) ||
+         AppText::SameText(method, QStringLiteral("mixed"));
+}
+
+}  // namespace
+
+TfrmSalesMain::TfrmSalesMain(QWidget* owner) : QWidget(owner) {
+  AppFonts::EnsureInstalled();
+  salesFlow_ = std::make_unique<TSalesFlowService>();
+  menuCatalog_ = std::make_unique<TMenuCatalogService>();
+  setFont(AppFonts::UiFont(10));
+  BuildControls();
+  InitializeStyles();
+  kitchenTimer_ = new QTimer(this);
+  kitchenTimer_->setSingleShot(true);
+  connect(kitchenTimer_, &QTimer::timeout, this, [this] {
+    PrintKitchenTicket(pendingKitchen_);
+    FinishCompletion();
+  });
+  ApplyLanguage();
+  salesFlow_->TerminalId = TStoreContextService::CurrentTerminalId();
+  LoadCatalog();
+  SelectCategory(QStringLiteral("all"));
+  OpenEntry(SalesFlowTypes::InitSalesEntryContext(SalesFlowTypes::kEntryNewCounterOrder));
+}
+
+TfrmSalesMain::~TfrmSalesMain() = default;
+
+void TfrmSalesMain::BuildControls() {
+  SetPanelColor(this, QColor(0xF8, 0xFA, 0xFC));
+  // Order list column.
+  pnlOrderList_ = new TAppRoundPanel(this);
+  pnlOrderListHost_ = MakePanel(pnlOrderList_, Qt::white);
+  pnlOrderHeader_ = MakePanel(pnlOrderListHost_, Qt::white);
+  lblHeaderProduct_ = MakeLabel(pnlOrderHeader_, 12, false, "#677280");
+  lblHeaderQuantity_ = MakeLabel(pnlOrderHeader_, 12, false, "#677280", Qt::AlignCenter);
+  lblHeaderPrice_ = MakeLabel(pnlOrderHeader_, 12, false, "#677280", Qt::AlignRight | Qt::AlignVCenter);
+  MakePanel(pnlOrderHeader_, QColor(0xE5, 0xE7, 0xEB))->setObjectName(QStringLiteral("pnlOrderHeaderLine"));
+  sbOrderItems_ = new QScrollArea(pnlOrderListHost_);
+  sbOrderItems_->setFrameShape(QFrame::NoFrame);
+  sbOrderItems_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetPanelColor(sbOrderItems_->viewport(), Qt::white);
+  pnlOrderSummary_ = MakePanel(pnlOrderListHost_, Qt::white);
+  lblSubtotalLabel_ = MakeLabel(pnlOrderSummary_, 10, false, "#475769");
+  lblSubtotalValue_ = MakeLabel(pnlOrderSummary_, 10, false, "#1F2937", Qt::AlignRight | Qt::AlignVCenter);
+  lblDiscountLabel_ = MakeLabel(pnlOrderSummary_, 10, false, "#475769");
+  lblDiscountValue_ = MakeLabel(pnlOrderSummary_, 10, false, "#1F2937", Qt::AlignRight | Qt::AlignVCenter);
+  lblSupplyLabel_ = MakeLabel(pnlOrderSummary_, 10, false, "#475769");
+  lblSupplyValue_ = MakeLabel(pnlOrderSummary_, 10, false, "#1F2937", Qt::AlignRight | Qt::AlignVCenter);
+  lblTaxLabel_ = MakeLabel(pnlOrderSummary_, 10, false, "#475769");
+  lblTaxValue_ = MakeLabel(pnlOrderSummary_, 10, false, "#1F2937", Qt::AlignRight | Qt::AlignVCenter);
+  pnlTotalDivider_ = MakePanel(pnlOrderSummary_, QColor(0xE5, 0xE7, 0xEB));
+  lblTotalLabel_ = MakeLabel(pnlOrderSummary_, 11, true, "#3B82F6");
+  lblTotalValue_ = MakeLabel(pnlOrderSummary_, 16, true, "#3B82F6", Qt::AlignRight | Qt::AlignVCenter);
+  MakePanel(pnlOrderSummary_, QColor(0xE5, 0xE7, 0xEB))->setObjectName(QStringLiteral("pnlOrderSummaryLine"));
+  pnlPaymentButtons_ = MakePanel(pnlOrderListHost_, Qt::white);
+  MakePanel(pnlPaymentButtons_, QColor(0xE5, 0xE7, 0xEB))->setObjectName(QStringLiteral("pnlPaymentButtonsLine"));
+  btnPayment_ = new TAppTileButton(pnlPaymentButtons_);
+  btnOrderComplete_ = new TAppTileButton(pnlPaymentButtons_);
+  btnOrderComplete_->hide();
+
+  // Product area.
+  pnlProductGrid_ = new TAppRoundPanel(this);
+  pnlProductGridHost_ = MakePanel(pnlProductGrid_, Qt::white);
+  pnlCategoryFilter_ = MakePanel(pnlProductGridHost_, Qt::white);
+  btnCategoryAll_ = new TAppCategoryButton(pnlCategoryFilter_);
+  btnCategoryPrev_ = new TAppTileButton(pnlCategoryFilter_);
+  btnCategoryNext_ = new TAppTileButton(pnlCategoryFilter_);
+  sbProductGrid_ = MakePanel(pnlProductGridHost_, Qt::white);
+  pnlPager_ = MakePanel(pnlProductGridHost_, Qt::white);
+  btnPrevPage_ = new TAppTileButton(pnlPager_);
+  lblPageInfo_ = MakeLabel(pnlPager_, 10, true, "#475769", Qt::AlignCenter);
+  btnNextPage_ = new TAppTileButton(pnlPager_);
+  pnlBottomActions_ = MakePanel(pnlProductGridHost_, Qt::white);
+  btnDiscount_ = new TAppTileButton(pnlBottomActions_);
+  btnMember_ = new TAppTileButton(pnlBottomActions_);
+  btnCoupon_ = new TAppTileButton(pnlBottomActions_);
+  btnCancel_ = new TAppTileButton(pnlBottomActions_);
+  btnHold_ = new TAppTileButton(pnlBottomActions_);
+
+  cartRenderer_ = new TCartItemListRenderer(sbOrderItems_);
+  cartRenderer_->OnLineSelected = [this](QObject*, const QString& id) { HandleLineSelected(id); };
+  cartRenderer_->OnQuantityChange = [this](QObject*, const QString& id, std::int32_t q) {
+    HandleQuantityChanged(id, q);
+  };
+  cartRenderer_->OnEditOptions = [this](QObject*, const QString& id) { HandleEditOptions(id); };
+  cartRenderer_->OnDiscount = [this](QObject*, const QString& id) { HandleLineDiscount(id); };
+  cartRenderer_->OnRemove = [this](QObject*, const QString& id) { HandleRemoveLine(id); };
+  cartRenderer_->OnCanEditOptions = [this](const QString& menuId) {
+    return !menuCatalog_->ListMenuOptionGroupLinks(menuId).empty();
+  };
+
+  connect(btnCategoryAll_, &TAppBaseButton::OnClick, this, [this] {
+    if (IsBusy()) return;
+    ClearLineSelection();
+    SelectCategory(QStringLiteral("all"));
+  });
+  connect(btnCategoryPrev_, &TAppBaseButton::OnClick, this, [this] {
+    if (IsBusy()) return;
+    ClearLineSelection();
+    if (categoryPage_ > 0) --categoryPage_;
+    LayoutCategoryButtons();
+  });
+  connect(btnCategoryNext_, &TAppBaseButton::OnClick, this, [this] {
+    if (IsBusy()) return;
+    ClearLineSelection();
+    if (categoryPage_ < (static_cast<int>(categoryButtons_.size()) + 4) / 4 - 1) ++categoryPage_;
+    LayoutCategoryButtons();
+  });
+  connect(btnPrevPage_, &TAppBaseButton::OnClick, this, [this] {
+    if (IsBusy()) return;
+    ClearLineSelection();
+    if (productPage_ > 0) --productPage_;
+    RebuildProducts();
+  });
+  connect(btnNextPage_, &TAppBaseButton::OnClick, this, [this] {
+    if (IsBusy()) return;
+    ClearLineSelection();
+    if (productPage_ < ProductPageCount() - 1) ++productPage_;
+    RebuildProducts();
+  });
+  connect(btnPayment_, &TAppBaseButton::OnClick, this, [this] { HandlePayClick(); });
+  connect(btnOrderComplete_, &TAppBaseButton::OnClick, this, [this] {
+    ClearLineSelection();
+    HandlePayClick();
+  });
+  connect(btnDiscount_, &TAppBaseButton::OnClick, this, [this] { HandleDiscountClick(); });
+  const auto placeholder = [this](const char* text) {
+    ClearLineSelection();
+    VclCompat::ShowMessage(QString::fromUtf8(text));
+  };
+  connect(btnMember_, &TAppBaseButton::OnClick, this,
+          [placeholder] { placeholder("회원 조회 기능은 다음 단계에서 연동합니다."); });
+  connect(btnCoupon_, &TAppBaseButton::OnClick, this, [placeholder] { placeholder("쿠폰 기능은 다음 단계에서 연동합니다."); });
+  connect(btnHold_, &TAppBaseButton::OnClick, this, [placeholder] { placeholder("보류 기능은 다음 단계에서 연동합니다."); });
+  connect(btnCancel_, &TAppBaseButton::OnClick, this, [this] { HandleCancelClick(); });
+  for (TAppRoundPanel* panel : {pnlOrderList_, pnlProductGrid_})
+    connect(panel, &TAppRoundPanel::OnClick, this, [this] { ClearLineSelection(); });
+}
+
+void TfrmSalesMain::InitializeStyles() {
+  for (TAppRoundPanel* p : {pnlOrderList_, pnlProductGrid_}) {
+    p->SetColor(Qt::white);
+    p->SetBorderColor(QColor(0xE5, 0xE7, 0xEB));
+    p->SetBorderWidth(1);
+    p->SetCornerRadius(18);
+    p->SetShadow(false);
+  }
+  TdmUiAssets* assets = dmUiAssets::UiAssets();
+  const auto action = [](TAppTileButton* b, const Look& look) {
+    Style(b, look);
+    b->setFont(AppFonts::UiFont(11, true));
+    b->SetCornerRadius(8);
+    b->setCursor(Qt::PointingHandCursor);
+  };
+  action(btnPayment_, kBlue);
+  action(btnOrderComplete_, kRed);
+  action(btnDiscount_, kGrey);
+  action(btnMember_, kGrey);
+  action(btnCoupon_, kGrey);
+  action(btnCancel_, kRed);
+  action(btnHold_, kBlue);
+  const std::pair<TAppTileButton*, std::pair<TAppImageList*, int>> icons[] = {
+      {btnDiscount_, {assets->DarkIcons, 4}}, {btnMember_, {assets->DarkIcons, 3}},
+      {btnCoupon_, {assets->DarkIcons, 5}},   {btnCancel_, {assets->WhiteIcons, 1}},
+      {btnHold_, {assets->WhiteIcons, 4}}};
+  for (const auto& [button, icon] : icons) {
+    button->SetImages(icon.first);
+    button->SetImageIndex(icon.second);
+    button->SetIconSpacing(6);
+  }
+  const Look arrow{Qt::white, QColor(0xF3, 0xF4, 0xF6), QColor(0xE6, 0xE9, 0xEE), QColor(0x1F, 0x29, 0x37), Qt::white};
+  for (TAppTileButton* b : {btnCategoryPrev_, btnCategoryNext_}) {
+    Style(b, arrow);
+    b->SetBorderColor(Outline::None());
+    b->SetCornerRadius(19);
+    b->SetIconSpacing(0);
+    b->SetImages(assets->DarkIcons);
+    b->resize(38, 38);
+    b->hide();
+  }
+  btnCategoryPrev_->SetImageIndex(14);
+  btnCategoryNext_->SetImageIndex(15);
+  for (TAppTileButton* b : {btnPrevPage_, btnNextPage_}) {
+    b->SetCornerRadius(18);
+    b->SetIconSpacing(0);
+  }
+  btnCategoryAll_->SetCornerRadius(8);
+}
+
+void TfrmSalesMain::ApplyLanguage() {
+  lblHeaderProduct_->setText(LocalText(QStringLiteral("상품명"), QStringLiteral("Item")));
+  lblHeaderQuantity_->setText(LocalText(QStringLiteral("수량"), QStringLiteral("Qty")));
+  lblHeaderPrice_->setText(LocalText(QStringLiteral("금액"), QStringLiteral("Amount")));
+  lblDiscountLabel_->setText(LocalText(QStringLiteral("할인"), QStringLiteral("Discount")));
+  lblSupplyLabel_->setText(LocalText(QStringLiteral("공급가액"), QStringLiteral("Supply Amount")));
+  btnCategoryAll_->SetCaption(LocalText(QStringLiteral("전체"), QStringLiteral("All")));
+  btnPayment_->SetCaption(LocalText(QStringLiteral("결제"), QStringLiteral("Pay")));
+  btnOrderComplete_->SetCaption(LocalText(QStringLiteral("주문 완료"), QStringLiteral("Complete Order")));
+  btnDiscount_->SetCaption(LocalText(QStringLiteral("할인"), QStringLiteral("Discount")));
+  btnMember_->SetCaption(LocalText(QStringLiteral("회원"), QStringLiteral("Member")));
+  btnCoupon_->SetCaption(LocalText(QStringLiteral("쿠폰"), QStringLiteral("Coupon")));
+  btnCancel_->SetCaption(LocalText(QStringLiteral("취소"), QStringLiteral("Cancel")));
+  btnHold_->SetCaption(LocalText(QStringLiteral("보류"), QStringLiteral("Hold")));
+  UpdateActionButtons();
+  RefreshTotals();
+}
+
+void TfrmSalesMain::LoadCatalog() {
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  categories_ = menuCatalog_->ListActiveCategories(store);
+  menus_ = menuCatalog_->ListVisibleMenus(store);
+  categoryPage_ = 0;
+  productPage_ = 0;
+  RebuildCategoryButtons();
+  LayoutCategoryButtons();
+  RebuildProducts();
+}
+
+void TfrmSalesMain::RebuildCategoryButtons() {
+  for (TAppCategoryButton* b : categoryButtons_) b->deleteLater();
+  categoryButtons_.clear();
+  const auto style = [](TAppCategoryButton* b) {
+    b->setFont(AppFonts::UiFont(14, true));
+    b->SetBaseColor(Qt::white);
+    b->SetHoverColor(QColor(0xF3, 0xF4, 0xF6));
+    b->SetPressedColor(QColor(0xE6, 0xE9, 0xED));
+    b->SetBorderColor(QColor(0xCB, 0xD0, 0xD5));
+    b->SetActiveColor(QColor(0x3B, 0x82, 0xF6));
+    b->SetActiveTextColor(Qt::white);
+    b->SetNormalTextColor(QColor(0x1F, 0x29, 0x37));
+    b->setCursor(Qt::PointingHandCursor);
+  };
+  style(btnCategoryAll_);
+  btnCategoryAll_->setGeometry(0, 8, 130, 48);
+  btnCategoryAll_->setToolTip(QStringLiteral("all"));
+  for (const TMenuCategoryInfo& category : categories_) {
+    auto* b = new TAppCategoryButton(pnlCategoryFilter_);
+    style(b);
+    b->SetCornerRadius(8);
+    b->setGeometry(0, 8, 130, 48);
+    b->SetCaption(category.Name);
+    const QString key = category.CategoryId;
+    b->setToolTip(key);
+    connect(b, &TAppBaseButton::OnClick, this, [this, key] {
+      if (IsBusy()) return;
+      ClearLineSelection();
+      SelectCategory(key);
+    });
+    categoryButtons_.push_back(b);
+  }
+}
+
+int TfrmSalesMain::GridOrigin() const { return std::max(0, (pnlProductGridHost_->width() - kContentWidth) / 2); }
+
+void TfrmSalesMain::LayoutCategoryButtons() {
+  const int n = static_cast<int>(categoryButtons_.size());
+  const int pages = std::max(1, (n + 1 + 3) / 4);
+  categoryPage_ = std::clamp(categoryPage_, 0, pages - 1);
+  const int first = categoryPage_ * 4;
+  const int shown = std::min(4, n + 1 - first);
+  const int origin = GridOrigin();
+  btnCategoryAll_->setVisible(first == 0);
+  for (TAppCategoryButton* b : categoryButtons_) b->hide();
+  for (int k = 0; k < shown; ++k) {
+    int left = origin + k * kCardStep;
+    int width = kCardWidth;
+    if (k == 0 && categoryPage_ > 0) {
+      left += 44;
+      width -= 44;
+    }
+    if (k == 3 && categoryPage_ < pages - 1) width -= 44;
+    const int index = first + k;
+    QWidget* b = index == 0 ? static_cast<QWidget*>(btnCategoryAll_) : categoryButtons_[index - 1];
+    b->setGeometry(left, 8, width, 48);
+    b->show();
+  }
+  btnCategoryPrev_->setVisible(categoryPage_ > 0);
+  btnCategoryPrev_->move(origin, 13);
+  btnCategoryNext_->setVisible(categoryPage_ < (n + 4) / 4 - 1);
+  btnCategoryNext_->move(origin + 506, 13);
+  btnCategoryPrev_->raise();
+  btnCategoryNext_->raise();
+}
+
+void TfrmSalesMain::SelectCategory(const QString& key) {
+  selectedCategoryKey_ = key;
+  productPage_ = 0;
+  int slot = 0;
+  for (std::size_t i = 0; i < categoryButtons_.size(); ++i)
+    if (AppText::SameText(categoryButtons_[i]->toolTip(), key)) slot = static_cast<int>(i) + 1;
+  categoryPage_ = slot / 4;
+  btnCategoryAll_->SetActive(AppText::SameText(key, QStringLiteral("all")));
+  for (TAppCategoryButton* b : categoryButtons_) b->SetActive(AppText::SameText(b->toolTip(), key));
+  LayoutCategoryButtons();
+  RebuildProducts();
+}
+
+std::vector<int> TfrmSalesMain::FilteredMenus() const {
+  std::vector<int> indexes;
+  const bool all = AppText::SameText(selectedCategoryKey_, QStringLiteral("all"));
+  for (std::size_t i = 0; i < menus_.size(); ++i)
+    if (all || AppText::SameText(menus_[i].CategoryId, selectedCategoryKey_)) indexes.push_back(static_cast<int>(i));
+  return indexes;
+}
+
+int TfrmSalesMain::ProductPageCount() const {
+  const int n = static_cast<int>(FilteredMenus().size());
+  return n == 0 ? 1 : (n + kCardsPerPage - 1) / kCardsPerPage;
+}
+
+void TfrmSalesMain::RebuildProducts() {
+  UpdatePager();
+  BuildProductCards();
+}
+
+void TfrmSalesMain::UpdatePager() {
+  const int pages = ProductPageCount();
+  productPage_ = std::clamp(productPage_, 0, pages - 1);
+  pnlPager_->setVisible(pages > 1);
+  lblPageInfo_->setText(QStringLiteral("%1/%2").arg(productPage_ + 1).arg(pages));
+  TdmUiAssets* assets = dmUiAssets::UiAssets();
+  const auto paint = [assets](TAppTileButton* b, bool enabled, int icon) {
+    b->setEnabled(enabled);
+    if (enabled) {
+      Style(b, kBlue);
+      b->SetImages(assets->WhiteChevronIcons);
+    } else {
+      Style(b, {Qt::white, QColor(0xF3, 0xF4, 0xF6), QColor(0xF3, 0xF4, 0xF6), QColor(0x9C, 0xA3, 0xAF), Qt::white});
+      b->SetImages(assets->MutedIcons);
+    }
+    b->SetImageIndex(icon);
+  };
+  paint(btnPrevPage_, productPage_ > 0, 0);
+  paint(btnNextPage_, productPage_ < pages - 1, 1);
+  ArrangeLayout();
+}
+
+void TfrmSalesMain::BuildProductCards() {
+  for (TAppProductCard* card : productCards_) card->deleteLater();
+  productCards_.clear();
+  const std::vector<int> filtered = FilteredMenus();
+  const int n = static_cast<int>(filtered.size());
+  for (int i = productPage_ * kCardsPerPage; i < std::min(n, (productPage_ + 1) * kCardsPerPage); ++i) {
+    const TMenuCatalogItem& menu = menus_[filtered[i]];
+    auto* card = new TAppProductCard(sbProductGrid_);
+    card->SetMenuId(menu.MenuId);
+    card->SetMenuName(menu.Name);
+    card->SetPrice(To32(menu.BasePrice));
+    card->SetSoldOut(menu.IsSoldOut);
+    connect(card, &TAppProductCard::OnClick, this, [this](QWidget* sender) { HandleProductCardClick(sender); });
+    card->show();
+    productCards_.push_back(card);
+  }
+  RepositionProductCards();
+}
+
+void TfrmSalesMain::RepositionProductCards() {
+  const int origin = GridOrigin();
+  for (std::size_t k = 0; k < productCards_.size(); ++k)
+    productCards_[k]->setGeometry(origin + static_cast<int>(k % 4) * kCardStep, 12 + static_cast<int>(k / 4) * kRowStep,
+                                  kCardWidth, kCardHeight);
+}
+
+void TfrmSalesMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ArrangeLayout();
+}
+
+void TfrmSalesMain::ArrangeLayout() {
+  if (!pnlOrderList_) return;
+  const int w = width();
+  const int h = height();
+  const int listWidth = std::clamp(static_cast<int>(std::lround(w * 0.38)), 352, 392);
+  pnlOrderList_->setGeometry(16, 16, listWidth - 16, std::max(0, h - 32));
+  const int lw = pnlOrderList_->width();
+  const int lh = pnlOrderList_->height();
+  pnlOrderListHost_->setGeometry(2, 2, std::max(0, lw - 4), std::max(0, lh - 4));
+  const int hw = pnlOrderListHost_->width();
+  const int hh = pnlOrderListHost_->height();
+  pnlOrderHeader_->setGeometry(0, 0, hw, 48);
+  lblHeaderProduct_->setGeometry(16, 0, 160, 47);
+  lblHeaderQuantity_->setGeometry(hw - 140, 0, 60, 47);
+  lblHeaderPrice_->setGeometry(hw - 96, 0, 80, 47);
+  if (auto* line = pnlOrderHeader_->findChild<QWidget*>(QStringLiteral("pnlOrderHeaderLine")))
+    line->setGeometry(0, 47, hw, 1);
+  pnlPaymentButtons_->setGeometry(0, hh - 80, hw, 80);
+  if (auto* line = pnlPaymentButtons_->findChild<QWidget*>(QStringLiteral("pnlPaymentButtonsLine")))
+    line->setGeometry(0, 0, hw, 1);
+  LayoutSummary();
+  const int summaryH = pnlOrderSummary_->height();
+  pnlOrderSummary_->setGeometry(0, hh - 80 - summaryH, hw, summaryH);
+  sbOrderItems_->setGeometry(0, 48, hw, std::max(0, hh - 80 - summaryH - 48));
+  if (btnOrderComplete_->isVisible()) {
+    const int g = (hw - 44) / 2;
+    btnPayment_->setGeometry(16, 18, g, 44);
+    btnOrderComplete_->setGeometry(16 + g + 12, 18, g, 44);
+  } else {
+    btnPayment_->setGeometry(16, 18, hw - 32, 44);
+  }
+
+  pnlProductGrid_->setGeometry(listWidth + 16, 16, std::max(0, w - listWidth - 32), std::max(0, h - 32));
+  pnlProductGridHost_->setGeometry(12, 12, std::max(0, pnlProductGrid_->width() - 24),
+                                   std::max(0, pnlProductGrid_->height() - 24));
+  const int pw = pnlProductGridHost_->width();
+  const int ph = pnlProductGridHost_->height();
+  pnlCategoryFilter_->setGeometry(0, 0, pw, 64);
+  pnlBottomActions_->setGeometry(0, ph - 80, pw, 80);
+  const int pagerH = pnlPager_->isVisible() ? 40 : 0;
+  pnlPager_->setGeometry(0, ph - 80 - pagerH, pw, pagerH);
+  sbProductGrid_->setGeometry(0, 64, pw, std::max(0, ph - 64 - 80 - pagerH));
+  const int px = std::max(0, (pw - 128) / 2);
+  btnPrevPage_->setGeometry(px, 2, 36, 36);
+  lblPageInfo_->setGeometry(px + 48, 0, 40, 32);
+  btnNextPage_->setGeometry(px + 100, 2, 36, 36);
+  const int gap = pw > 523 ? 8 : pw > 479 ? 6 : 4;
+  const int bw = std::max(72, (pw - 4 * gap - 32) / 5);
+  int x = 16;
+  for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnCancel_, btnHold_}) {
+    b->setGeometry(x, 18, bw, 44);
+    x += bw + gap;
+  }
+  if (optionSelector_) optionSelector_->setGeometry(0, 0, pw, ph);
+  LayoutCategoryButtons();
+  cartRenderer_->Relayout();
+  RepositionProductCards();
+}
+
+void TfrmSalesMain::LayoutSummary() {
+  const int w = pnlOrderSummary_->width() > 0 ? pnlOrderSummary_->width() : pnlOrderListHost_->width();
+  const int valueX = w - 136;
+  lblSubtotalLabel_->setGeometry(16, 16, 200, 17);
+  lblSubtotalValue_->setGeometry(valueX, 16, 120, 17);
+  lblDiscountLabel_->setGeometry(16, 44, 160, 17);
+  lblDiscountValue_->setGeometry(valueX, 44, 120, 17);
+  int dividerY = 100;
+  if (showTaxRows_) {
+    pnlOrderSummary_->resize(pnlOrderSummary_->width(), 196);
+    lblSupplyLabel_->setGeometry(16, 72, 160, 17);
+    lblSupplyValue_->setGeometry(valueX, 72, 120, 17);
+    lblTaxLabel_->setGeometry(16, 88 + 4, 160, 17);
+    lblTaxValue_->setGeometry(valueX, 88 + 4, 120, 17);
+    dividerY = 116;
+  } else {
+    pnlOrderSummary_->resize(pnlOrderSummary_->width(), 180);
+  }
+  for (QLabel* l : {lblSupplyLabel_, lblSupplyValue_, lblTaxLabel_, lblTaxValue_}) l->setVisible(showTaxRows_);
+  pnlTotalDivider_->setGeometry(16, dividerY, w - 32, 1);
+  lblTotalLabel_->setGeometry(16, dividerY + 16, 160, 22);
+  lblTotalValue_->setGeometry(w - 216, dividerY + 10, 200, 30);
+  if (auto* line = pnlOrderSummary_->findChild<QWidget*>(QStringLiteral("pnlOrderSummaryLine")))
+    line->setGeometry(0, 0, w, 1);
+}
+
+void TfrmSalesMain::SetMode(std::uint8_t mode) {
+  mode_ = mode;
+  pnlCategoryFilter_->setVisible(mode == 0);
+  sbProductGrid_->setVisible(mode == 0);
+  pnlPager_->setVisible(mode == 0 && ProductPageCount() > 1);
+  if (optionSelector_) {
+    optionSelector_->setVisible(mode == 1);
+    if (mode == 1) optionSelector_->raise();
+  }
+  UpdateActionButtons();
+}
+
+bool TfrmSalesMain::IsBusy() const { return reviewMode_ || mode_ == 1 || mode_ == 2; }
+
+void TfrmSalesMain::OpenEntry(const TSalesEntryContext& context) {
+  entryContext_ = context;
+  if (context.Mode == SalesFlowTypes::kModeOrderReview) {
+    isTableMode_ = false;
+    tableId_.clear();
+    tableName_.clear();
+    ResetOrder();
+    reviewMode_ = true;
+    if (!salesFlow_->LoadOrderIntoCart(context.OrderId, context.IsTableOrder))
+      VclCompat::MessageDlg(LocalText(QStringLiteral("주문을 불러오지 못했습니다."), QStringLiteral("Failed to load the order.")),
+                            MsgDlg::Warning, MsgDlg::ButtonOk);
+  } else {
+    reviewMode_ = false;
+    // Serving a table needs the table sales flow, which this screen does not take
+    // yet: a table context opens as a counter sale.
+    isTableMode_ = false;
+    tableId_.clear();
+    tableName_.clear();
+    ResetOrder();
+  }
+  UpdateActionButtons();
+  RenderCart();
+  RefreshTotals();
+  ArrangeLayout();
+}
+
+bool TfrmSalesMain::BlocksTableMoveOrMerge(const QString& tableId, QString& message) const {
+  message.clear();
+  if (!isVisible() || !isTableMode_ || !AppText::SameText(tableId_, tableId)) return false;
+  message = paymentInProgress_ ? AppLocale::TextCannotMoveDuringPayment() : AppLocale::TextSalesScreenOpenForTable();
+  return true;
+}
+
+void TfrmSalesMain::LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line) {
+  AppLog::WriteLog(QStringLiteral("[SalesAdd] stage=%1 menuId=%2 menuName=\"%3\" basePrice=%4 resolvedTax=%5")
+                       .arg(stage, item.MenuId, item.Name)
+                       .arg(item.BasePrice)
+                       .arg(item.EffectiveTaxTreatment == TTaxTreatment::ttExempt ? QStringLiteral("exempt")
+                                                                                   : QStringLiteral("taxable")));
+  if (line) {
+    AppCartLog::LogCartLine(QStringLiteral("[SalesAdd]"),
+                            std::max(0, static_cast<int>(salesFlow_->Cart().Lines().size()) - 1), line);
+  } else {
+    AppLog::WriteLog(QStringLiteral("[SalesAdd] stage=") + stage + QStringLiteral(" line=nil"));
+  }
+}
+
+void TfrmSalesMain::HandleProductCardClick(QWidget* sender) {
+  if (IsBusy()) return;
+  ClearLineSelection();
+  auto* card = qobject_cast<TAppProductCard*>(sender);
+  if (!card) return;
+  const std::uint64_t start = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+  AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick enter menuId=%1 menuName=%2 soldOut=%3 price=%4")
+                       .arg(card->MenuId(), card->MenuName(), card->SoldOut() ? QStringLiteral("True") : QStringLiteral("False"))
+                       .arg(card->Price()));
+  if (card->SoldOut()) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick sold out"));
+    VclCompat::ShowMessage(QStringLiteral("품절된 상품입니다."));
+    return;
+  }
+  const std::vector<TMenuOptionGroupLinkInfo> links = menuCatalog_->ListMenuOptionGroupLinks(card->MenuId());
+  AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick optionGroupCount=%1").arg(links.size()));
+  TMenuCatalogItem item;
+  const auto found = std::find_if(menus_.begin(), menus_.end(),
+                                  [&](const TMenuCatalogItem& m) { return AppText::SameText(m.MenuId, card->MenuId()); });
+  if (found != menus_.end()) {
+    item = *found;
+  } else {
+    item.MenuId = card->MenuId();
+    item.Name = card->MenuName();
+    item.BasePrice = card->Price();
+  }
+  if (!links.empty()) {
+    EnsureOptionSelector();
+    optionSelector_->OpenForMenu(item, links);
+    SetMode(1);
+    AppLog::LogElapsed(QStringLiteral("[SalesMain] HandleProductCardClick after OpenForMenu"), start);
+    return;
+  }
+  AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick add configured item without selector"));
+  TCartLine* line = salesFlow_->Cart().AddLine(card->MenuId(), card->MenuName(), item.EffectiveTaxTreatment, 1, {},
+                                               card->Price());
+  if (line) line->AutoDiscount = MenuCatalogTypes::MenuItemAutoDiscountState(item);
+  LogAdd(QStringLiteral("productCard.noOptions"), item, line);
+  RenderCart();
+  RefreshTotals();
+  AppLog::LogElapsed(QStringLiteral("[SalesMain] HandleProductCardClick finished without options"), start);
+}
+
+void TfrmSalesMain::EnsureOptionSelector() {
+  if (optionSelector_) {
+    optionSelector_->raise();
+    return;
+  }
+  optionSelector_ = new TfraMenuOptionSelector(pnlProductGridHost_);
+  optionSelector_->setGeometry(0, 0, pnlProductGridHost_->width(), pnlProductGridHost_->height());
+  optionSelector_->OnConfirm = [this](QWidget*, const TMenuCatalogItem& item, const std::vector<TCartLineOption>& o) {
+    HandleOptionSelectorConfirm(item, o);
+  };
+  optionSelector_->OnCancel = [this](QWidget*) { HandleOptionSelectorCancel(); };
+  AppLog::WriteLog(QStringLiteral("[SalesMain] EnsureOptionSelector created selector"));
+}
+
+void TfrmSalesMain::HandleOptionSelectorConfirm(const TMenuCatalogItem& item,
+                                                const std::vector<TCartLineOption>& options) {
+  if (editingLineOptions_) {
+    salesFlow_->ReplaceLineOptions(selectedLineId_, options);
+    editingLineOptions_ = false;
+  } else {
+    TCartLine* line = salesFlow_->Cart().AddLine(item.MenuId, item.Name, item.EffectiveTaxTreatment, 1, options,
+                                                 item.BasePrice);
+    if (line) line->AutoDiscount = MenuCatalogTypes::MenuItemAutoDiscountState(item);
+    LogAdd(QStringLiteral("optionSelector.confirm.newLine"), item, line);
+  }
+  optionSelector_->CloseSelector();
+  if (mode_ == 1) SetMode(0);
+  RenderCart();
+  RefreshTotals();
+}
+
+void TfrmSalesMain::HandleOptionSelectorCancel() {
+  editingLineOptions_ = false;
+  if (mode_ == 1) SetMode(0);
+}
+
+void TfrmSalesMain::HandleLineSelected(const QString& lineId) {
+  selectedLineId_ = lineId;
+  cartRenderer_->SetSelectedLine(lineId);
+}
+
+void TfrmSalesMain::HandleQuantityChanged(const QString& lineId, std::int32_t quantity) {
+  if (quantity < 1) return HandleRemoveLine(lineId);
+  salesFlow_->SetLineQuantity(lineId, quantity);
+  RenderCart();
+  RefreshTotals();
+}
+
+void TfrmSalesMain::HandleRemoveLine(const QString& lineId) {
+  salesFlow_->RemoveLine(lineId);
+  if (AppText::SameText(selectedLineId_, lineId)) selectedLineId_.clear();
+  RenderCart();
+  RefreshTotals();
+}
+
+void TfrmSalesMain::HandleEditOptions(const QString& lineId) {
+  const TCartLine* line = nullptr;
+  for (const auto& l : salesFlow_->Cart().Lines())
+    if (AppText::SameText(l->LineId, lineId)) line = l.get();
+  if (!line) return;
+  TMenuCatalogItem item;
+  const auto found = std::find_if(menus_.begin(), menus_.end(),
+                                  [&](const TMenuCatalogItem& m) { return AppText::SameText(m.MenuId, line->MenuId); });
+  if (found != menus_.end()) {
+    item = *found;
+  } else {
+    item.MenuId = line->MenuId;
+    item.Name = line->MenuName;
+    item.BasePrice = line->UnitPrice;
+  }
+  const auto links = menuCatalog_->ListMenuOptionGroupLinks(line->MenuId);
+  if (links.empty()) return;
+  editingLineOptions_ = true;
+  EnsureOptionSelector();
+  optionSelector_->OpenForEdit(item, links, line->Options);
+  SetMode(1);
+}
+
+void TfrmSalesMain::HandleLineDiscount(const QString& lineId) {
+  selectedLineId_ = lineId;
+  cartRenderer_->SetSelectedLine(lineId);
+  HandleDiscountClick();
+}
+
+void TfrmSalesMain::HandleDiscountClick() {
+  if (mode_ == 2) return;
+  if (salesFlow_->Cart().Lines().empty()) {
+    ClearLineSelection();
+    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
+    return;
+  }
+  TCartLine* target = nullptr;
+  if (!selectedLineId_.isEmpty())
+    for (const auto& l : salesFlow_->Cart().Lines())
+      if (AppText::SameText(l->LineId, selectedLineId_)) target = l.get();
+  TfrmDiscountEditDialog dialog(this);
+  if (target) {
+    QString reason = target->ManualDiscount.Reason;
+    std::int32_t value = To32(target->ManualDiscount.Value);
+    TDiscountKind kind = target->ManualDiscount.Kind;
+    if (dialog.Execute(QStringLiteral("라인 할인 설정 - ") + target->MenuName, To32(target->GrossAmount()), reason, value,
+                       kind)) {
+      TLineDiscountState state{TDiscountSource::dsManual, kind, value, 0, reason};
+      salesFlow_->SetLineManualDiscount(target->LineId, state);
+    }
+  } else {
+    std::int64_t base = 0;
+    for (const auto& l : salesFlow_->Cart().Lines()) base += l->LineTotal();
+    const TOrderDiscountState current = salesFlow_->Cart().GetOrderDiscount();
+    QString reason = current.Reason;
+    std::int32_t value = To32(current.Value);
+    TDiscountKind kind = current.Kind;
+    if (dialog.Execute(QStringLiteral("주문 전체 할인 설정"), To32(base), reason, value, kind))
+      salesFlow_->SetOrderDiscount(TOrderDiscountState{kind, value, reason});
+  }
+  ClearLineSelection();
+  RenderCart();
+  RefreshTotals();
+}
+
+void TfrmSalesMain::HandleCancelClick() {
+  ClearLineSelection();
+  if (VclCompat::MessageDlg(QStringLiteral("현재 주문을 취소하시겠습니까?"), MsgDlg::Confirmation,
+                            MsgDlg::ButtonYes | MsgDlg::ButtonNo) == MsgResult::Yes)
+    ResetOrder();
+}
+
+void TfrmSalesMain::ClearLineSelection() {
+  if (selectedLineId_.isEmpty()) return;
+  selectedLineId_.clear();
+  cartRenderer_->SetSelectedLine(QString());
+}
+
+void TfrmSalesMain::RenderCart() {
+  cartRenderer_->SetSelectedLine(selectedLineId_);
+  cartRenderer_->Render(&salesFlow_->Cart().Lines());
+}
+
+void TfrmSalesMain::RefreshTotals() {
+  AppLog::WriteLog(QStringLiteral("[SalesMain] RefreshTotals begin"));
+  const TCartTotals totals = salesFlow_->GetCartTotals();
+  AppCartLog::LogCartTotals(QStringLiteral("[SalesMain] RefreshTotals"), totals);
+  showTaxRows_ = totals.TaxAmount > 0;
+  const int quantity = salesFlow_->Cart().TotalQuantity();
+  lblSubtotalLabel_->setText(quantity >= 1 ? LocalText(QStringLiteral("주문 금액 (총 %1개)"), QStringLiteral("Order Amount (%1 items)"))
+                                                 .arg(quantity)
+                                           : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
+  lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
+  lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
+  lblTaxLabel_->setText(salesFlow_->GetTaxLabel(totals));
+  lblTaxValue_->setText(FormatMoneyAmount(totals.TaxAmount));
+  const bool additive = !totals.TaxLines.empty() && totals.TaxLines.front().CalcMode == TTaxCalcMode::tcmAdditive;
+  lblSupplyLabel_->setText(additive ? LocalText(QStringLiteral("소계"), QStringLiteral("Subtotal"))
+                                    : LocalText(QStringLiteral("공급가액"), QStringLiteral("Supply Amount")));
+  lblSupplyValue_->setText(FormatMoneyAmount(totals.NetAmount));
+  lblTotalLabel_->setText(LocalText(QStringLiteral("결제 예정"), QStringLiteral("Amount Due")));
+  lblTotalValue_->setText(FormatMoneyAmount(totals.Total));
+  ArrangeLayout();
+}
+
+void TfrmSalesMain::UpdateActionButtons() {
+  if (reviewMode_) {
+    for (TAppTileButton* b : {btnPayment_, btnOrderComplete_, btnHold_}) b->hide();
+    for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_}) b->setEnabled(false);
+    btnCancel_->setEnabled(true);
+  } else {
+    btnPayment_->show();
+    btnPayment_->SetCaption(LocalText(QStringLiteral("결제"), QStringLiteral("Pay")));
+    btnOrderComplete_->setVisible(isTableMode_);
+    btnHold_->show();
+    const bool d = mode_ == 2;
+    for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnHold_, btnCancel_, btnPayment_})
+      b->setEnabled(!d);
+  }
+  ArrangeLayout();
+}
+
+void TfrmSalesMain::ResetOrder() {
+  reviewMode_ = false;
+  if (optionSelector_) optionSelector_->CloseSelector();
+  if (mode_ != 0) SetMode(0);
+  selectedLineId_.clear();
+  editingLineOptions_ = false;
+  salesFlow_->StartNewOrder();
+  RenderCart();
+  RefreshTotals();
+}
+
+std::int32_t TfrmSalesMain::AmountDue() { return To32(salesFlow_->GetCartTotals().Total); }
+
+void TfrmSalesMain::HandlePayClick() {
+  ClearLineSelection();
+  // One payment at a time: a tap while the popup, the storing or the printing of
+  // the previous one is still under way does nothing.
+  if (paymentInProgress_) return;
+  if (salesFlow_->Cart().Lines().empty()) {
+    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
+    return;
+  }
+  const TCartTotals totals = salesFlow_->GetCartTotals();
+  if (totals.Total > std::numeric_limits<std::int32_t>::max()) {
+    // The popup and the card terminal take 32-bit amounts; a larger bill is not
+    // cut down to one, it is refused.
+    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
+    return;
+  }
+  const std::int32_t due = AmountDue();
+  if (due < 1) {
+    VclCompat::ShowMessage(QStringLiteral("이미 결제 완료 상태입니다."));
+    return;
+  }
+  TPaymentPopupOptions options;
+  TfrmPaymentPopup::InitPaymentContext(options);
+  options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
+  paymentInProgress_ = true;
+  std::vector<TOrderPaymentEntry> tenders;
+  QString method;
+  bool paid = false;
+  try {
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+  } catch (const std::exception& e) {
+    paymentInProgress_ = false;
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    return;
+  }
+  if (!paid) {
+    paymentInProgress_ = false;
+    return;
+  }
+  CompletePayment(method, tenders);
+  // A completion that goes on printing keeps the guard until it is done.
+  if (!completion_) paymentInProgress_ = false;
+}
+
+void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+  if (salesFlow_->Cart().Lines().empty()) {
+    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
+    return;
+  }
+  if (!ValidMethod(method)) {
+    VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
+    return;
+  }
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  TOrderDraft draft;
+  QString previewText;
+  QByteArray receipt;
+  try {
+    draft = salesFlow_->BuildOrderDraft(store);
+    draft.PaymentMethod = method;
+    TReceiptTemplates::BuildReceipt(draft, ViewOfLines(salesFlow_->Cart().Lines()), tenders,
+                                    TStoreContextService::ReceiptBarcodeEnabled(), previewText, 0, {}, receipt);
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    return;
+  }
+  const bool card = TSalesFlowService::IncludesCard(method, tenders);
+  if (card) {
+    TPaymentAttemptDraft attempt;
+    try {
+      attempt = salesFlow_->BeginExternalPayment(store, method);
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
+      return;
+    }
+    try {
+      salesFlow_->FinalizeExternal(attempt.PaymentAttemptId, method, tenders);
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
+      return;
+    }
+  } else {
+    try {
+      salesFlow_->FinalizeLocal(store, method, tenders);
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+      return;
+    }
+  }
+  StartPrinting(draft, previewText, receipt);
+}
+
+void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const QString& previewText, const QByteArray& receipt) {
+  completion_ = std::make_unique<Completion>();
+  completion_->Draft = draft;
+  for (const auto& line : salesFlow_->Cart().Lines()) completion_->Lines.push_back(std::make_unique<TCartLine>(*line));
+  completion_->PreviewText = previewText;
+  completion_->Receipt = receipt;
+  TPrinterProfile receiptProfile;
+  try {
+    TPrinterProfileRepository repository;
+    repository.LoadReceiptProfile(receiptProfile);
+    if (AppText::IsBlank(receiptProfile.PrinterId) || !receiptProfile.IsEnabled ||
+        AppText::IsBlank(receiptProfile.ConnectionValue1)) {
+      completion_->Failed = true;
+      completion_->Error = QStringLiteral(
+          "영수증 프린터가 설정되지 않았습니다.\r\n[설정 > 영수증] 메뉴에서 프린터 연결 설정을 완료하고 [저장]을 "
+          "눌러주세요.");
+    } else if (!TAppPrinterManager::Print(receiptProfile, receipt)) {
+      completion_->Failed = true;
+      completion_->Error = QStringLiteral(
+          "영수증 프린터가 인쇄 작업을 완료하지 못했습니다.\r\n프린터의 연결 상태(포트, 케이블, 전원) 및 용지 여부를 "
+          "확인해 주세요.");
+    }
+  } catch (const std::exception& e) {
+    completion_->Failed = true;
+    completion_->Error = ExceptionText(e);
+  }
+  TPrinterProfile kitchen;
+  bool hasKitchen = false;
+  if (!completion_->Lines.empty()) {
+    try {
+      hasKitchen = TPrinterProfileRepository().FindUsableKitchenProfile(kitchen);
+    } catch (const std::exception& e) {
+      completion_->Failed = true;
+      completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
+    }
+  }
+  if (hasKitchen && PrinterTypes::SameConnection(receiptProfile, kitchen)) {
+    // The same device needs a pause between the two jobs; the window keeps
+    // running meanwhile, and the payment guard stays on until it is all done.
+    pendingKitchen_ = kitchen;
+    kitchenTimer_->start(kSameDeviceGapMs);
+    return;
+  }
+  if (hasKitchen) PrintKitchenTicket(kitchen);
+  FinishCompletion();
+}
+
+void TfrmSalesMain::PrintKitchenTicket(const TPrinterProfile& kitchen) {
+  if (!completion_) return;
+  const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
+  bool printed = false;
+  try {
+    QString preview;
+    QByteArray bytes;
+    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, ViewOfLines(completion_->Lines), preview, bytes);
+    printed = TAppPrinterManager::Print(kitchen, bytes);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
+  }
+  if (printed) return;
+  completion_->Failed = true;
+  completion_->Error = AppText::IsBlank(completion_->Error)
+                           ? failed
+                           : completion_->Error + QStringLiteral("\r\n") + QStringLiteral("\r\n") + failed;
+}
+
+void TfrmSalesMain::FinishCompletion() {
+  std::unique_ptr<Completion> done = std::move(completion_);
+  if (!done) return;
+  try {
+    TfrmReceiptPreview::Execute(this, done->PreviewText, done->Receipt);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] receipt preview failed: ") + ExceptionText(e));
+  }
+  ResetOrder();
+  paymentInProgress_ = false;
+  if (done->Failed)
+    VclCompat::ShowMessage(
+        QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(done->Error));
+}

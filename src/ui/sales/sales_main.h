@@ -1,0 +1,192 @@
+#pragma once
+
+#include "domain/menu_catalog_types.h"
+#include "domain/order_types.h"
+#include "domain/sales_flow_types.h"
+#include "printing/printer_types.h"
+#include "ui/kit/app_round_panel.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QTimer;
+class TAppCategoryButton;
+class TAppProductCard;
+class TAppRoundPanel;
+class TAppTileButton;
+class TCartItemListRenderer;
+class TfraMenuOptionSelector;
+class TMenuCatalogService;
+class TSalesFlowService;
+
+// The order-entry screen: the cart with its totals and payment buttons on the
+// left, categories and product cards on the right. A counter sale runs here from
+// the first tap to the printed receipt: the sale is stored through the sales
+// flow before anything is printed, and a printing problem is reported only after
+// the receipt preview and the start of the next order.
+class TfrmSalesMain : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfrmSalesMain(QWidget* owner = nullptr);
+  ~TfrmSalesMain() override;
+
+  void ApplyLanguage();
+  void OpenEntry(const TSalesEntryContext& context);
+  bool BlocksTableMoveOrMerge(const QString& tableId, QString& message) const;
+
+  // Raised after a table order was completed; the window returns to the tables.
+  std::function<void(QObject* sender)> OnTableOrderClosed;
+
+  // For the tests and the window.
+  TSalesFlowService& SalesFlow() { return *salesFlow_; }
+  bool PaymentInProgress() const { return paymentInProgress_; }
+  std::uint8_t Mode() const { return mode_; }
+  const std::vector<TAppProductCard*>& ProductCards() const { return productCards_; }
+  const std::vector<TAppCategoryButton*>& CategoryButtons() const { return categoryButtons_; }
+  TAppCategoryButton* AllCategoryButton() const { return btnCategoryAll_; }
+  TAppTileButton* PayButton() const { return btnPayment_; }
+  TAppTileButton* DiscountButton() const { return btnDiscount_; }
+  TAppTileButton* CancelButton() const { return btnCancel_; }
+  TAppTileButton* MemberButton() const { return btnMember_; }
+  TAppTileButton* NextPageButton() const { return btnNextPage_; }
+  QLabel* PageInfo() const { return lblPageInfo_; }
+  QLabel* SubtotalLabel() const { return lblSubtotalLabel_; }
+  QLabel* TotalValue() const { return lblTotalValue_; }
+  QLabel* DiscountValue() const { return lblDiscountValue_; }
+  QLabel* TaxValue() const { return lblTaxValue_; }
+  QWidget* OrderList() const { return pnlOrderList_; }
+  QWidget* OrderSummary() const { return pnlOrderSummary_; }
+  TCartItemListRenderer* CartRenderer() const { return cartRenderer_; }
+  TfraMenuOptionSelector* OptionSelector() const { return optionSelector_; }
+
+  void HandlePayClick();
+  void HandleDiscountClick();
+  void HandleCancelClick();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void InitializeStyles();
+  void LoadCatalog();
+  void RebuildCategoryButtons();
+  void LayoutCategoryButtons();
+  void SelectCategory(const QString& key);
+  std::vector<int> FilteredMenus() const;
+  int ProductPageCount() const;
+  void RebuildProducts();
+  void UpdatePager();
+  void BuildProductCards();
+  void RepositionProductCards();
+  int GridOrigin() const;
+  void ArrangeLayout();
+  void LayoutSummary();
+  void SetMode(std::uint8_t mode);
+  bool IsBusy() const;
+
+  void HandleProductCardClick(QWidget* sender);
+  void EnsureOptionSelector();
+  void HandleOptionSelectorConfirm(const TMenuCatalogItem& item, const std::vector<TCartLineOption>& options);
+  void HandleOptionSelectorCancel();
+  void HandleLineSelected(const QString& lineId);
+  void HandleQuantityChanged(const QString& lineId, std::int32_t quantity);
+  void HandleRemoveLine(const QString& lineId);
+  void HandleEditOptions(const QString& lineId);
+  void HandleLineDiscount(const QString& lineId);
+  void ClearLineSelection();
+  void RenderCart();
+  void RefreshTotals();
+  void UpdateActionButtons();
+  void ResetOrder();
+  void LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line);
+
+  std::int32_t AmountDue();
+  void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
+  void StartPrinting(const TOrderDraft& draft, const QString& previewText, const QByteArray& receipt);
+  void PrintKitchenTicket(const TPrinterProfile& kitchen);
+  void FinishCompletion();
+
+  std::unique_ptr<TSalesFlowService> salesFlow_;
+  std::unique_ptr<TMenuCatalogService> menuCatalog_;
+  TSalesEntryContext entryContext_;
+  bool isTableMode_ = false;
+  QString tableId_;
+  QString tableName_;
+  bool reviewMode_ = false;
+  std::uint8_t mode_ = 0;
+  bool paymentInProgress_ = false;
+  QString selectedLineId_;
+  bool editingLineOptions_ = false;
+  bool showTaxRows_ = false;
+  std::vector<TMenuCategoryInfo> categories_;
+  std::vector<TMenuCatalogItem> menus_;
+  std::vector<TAppCategoryButton*> categoryButtons_;
+  std::vector<TAppProductCard*> productCards_;
+  QString selectedCategoryKey_ = QStringLiteral("all");
+  int categoryPage_ = 0;
+  int productPage_ = 0;
+
+  // A completion in flight: printed receipt, pending kitchen ticket, preview.
+  struct Completion {
+    TOrderDraft Draft;
+    TCartLineList Lines;
+    QString PreviewText;
+    QByteArray Receipt;
+    bool Failed = false;
+    QString Error;
+  };
+  std::unique_ptr<Completion> completion_;
+  QTimer* kitchenTimer_ = nullptr;
+  TPrinterProfile pendingKitchen_;
+
+  TAppRoundPanel* pnlOrderList_ = nullptr;
+  QWidget* pnlOrderListHost_ = nullptr;
+  QWidget* pnlOrderHeader_ = nullptr;
+  QLabel* lblHeaderProduct_ = nullptr;
+  QLabel* lblHeaderQuantity_ = nullptr;
+  QLabel* lblHeaderPrice_ = nullptr;
+  QScrollArea* sbOrderItems_ = nullptr;
+  QWidget* pnlOrderSummary_ = nullptr;
+  QLabel* lblSubtotalLabel_ = nullptr;
+  QLabel* lblSubtotalValue_ = nullptr;
+  QLabel* lblDiscountLabel_ = nullptr;
+  QLabel* lblDiscountValue_ = nullptr;
+  QLabel* lblSupplyLabel_ = nullptr;
+  QLabel* lblSupplyValue_ = nullptr;
+  QLabel* lblTaxLabel_ = nullptr;
+  QLabel* lblTaxValue_ = nullptr;
+  QWidget* pnlTotalDivider_ = nullptr;
+  QLabel* lblTotalLabel_ = nullptr;
+  QLabel* lblTotalValue_ = nullptr;
+  QWidget* pnlPaymentButtons_ = nullptr;
+  TAppTileButton* btnPayment_ = nullptr;
+  TAppTileButton* btnOrderComplete_ = nullptr;
+  TAppRoundPanel* pnlProductGrid_ = nullptr;
+  QWidget* pnlProductGridHost_ = nullptr;
+  QWidget* pnlCategoryFilter_ = nullptr;
+  TAppCategoryButton* btnCategoryAll_ = nullptr;
+  TAppTileButton* btnCategoryPrev_ = nullptr;
+  TAppTileButton* btnCategoryNext_ = nullptr;
+  QWidget* sbProductGrid_ = nullptr;
+  QWidget* pnlPager_ = nullptr;
+  TAppTileButton* btnPrevPage_ = nullptr;
+  QLabel* lblPageInfo_ = nullptr;
+  TAppTileButton* btnNextPage_ = nullptr;
+  QWidget* pnlBottomActions_ = nullptr;
+  TAppTileButton* btnDiscount_ = nullptr;
+  TAppTileButton* btnMember_ = nullptr;
+  TAppTileButton* btnCoupon_ = nullptr;
+  TAppTileButton* btnCancel_ = nullptr;
+  TAppTileButton* btnHold_ = nullptr;
+  TCartItemListRenderer* cartRenderer_ = nullptr;
+  TfraMenuOptionSelector* optionSelector_ = nullptr;
+};

@@ -1,0 +1,312 @@
+#include "../popups/card_script.h"
+#include "../popups/popup_test_util.h"
+#include "core/app_clock.h"
+#include "data/database.h"
+#include "data/store_context_service.h"
+#include "domain/cart_service.h"
+#include "domain/sales_flow_service.h"
+#include "printing/printer_profile_repository.h"
+#include "support/fake_tcp_printer.h"
+#include "support/message_box_script.h"
+#include "support/temp_env.h"
+#include "ui/kit/app_product_card.h"
+#include "ui/main/hosted_screen.h"
+#include "ui/main/main_window.h"
+#include "ui/kit/app_tile_button.h"
+#include "ui/popups/discount_edit_dialog.h"
+#include "ui/popups/payment_popup.h"
+#include "ui/popups/receipt_preview.h"
+#include "ui/sales/menu_option_selector.h"
+#include "ui/sales/sales_main.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+using PopupTest::Drain;
+using PopupTest::Tap;
+
+namespace {
+
+std::int64_t Count(const QString& sql) { return Db().ExecScalarInt64(sql); }
+
+class SalesScreenTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    const QString now = TAppClock::NowIsoText();
+    TStoreContextService::EnsureSettingDefault(QStringLiteral("starter_catalog_seeded"), QStringLiteral("1"),
+                                               QStringLiteral("string"), now);
+    TStoreContextService::EnsureLocalDefaults();
+    TStoreContextService::SeedCategory(QStringLiteral("c-coffee"), QStringLiteral("COFFEE"), QStringLiteral("커피"), now, 10);
+    TStoreContextService::SeedMenu(QStringLiteral("m-americano"), QStringLiteral("c-coffee"), QStringLiteral("AMR"),
+                                   QStringLiteral("아메리카노"), 4500, 10, false, now);
+    TStoreContextService::SeedMenu(QStringLiteral("m-latte"), QStringLiteral("c-coffee"), QStringLiteral("LAT"),
+                                   QStringLiteral("카페라떼"), 5000, 20, false, now);
+    TStoreContextService::SeedOptionGroup(QStringLiteral("g-size"), QStringLiteral("SIZE"), QStringLiteral("사이즈"),
+                                          QStringLiteral("single"), 1, 1, 10, now);
+    TStoreContextService::SeedOptionItem(QStringLiteral("i-regular"), QStringLiteral("g-size"), QStringLiteral("R"),
+                                         QStringLiteral("레귤러"), 0, 10, false, now);
+    TStoreContextService::SeedOptionItem(QStringLiteral("i-large"), QStringLiteral("g-size"), QStringLiteral("L"),
+                                         QStringLiteral("라지"), 500, 20, false, now);
+    TStoreContextService::SeedMenuOptionLink(QStringLiteral("link-1"), QStringLiteral("m-latte"),
+                                             QStringLiteral("g-size"), 10, now);
+    TfrmPaymentPopup::SetInputSettleMsForTesting(0);
+  }
+  void TearDown() override {
+    screen_.reset();
+    TfrmPaymentPopup::SetInputSettleMsForTesting(-1);
+    DbTest::TearDown();
+  }
+  void SavePrinter(const QString& id, const QString& role, int port) {
+    TPrinterProfile p;
+    p.PrinterId = id;
+    p.PrinterRole = role;
+    p.ProfileCode = id;
+    p.DisplayName = id;
+    p.ConnectionType = QStringLiteral("tcp");
+    p.ConnectionValue1 = QStringLiteral("127.0.0.1");
+    p.ConnectionValue2 = QString::number(port);
+    p.IsEnabled = true;
+    TPrinterProfileRepository().Save(p);
+  }
+  TfrmSalesMain& Screen() {
+    if (!screen_) {
+      screen_ = std::make_unique<TfrmSalesMain>();
+      screen_->resize(1024, 708);
+      screen_->show();
+      Drain();
+    }
+    return *screen_;
+  }
+  TAppProductCard* Card(const QString& name) {
+    for (TAppProductCard* c : Screen().ProductCards())
+      if (c->MenuName() == name) return c;
+    ADD_FAILURE() << "no card " << name.toStdString();
+    return nullptr;
+  }
+  void Pay(std::function<void(TfrmPaymentPopup*)> inPopup, bool expectPreview = true) {
+    modals_.Push<TfrmPaymentPopup>(inPopup);
+    if (expectPreview)
+      modals_.Push<TfrmReceiptPreview>([this](TfrmReceiptPreview* p) {
+        previewText_ = p->Preview()->toPlainText();
+        messagesAtPreview_ = static_cast<int>(boxes_.Requests().size());
+        Tap(p->CloseButton());
+      });
+    Tap(Screen().PayButton());
+  }
+
+  std::unique_ptr<TfrmSalesMain> screen_;
+  ScriptedMessageBoxes boxes_;
+  PopupTest::ScopedModals modals_;
+  QString previewText_;
+  int messagesAtPreview_ = -1;
+};
+
+void PayCash(TfrmPaymentPopup* p) {
+  Tap(p->ActionButton());
+  Tap(p->CompleteConfirmButton());
+}
+
+void PayCard(TfrmPaymentPopup* p) {
+  Tap(p->CardButton());
+  Tap(p->ActionButton());
+  Tap(p->CompleteConfirmButton());
+}
+
+void PayMixed(TfrmPaymentPopup* p) {
+  Tap(p->CardButton());
+  Tap(p->KeypadButton(4));   // 5
+  Tap(p->KeypadButton(10));  // 0
+  Tap(p->KeypadButton(10));
+  Tap(p->KeypadButton(10));
+  Tap(p->ActionButton());  // card 5,000
+  Tap(p->CashButton());
+  Tap(p->ActionButton());  // cash for the rest
+  Tap(p->CompleteConfirmButton());
+}
+
+}  // namespace
+
+TEST_F(SalesScreenTest, CounterSalesAreStoredPrintedPreviewedAndANewOrderStarts) {
+  struct Case {
+    void (*pay)(TfrmPaymentPopup*);
+    QString method;
+    int payments;
+  };
+  const Case cases[] = {{PayCash, QStringLiteral("cash"), 1},
+                        {PayCard, QStringLiteral("card"), 1},
+                        {PayMixed, QStringLiteral("mixed"), 2}};
+  FakeTcpPrinter receipt;
+  FakeTcpPrinter kitchen;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  SavePrinter(QStringLiteral("k1"), QStringLiteral("kitchen"), kitchen.Port());
+  int sale = 0;
+  for (const Case& c : cases) {
+    ++sale;
+    Tap(Card(QStringLiteral("아메리카노")));
+    Tap(Card(QStringLiteral("아메리카노")));  // merged into one line of 2
+    ASSERT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+    EXPECT_EQ(Screen().TotalValue()->text(), QStringLiteral("9,000"));
+    EXPECT_EQ(Screen().SubtotalLabel()->text(), QStringLiteral("주문 금액 (총 2개)"));
+    const QString orderId = Screen().SalesFlow().OrderId;
+    Pay(c.pay);
+    EXPECT_EQ(ModalRunner::Unexpected(), 0);
+    EXPECT_EQ(ModalRunner::Pending(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_id = '%1' AND payment_status = 'paid' "
+                                   "AND payment_method = '%2' AND total_amount = 9000")
+                        .arg(orderId, c.method)),
+              1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM order_payments WHERE order_id = '%1'").arg(orderId)),
+              c.payments);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM order_payments WHERE order_id = '%1'")
+                        .arg(orderId)),
+              9000);
+    EXPECT_EQ(receipt.WaitForJobs(sale).size(), static_cast<std::size_t>(sale));
+    EXPECT_EQ(kitchen.WaitForJobs(sale).size(), static_cast<std::size_t>(sale));
+    EXPECT_TRUE(previewText_.contains(QStringLiteral("아메리카노")));
+    EXPECT_TRUE(Screen().SalesFlow().Cart().Lines().empty());
+    EXPECT_NE(Screen().SalesFlow().OrderId, orderId);
+    EXPECT_FALSE(Screen().PaymentInProgress());
+  }
+  EXPECT_TRUE(boxes_.Requests().empty());
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts WHERE finalization_status = 'finalized'")), 3);
+}
+
+TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStaysStored) {
+  Tap(Card(QStringLiteral("아메리카노")));
+  const QString orderId = Screen().SalesFlow().OrderId;
+  Pay(PayCash);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_id = '%1' AND payment_status = 'paid'")
+                      .arg(orderId)),
+            1);
+  EXPECT_EQ(messagesAtPreview_, 0);  // nothing said before the preview
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_TRUE(boxes_.Requests()[0].Text.startsWith(
+      QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n영수증 프린터가 설정되지 않았습니다.")));
+  EXPECT_TRUE(Screen().SalesFlow().Cart().Lines().empty());
+
+  // A kitchen printer that is off adds its own paragraph.
+  FakeTcpPrinter receipt;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  SavePrinter(QStringLiteral("k1"), QStringLiteral("kitchen"), FakeTcpPrinter::UnusedPort());
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(PayCash);
+  ASSERT_EQ(boxes_.Requests().size(), 2u);
+  EXPECT_EQ(boxes_.Requests()[1].Text,
+            QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n주방 주문서 출력에 실패했습니다.\r\n주방 "
+                           "프린터 연결 상태를 확인해 주세요."));
+}
+
+TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTheCard) {
+  ScopedCardScript card;
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(
+      [](TfrmPaymentPopup* p) {
+        Tap(p->CardButton());
+        Tap(p->KeypadButton(0));  // 1
+        Tap(p->KeypadButton(10));
+        Tap(p->KeypadButton(10));
+        Tap(p->KeypadButton(10));
+        Tap(p->ActionButton());  // card 1,000 of 4,500
+        Tap(p->CloseButton());
+      },
+      false);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
+  ASSERT_EQ(card.script.Voids().size(), 1u);
+  EXPECT_EQ(card.script.Voids()[0].Amount, 1000);
+  EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);  // the cart waits for another try
+  EXPECT_FALSE(Screen().PaymentInProgress());
+}
+
+TEST_F(SalesScreenTest, OneDeviceGetsTheKitchenTicketAfterATimerAndPayWaitsForIt) {
+  FakeTcpPrinter printer;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), printer.Port());
+  SavePrinter(QStringLiteral("k1"), QStringLiteral("kitchen"), printer.Port());
+  Tap(Card(QStringLiteral("아메리카노")));
+  modals_.Push<TfrmPaymentPopup>(PayCash);
+  Tap(Screen().PayButton());
+  // The receipt is out; the ticket waits for its timer while the window runs.
+  EXPECT_EQ(printer.WaitForJobs(1, 1000).size(), 1u);
+  EXPECT_TRUE(Screen().PaymentInProgress());
+  Tap(Screen().PayButton());  // a second tap meanwhile does nothing
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders")), 1);
+  bool previewed = false;
+  modals_.Push<TfrmReceiptPreview>([&](TfrmReceiptPreview* p) {
+    previewed = true;
+    p->reject();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return previewed; }, 5000));
+  EXPECT_EQ(printer.WaitForJobs(2).size(), 2u);
+  Drain();
+  EXPECT_FALSE(Screen().PaymentInProgress());
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(SalesScreenTest, OptionsDiscountsAndCartEditing) {
+  Tap(Card(QStringLiteral("카페라떼")));
+  ASSERT_TRUE(Screen().OptionSelector() && Screen().OptionSelector()->isVisible());
+  EXPECT_EQ(Screen().Mode(), 1);
+  Tap(Card(QStringLiteral("아메리카노")));  // busy while choosing: ignored
+  Drain();
+  Tap(Screen().OptionSelector()->ConfirmButton());  // required size not chosen
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(boxes_.Requests()[0].Text, QStringLiteral("사이즈 옵션을 선택해 주세요."));
+  QCheckBox* large = Screen().OptionSelector()->ItemBox(0, 1);
+  ASSERT_NE(large, nullptr);
+  QTest::mouseClick(large, Qt::LeftButton, {}, QPoint(8, large->height() / 2));
+  Drain();
+  Tap(Screen().OptionSelector()->ConfirmButton());
+  EXPECT_EQ(Screen().Mode(), 0);
+  ASSERT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+  EXPECT_EQ(Screen().TotalValue()->text(), QStringLiteral("5,500"));
+
+  // Order discount of 10 % through the dialog.
+  modals_.Push<TfrmDiscountEditDialog>([](TfrmDiscountEditDialog* d) {
+    Tap(d->PresetButton(0));
+    Tap(d->OkButton());
+  });
+  Tap(Screen().DiscountButton());
+  EXPECT_EQ(Screen().DiscountValue()->text(), QStringLiteral("550"));
+  EXPECT_EQ(Screen().TotalValue()->text(), QStringLiteral("4,950"));
+
+  // Cancel asks, then empties the cart.
+  boxes_.Answer(MsgResult::Yes);
+  Tap(Screen().CancelButton());
+  EXPECT_TRUE(Screen().SalesFlow().Cart().Lines().empty());
+  EXPECT_EQ(Screen().TotalValue()->text(), QStringLiteral("0"));
+}
+
+TEST_F(SalesScreenTest, ACounterSaleInTheRealWindow) {
+  TScreenRegistry::Clear();
+  RegisterAppScreens();
+  FakeTcpPrinter receipt;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  {
+    TfrmMain window;
+    window.resize(1024, 768);
+    window.show();
+    window.ShowSalesScreen();
+    Drain();
+    ASSERT_NE(window.Screen(TScreenIndex::Sales), nullptr);
+    auto* sales = qobject_cast<TfrmSalesMain*>(window.Screen(TScreenIndex::Sales)->Widget());
+    ASSERT_NE(sales, nullptr);
+    EXPECT_TRUE(sales->isVisible());
+    TAppProductCard* americano = nullptr;
+    for (TAppProductCard* c : sales->ProductCards())
+      if (c->MenuName() == QStringLiteral("아메리카노")) americano = c;
+    ASSERT_NE(americano, nullptr);
+    Tap(americano);
+    modals_.Push<TfrmPaymentPopup>(PayCash);
+    modals_.Push<TfrmReceiptPreview>([](TfrmReceiptPreview* p) { p->reject(); });
+    Tap(sales->PayButton());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE payment_status = 'paid' AND total_amount = 4500")),
+              1);
+    EXPECT_EQ(receipt.WaitForJobs(1).size(), 1u);
+    EXPECT_TRUE(sales->SalesFlow().Cart().Lines().empty());
+  }
+  TScreenRegistry::Clear();
+}
