@@ -68,6 +68,8 @@ class TfrmSalesMain : public QWidget {
   TfraMenuOptionSelector* OptionSelector() const { return optionSelector_; }
 
   void HandlePayClick();
+  // What Pay does once the popup has handed back the tenders.
+  void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   void HandleDiscountClick();
   void HandleCancelClick();
 
@@ -110,7 +112,6 @@ class TfrmSalesMain : public QWidget {
   void LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line);
 
   std::int32_t AmountDue();
-  void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   void StartPrinting(const TOrderDraft& draft, const QString& previewText, const QByteArray& receipt);
   void PrintKitchenTicket(const TPrinterProfile& kitchen);
   void FinishCompletion();

@@ -1,0 +1,51 @@
+// From the payment popup's completion to the new empty order on the sales screen,
+// on a year of sales: the receipt is built, the sale stored, the preview opened
+// and closed at once, the next order started. No printer is configured, so the
+// printers' own time is not in it.
+#include "order_bench_support.h"
+
+#include "data/store_context_service.h"
+#include "domain/cart_service.h"
+#include "domain/sales_flow_service.h"
+#include "ui/kit/message_boxes.h"
+#include "ui/popups/modal_runner.h"
+#include "ui/sales/sales_main.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Answers every box at once: the benchmark has nobody to read them.
+class SilentBoxes : public MessageBoxes {
+ public:
+  int Show(const TMessageRequest&) override { return MsgResult::Ok; }
+};
+
+void BM_CompleteCounterSale(benchmark::State& state) {
+  OrderBench::OpenYear();
+  SilentBoxes boxes;
+  MessageBoxes::Install(&boxes);
+  ModalRunner::Arm();  // the preview closes as soon as it opens
+  {
+    TfrmSalesMain screen;
+    screen.resize(1024, 708);
+    int n = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      TSalesFlowService& flow = screen.SalesFlow();
+      flow.Cart().AddLine(QStringLiteral("menu-americano"), QStringLiteral("아메리카노"), TTaxTreatment::ttTaxable,
+                          1 + n++ % 2, {}, 4'500);
+      const std::int64_t total = flow.GetCartTotals().Total;
+      state.ResumeTiming();
+      screen.CompletePayment(QStringLiteral("cash"), TSalesFlowService::MakeSinglePayment(QStringLiteral("cash"), total));
+      if (!flow.Cart().Lines().empty()) state.SkipWithError("the sale did not complete");
+    }
+  }
+  ModalRunner::Disarm();
+  MessageBoxes::Install(nullptr);
+}
+BENCHMARK(BM_CompleteCounterSale)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
