@@ -25,6 +25,9 @@
 #include "ui/popups/discount_edit_dialog.h"
 #include "ui/popups/payment_popup.h"
 #include "ui/popups/receipt_preview.h"
+#include "ui/popups/modal_runner.h"
+#include "ui/popups/sales_more_options_dialog.h"
+#include "domain/order_repository.h"
 #include "ui/sales/cart_item_renderer.h"
 #include "ui/sales/menu_option_selector.h"
 
@@ -163,6 +166,17 @@ void TfrmSalesMain::BuildControls() {
   btnPayment_ = new TAppTileButton(pnlPaymentButtons_);
   btnOrderComplete_ = new TAppTileButton(pnlPaymentButtons_);
   btnOrderComplete_->hide();
+  btnMore_ = new TAppTileButton(pnlPaymentButtons_);
+  btnMore_->hide();
+  pnlTableHeader_ = MakePanel(pnlOrderListHost_, Qt::white);
+  pnlTableHeader_->hide();
+  auto* tableChip = MakeLabel(pnlTableHeader_, 8, true, "#D84E1D", Qt::AlignCenter);
+  tableChip->setObjectName(QStringLiteral("btnTableChip"));
+  tableChip->setStyleSheet(QStringLiteral(
+      "color:#D84E1D;background:#FEF0E8;border:1px solid #FDC593;border-radius:8px;"));
+  tableChip->setGeometry(16, 11, 52, 22);
+  lblTableName_ = MakeLabel(pnlTableHeader_, 10, true, "#D84E1D");
+  lblPrepaidAmount_ = MakeLabel(pnlTableHeader_, 10, true, "#12349A", Qt::AlignRight | Qt::AlignVCenter);
 
   // Product area.
   pnlProductGrid_ = new TAppRoundPanel(this);
@@ -226,9 +240,14 @@ void TfrmSalesMain::BuildControls() {
   });
   connect(btnPayment_, &TAppBaseButton::OnClick, this, [this] { HandlePayClick(); });
   connect(btnOrderComplete_, &TAppBaseButton::OnClick, this, [this] {
+    if (mode_ == 2) return;
     ClearLineSelection();
-    HandlePayClick();
+    if (isTableMode_)
+      CompleteTableOrder();
+    else
+      HandlePayClick();
   });
+  connect(btnMore_, &TAppBaseButton::OnClick, this, [this] { HandleMoreClick(); });
   connect(btnDiscount_, &TAppBaseButton::OnClick, this, [this] { HandleDiscountClick(); });
   const auto placeholder = [this](const char* text) {
     ClearLineSelection();
@@ -260,6 +279,11 @@ void TfrmSalesMain::InitializeStyles() {
   };
   action(btnPayment_, kBlue);
   action(btnOrderComplete_, kRed);
+  action(btnMore_, {Qt::white, QColor(0xF3, 0xF4, 0xF6), QColor(0xD6, 0xDA, 0xE0), QColor(0x3B, 0x82, 0xF6),
+                    QColor(0x3B, 0x82, 0xF6)});
+  btnMore_->SetImages(assets->DarkIcons);
+  btnMore_->SetImageIndex(16);
+  btnMore_->SetIconSpacing(0);
   action(btnDiscount_, kGrey);
   action(btnMember_, kGrey);
   action(btnCoupon_, kGrey);
@@ -483,7 +507,12 @@ void TfrmSalesMain::ArrangeLayout() {
   pnlOrderListHost_->setGeometry(2, 2, std::max(0, lw - 4), std::max(0, lh - 4));
   const int hw = pnlOrderListHost_->width();
   const int hh = pnlOrderListHost_->height();
-  pnlOrderHeader_->setGeometry(0, 0, hw, 48);
+  const int tableTop = isTableMode_ ? 44 : 0;
+  pnlTableHeader_->setVisible(isTableMode_);
+  pnlTableHeader_->setGeometry(0, 0, hw, 44);
+  lblTableName_->setGeometry(77, 11, std::max(24, hw - 77 - 110), 22);
+  lblPrepaidAmount_->setGeometry(hw - 116, 11, 100, 22);
+  pnlOrderHeader_->setGeometry(0, tableTop, hw, 48);
   lblHeaderProduct_->setGeometry(16, 0, 160, 47);
   lblHeaderQuantity_->setGeometry(hw - 140, 0, 60, 47);
   lblHeaderPrice_->setGeometry(hw - 96, 0, 80, 47);
@@ -495,8 +524,13 @@ void TfrmSalesMain::ArrangeLayout() {
   LayoutSummary();
   const int summaryH = pnlOrderSummary_->height();
   pnlOrderSummary_->setGeometry(0, hh - 80 - summaryH, hw, summaryH);
-  sbOrderItems_->setGeometry(0, 48, hw, std::max(0, hh - 80 - summaryH - 48));
-  if (btnOrderComplete_->isVisible()) {
+  sbOrderItems_->setGeometry(0, tableTop + 48, hw, std::max(0, hh - 80 - summaryH - 48 - tableTop));
+  if (isTableMode_ && btnMore_->isVisible()) {
+    const int g = (hw - 92) / 2;
+    btnOrderComplete_->setGeometry(16, 18, g, 44);
+    btnPayment_->setGeometry(16 + g + 8, 18, g, 44);
+    btnMore_->setGeometry(16 + 2 * g + 16, 18, 44, 44);
+  } else if (btnOrderComplete_->isVisible()) {
     const int g = (hw - 44) / 2;
     btnPayment_->setGeometry(16, 18, g, 44);
     btnOrderComplete_->setGeometry(16 + g + 12, 18, g, 44);
@@ -584,23 +618,41 @@ void TfrmSalesMain::OpenEntry(const TSalesEntryContext& context) {
                             MsgDlg::Warning, MsgDlg::ButtonOk);
   } else {
     reviewMode_ = false;
-    // Serving a table needs the table sales flow, which this screen does not take
-    // yet: a table context opens as a counter sale.
-    isTableMode_ = false;
-    tableId_.clear();
-    tableName_.clear();
+    isTableMode_ = context.Mode == SalesFlowTypes::kModeTable;
+    tableId_ = isTableMode_ ? context.TableId : QString();
+    tableName_ = isTableMode_ ? context.TableName : QString();
+    guestCount_ = isTableMode_ ? context.GuestCount : 0;
     ResetOrder();
+    if (isTableMode_ && context.HasActiveOrder) salesFlow_->RestoreActiveTableOrder(tableId_, guestCount_);
   }
   UpdateActionButtons();
   RenderCart();
   RefreshTotals();
+  UpdateTableHeader();
   ArrangeLayout();
+}
+
+void TfrmSalesMain::UpdateTableHeader() {
+  pnlTableHeader_->setVisible(isTableMode_);
+  if (!isTableMode_) return;
+  lblTableName_->setText(tableName_);
+  const std::int64_t paid = salesFlow_->GetTablePaidAmount(tableId_);
+  lblPrepaidAmount_->setText(paid > 0 ? LocalText(QStringLiteral("선결제"), QStringLiteral("Prepaid")) +
+                                            QStringLiteral(" ") + AppMoney::FormatMoneyAmountInt(To32(paid))
+                                      : QString());
+}
+
+bool TfrmSalesMain::Guard(bool allowed, const QString& message) {
+  if (!allowed) VclCompat::MessageDlg(message, MsgDlg::Warning, MsgDlg::ButtonOk);
+  return allowed;
 }
 
 bool TfrmSalesMain::BlocksTableMoveOrMerge(const QString& tableId, QString& message) const {
   message.clear();
   if (!isVisible() || !isTableMode_ || !AppText::SameText(tableId_, tableId)) return false;
-  message = paymentInProgress_ ? AppLocale::TextCannotMoveDuringPayment() : AppLocale::TextSalesScreenOpenForTable();
+  message = paymentInProgress_ ? AppLocale::TextCannotMoveDuringPayment()
+            : mode_ == 2     ? AppLocale::TextCloseDutchPayFirst()
+                             : AppLocale::TextSalesScreenOpenForTable();
   return true;
 }
 
@@ -620,6 +672,10 @@ void TfrmSalesMain::LogAdd(const QString& stage, const TMenuCatalogItem& item, c
 
 void TfrmSalesMain::HandleProductCardClick(QWidget* sender) {
   if (IsBusy()) return;
+  if (isTableMode_) {
+    QString message;
+    if (!Guard(salesFlow_->CanAddItem(tableId_, mode_ == 2, message), message)) return;
+  }
   ClearLineSelection();
   auto* card = qobject_cast<TAppProductCard*>(sender);
   if (!card) return;
@@ -677,10 +733,14 @@ void TfrmSalesMain::EnsureOptionSelector() {
 
 void TfrmSalesMain::HandleOptionSelectorConfirm(const TMenuCatalogItem& item,
                                                 const std::vector<TCartLineOption>& options) {
+  QString message;
   if (editingLineOptions_) {
+    if (!Guard(salesFlow_->CanReplaceLineOptions(TableKey(), mode_ == 2, selectedLineId_, options, message), message))
+      return;
     salesFlow_->ReplaceLineOptions(selectedLineId_, options);
     editingLineOptions_ = false;
   } else {
+    if (!Guard(salesFlow_->CanAddItem(TableKey(), mode_ == 2, message), message)) return;
     TCartLine* line = salesFlow_->Cart().AddLine(item.MenuId, item.Name, item.EffectiveTaxTreatment, 1, options,
                                                  item.BasePrice);
     if (line) line->AutoDiscount = MenuCatalogTypes::MenuItemAutoDiscountState(item);
@@ -704,12 +764,16 @@ void TfrmSalesMain::HandleLineSelected(const QString& lineId) {
 
 void TfrmSalesMain::HandleQuantityChanged(const QString& lineId, std::int32_t quantity) {
   if (quantity < 1) return HandleRemoveLine(lineId);
+  QString message;
+  if (!Guard(salesFlow_->CanChangeQuantity(TableKey(), mode_ == 2, lineId, quantity, message), message)) return;
   salesFlow_->SetLineQuantity(lineId, quantity);
   RenderCart();
   RefreshTotals();
 }
 
 void TfrmSalesMain::HandleRemoveLine(const QString& lineId) {
+  QString message;
+  if (!Guard(salesFlow_->CanRemoveLine(TableKey(), mode_ == 2, lineId, message), message)) return;
   salesFlow_->RemoveLine(lineId);
   if (AppText::SameText(selectedLineId_, lineId)) selectedLineId_.clear();
   RenderCart();
@@ -717,6 +781,8 @@ void TfrmSalesMain::HandleRemoveLine(const QString& lineId) {
 }
 
 void TfrmSalesMain::HandleEditOptions(const QString& lineId) {
+  QString message;
+  if (salesFlow_->IsCartEditBlocked(mode_ == 2, message)) return void(Guard(false, message));
   const TCartLine* line = nullptr;
   for (const auto& l : salesFlow_->Cart().Lines())
     if (AppText::SameText(l->LineId, lineId)) line = l.get();
@@ -764,6 +830,8 @@ void TfrmSalesMain::HandleDiscountClick() {
     if (dialog.Execute(QStringLiteral("라인 할인 설정 - ") + target->MenuName, To32(target->GrossAmount()), reason, value,
                        kind)) {
       TLineDiscountState state{TDiscountSource::dsManual, kind, value, 0, reason};
+      QString message;
+      if (!Guard(salesFlow_->CanApplyLineDiscount(TableKey(), false, target->LineId, state, message), message)) return;
       salesFlow_->SetLineManualDiscount(target->LineId, state);
     }
   } else {
@@ -773,8 +841,12 @@ void TfrmSalesMain::HandleDiscountClick() {
     QString reason = current.Reason;
     std::int32_t value = To32(current.Value);
     TDiscountKind kind = current.Kind;
-    if (dialog.Execute(QStringLiteral("주문 전체 할인 설정"), To32(base), reason, value, kind))
-      salesFlow_->SetOrderDiscount(TOrderDiscountState{kind, value, reason});
+    if (dialog.Execute(QStringLiteral("주문 전체 할인 설정"), To32(base), reason, value, kind)) {
+      const TOrderDiscountState state{kind, value, reason};
+      QString message;
+      if (!Guard(salesFlow_->CanApplyOrderDiscount(TableKey(), false, state, message), message)) return;
+      salesFlow_->SetOrderDiscount(state);
+    }
   }
   ClearLineSelection();
   RenderCart();
@@ -782,6 +854,10 @@ void TfrmSalesMain::HandleDiscountClick() {
 }
 
 void TfrmSalesMain::HandleCancelClick() {
+  if (isTableMode_ && salesFlow_->GetTablePaidAmount(tableId_) > 0) {
+    Guard(false, QStringLiteral("기결제 내역이 있어 초기화할 수 없습니다. 결제 내역에서 환불해 주세요."));
+    return;
+  }
   ClearLineSelection();
   if (VclCompat::MessageDlg(QStringLiteral("현재 주문을 취소하시겠습니까?"), MsgDlg::Confirmation,
                             MsgDlg::ButtonYes | MsgDlg::ButtonNo) == MsgResult::Yes)
@@ -818,6 +894,14 @@ void TfrmSalesMain::RefreshTotals() {
   lblSupplyValue_->setText(FormatMoneyAmount(totals.NetAmount));
   lblTotalLabel_->setText(LocalText(QStringLiteral("결제 예정"), QStringLiteral("Amount Due")));
   lblTotalValue_->setText(FormatMoneyAmount(totals.Total));
+  if (isTableMode_) {
+    const std::int64_t paid = salesFlow_->GetTablePaidAmount(tableId_);
+    if (paid > 0) {
+      lblTotalLabel_->setText(QStringLiteral("미결제 잔액"));
+      lblTotalValue_->setText(AppMoney::FormatMoneyAmountInt(AmountDue()));
+    }
+    UpdateTableHeader();
+  }
   ArrangeLayout();
 }
 
@@ -830,6 +914,13 @@ void TfrmSalesMain::UpdateActionButtons() {
     btnPayment_->show();
     btnPayment_->SetCaption(LocalText(QStringLiteral("결제"), QStringLiteral("Pay")));
     btnOrderComplete_->setVisible(isTableMode_);
+    btnMore_->setVisible(isTableMode_);
+    btnMore_->setEnabled(isTableMode_ && mode_ == 0);
+    if (isTableMode_) {
+      const std::int64_t balance = salesFlow_->GetTableBalance(tableId_);
+      if (balance > 0 && balance < salesFlow_->GetCartTotals().Total)
+        btnPayment_->SetCaption(LocalText(QStringLiteral("잔액 결제"), QStringLiteral("Pay Balance")));
+    }
     btnHold_->show();
     const bool d = mode_ == 2;
     for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnHold_, btnCancel_, btnPayment_})
@@ -849,7 +940,161 @@ void TfrmSalesMain::ResetOrder() {
   RefreshTotals();
 }
 
-std::int32_t TfrmSalesMain::AmountDue() { return To32(salesFlow_->GetCartTotals().Total); }
+std::int32_t TfrmSalesMain::AmountDue() {
+  const std::int64_t total = salesFlow_->GetCartTotals().Total;
+  if (!isTableMode_) return To32(total);
+  const std::int64_t balance = salesFlow_->GetTableBalance(tableId_);
+  if (balance >= 1) return To32(balance);
+  return salesFlow_->IsTableSettledByPrePayment(tableId_) ? 0 : To32(total);
+}
+
+bool TfrmSalesMain::SaveTableOrderForAction() {
+  if (!isTableMode_ || salesFlow_->Cart().Lines().empty()) return true;
+  try {
+    salesFlow_->SaveTableOrderIfNotEmpty(TStoreContextService::CurrentStoreProfileId(), tableId_, guestCount_);
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage(QStringLiteral("주문 저장에 실패했습니다.\r\n%1").arg(ExceptionText(e)));
+    return false;
+  }
+  return true;
+}
+
+void TfrmSalesMain::CompleteTableOrder() {
+  if (salesFlow_->Cart().Lines().empty()) {
+    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
+    return;
+  }
+  try {
+    salesFlow_->SaveCurrentTableOrder(TStoreContextService::CurrentStoreProfileId(), tableId_,
+                                      QStringLiteral("pos_table"), QStringLiteral("table"), guestCount_);
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    return;
+  }
+  ResetOrder();
+  if (OnTableOrderClosed)
+    OnTableOrderClosed(this);
+  else
+    OpenEntry(SalesFlowTypes::InitSalesEntryContext(SalesFlowTypes::kEntryNewCounterOrder));
+}
+
+void TfrmSalesMain::HandleMoreClick() {
+  if (!isTableMode_) return;
+  TfrmSalesMoreOptions dialog(this);
+  if (ModalRunner::Exec(&dialog) != QDialog::Accepted) return;
+  if (dialog.SelectedOption() == QStringLiteral("pre_payment")) RunPrePayment();
+  // The split payment panel is not part of this screen yet; its choice is logged.
+  if (dialog.SelectedOption() == QStringLiteral("dutch_pay"))
+    AppLog::WriteLog(QStringLiteral("[SalesMain] HandleMoreClick dutch_pay not available"));
+}
+
+void TfrmSalesMain::RunPrePayment() {
+  ClearLineSelection();
+  if (paymentInProgress_ || !isTableMode_) return;
+  if (salesFlow_->Cart().Lines().empty()) {
+    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
+    return;
+  }
+  if (!SaveTableOrderForAction()) return;
+  const std::int32_t due = To32(salesFlow_->GetTableDueAmount(tableId_));
+  if (due < 1) {
+    VclCompat::ShowMessage(QStringLiteral("선결제할 금액이 없습니다."));
+    return;
+  }
+  const TCartTotals totals = salesFlow_->GetCartTotals();
+  TPaymentPopupOptions options;
+  options.PrePayment = true;
+  options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
+  paymentInProgress_ = true;
+  std::vector<TOrderPaymentEntry> tenders;
+  QString method;
+  if (TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method))
+    CompletePartialPayment(true, method, tenders);
+  if (!completion_) paymentInProgress_ = false;
+}
+
+void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& method,
+                                           const std::vector<TOrderPaymentEntry>& tenders) {
+  if (!ValidMethod(method)) {
+    VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
+    return;
+  }
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  TPartialSettlementResult result;
+  try {
+    result = prePayment ? salesFlow_->CommitPrePayment(store, tableId_, tenders, method, guestCount_)
+                        : salesFlow_->CommitBalancePayment(store, tableId_, tenders, method, guestCount_);
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage((TSalesFlowService::IncludesCard(method, tenders) ? kCardFinalizeFailed + ExceptionText(e)
+                                                                             : PaymentError(ExceptionText(e))));
+    return;
+  }
+  FinishTablePayment(result.OrderId, method, tenders, prePayment ? To32(result.RemainingAmount) : 0);
+}
+
+void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& method,
+                                       const std::vector<TOrderPaymentEntry>& tenders, std::int32_t remainingAfter) {
+  // The payment is stored: whatever goes wrong from here on is a printing
+  // problem, and the screen still moves on, so the same money is not taken twice.
+  TOrderDraft draft;
+  QString previewText;
+  QByteArray receipt;
+  TCartLineList lines;
+  QString buildError;
+  bool found = false;
+  try {
+    TOrderRepository orders;
+    found = orders.LoadOrderDraft(orderId, false, draft);
+    if (found) {
+      QString parentId;
+      if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay"))) parentId = draft.ParentTableOrderId;
+      if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty()) {
+        draft = salesFlow_->BuildOrderDraft(TStoreContextService::CurrentStoreProfileId());
+        draft.PaymentMethod = method;
+        draft.SettlementKind = QStringLiteral("balance_pay");
+        for (const auto& l : salesFlow_->Cart().Lines()) lines.push_back(std::make_unique<TCartLine>(*l));
+      } else {
+        lines = orders.LoadCartLines(orderId, false);
+      }
+      const std::vector<TTablePriorPaymentEntry> prior =
+          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{} : salesFlow_->ListPriorPayments(parentId);
+      TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), tenders, TStoreContextService::ReceiptBarcodeEnabled(),
+                                      previewText, remainingAfter, prior, receipt);
+    }
+  } catch (const std::exception& e) {
+    buildError = ExceptionText(e);
+    found = false;
+  }
+  if (!found) {
+    if (!buildError.isEmpty()) VclCompat::ShowMessage(QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(buildError));
+    AfterTablePayment();
+    return;
+  }
+  StartPrinting(draft, lines, previewText, receipt, true);
+}
+
+void TfrmSalesMain::AfterTablePayment() {
+  if (!isTableMode_) return;
+  if (salesFlow_->GetTableBalance(tableId_) != 0 || salesFlow_->IsTableSettledByPrePayment(tableId_)) {
+    ReloadTableOrder();
+    return;
+  }
+  ResetOrder();
+  if (OnTableOrderClosed)
+    OnTableOrderClosed(this);
+  else
+    OpenEntry(SalesFlowTypes::InitSalesEntryContext(SalesFlowTypes::kEntryNewCounterOrder));
+}
+
+void TfrmSalesMain::ReloadTableOrder() {
+  if (!isTableMode_) return;
+  ResetOrder();
+  salesFlow_->RestoreActiveTableOrder(tableId_, guestCount_);
+  RenderCart();
+  RefreshTotals();
+  UpdateActionButtons();
+  UpdateTableHeader();
+}
 
 void TfrmSalesMain::HandlePayClick() {
   ClearLineSelection();
@@ -860,6 +1105,7 @@ void TfrmSalesMain::HandlePayClick() {
     VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
     return;
   }
+  if (isTableMode_ && !SaveTableOrderForAction()) return;
   const TCartTotals totals = salesFlow_->GetCartTotals();
   if (totals.Total > std::numeric_limits<std::int32_t>::max()) {
     // The popup and the card terminal take 32-bit amounts; a larger bill is not
@@ -868,13 +1114,18 @@ void TfrmSalesMain::HandlePayClick() {
     return;
   }
   const std::int32_t due = AmountDue();
-  if (due < 1) {
+  const bool settled = isTableMode_ && salesFlow_->IsTableSettledByPrePayment(tableId_);
+  if (due < 1 && !settled) {
     VclCompat::ShowMessage(QStringLiteral("이미 결제 완료 상태입니다."));
     return;
   }
   TPaymentPopupOptions options;
   TfrmPaymentPopup::InitPaymentContext(options);
   options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
+  if (isTableMode_) {
+    options.PriorPayments = salesFlow_->ListTablePriorPayments(tableId_);
+    options.OrderTotal = To32(totals.Total);
+  }
   paymentInProgress_ = true;
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
@@ -890,7 +1141,10 @@ void TfrmSalesMain::HandlePayClick() {
     paymentInProgress_ = false;
     return;
   }
-  CompletePayment(method, tenders);
+  if (isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0))
+    CompletePartialPayment(false, method, tenders);
+  else
+    CompletePayment(method, tenders);
   // A completion that goes on printing keeps the guard until it is done.
   if (!completion_) paymentInProgress_ = false;
 }
@@ -921,32 +1175,41 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
   if (card) {
     TPaymentAttemptDraft attempt;
     try {
-      attempt = salesFlow_->BeginExternalPayment(store, method);
+      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method)
+                             : salesFlow_->BeginExternalPayment(store, method);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       return;
     }
     try {
-      salesFlow_->FinalizeExternal(attempt.PaymentAttemptId, method, tenders);
+      if (isTableMode_)
+        salesFlow_->FinalizeTableExternal(attempt.PaymentAttemptId, tableId_, method, tenders);
+      else
+        salesFlow_->FinalizeExternal(attempt.PaymentAttemptId, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
       return;
     }
   } else {
     try {
-      salesFlow_->FinalizeLocal(store, method, tenders);
+      if (isTableMode_)
+        salesFlow_->FinalizeTableLocal(store, tableId_, method, tenders);
+      else
+        salesFlow_->FinalizeLocal(store, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
       return;
     }
   }
-  StartPrinting(draft, previewText, receipt);
+  StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
 }
 
-void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const QString& previewText, const QByteArray& receipt) {
+void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
+                                  const QByteArray& receipt, bool tablePayment) {
   completion_ = std::make_unique<Completion>();
   completion_->Draft = draft;
-  for (const auto& line : salesFlow_->Cart().Lines()) completion_->Lines.push_back(std::make_unique<TCartLine>(*line));
+  completion_->TablePayment = tablePayment;
+  for (const auto& line : lines) completion_->Lines.push_back(std::make_unique<TCartLine>(*line));
   completion_->PreviewText = previewText;
   completion_->Receipt = receipt;
   TPrinterProfile receiptProfile;
@@ -1017,9 +1280,20 @@ void TfrmSalesMain::FinishCompletion() {
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("[SalesMain] receipt preview failed: ") + ExceptionText(e));
   }
-  ResetOrder();
+  const bool wasTable = isTableMode_;
+  if (done->TablePayment)
+    AfterTablePayment();
+  else
+    ResetOrder();
   paymentInProgress_ = false;
   if (done->Failed)
     VclCompat::ShowMessage(
         QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(done->Error));
+  // A table paid in one go is finished: the window goes back to the tables.
+  if (wasTable && !done->TablePayment && isTableMode_) {
+    if (OnTableOrderClosed)
+      OnTableOrderClosed(this);
+    else
+      OpenEntry(SalesFlowTypes::InitSalesEntryContext(SalesFlowTypes::kEntryNewCounterOrder));
+  }
 }

@@ -53,6 +53,10 @@ class TfrmSalesMain : public QWidget {
   const std::vector<TAppCategoryButton*>& CategoryButtons() const { return categoryButtons_; }
   TAppCategoryButton* AllCategoryButton() const { return btnCategoryAll_; }
   TAppTileButton* PayButton() const { return btnPayment_; }
+  TAppTileButton* OrderCompleteButton() const { return btnOrderComplete_; }
+  TAppTileButton* MoreButton() const { return btnMore_; }
+  QLabel* TotalLabel() const { return lblTotalLabel_; }
+  QLabel* TableNameLabel() const { return lblTableName_; }
   TAppTileButton* DiscountButton() const { return btnDiscount_; }
   TAppTileButton* CancelButton() const { return btnCancel_; }
   TAppTileButton* MemberButton() const { return btnMember_; }
@@ -112,9 +116,22 @@ class TfrmSalesMain : public QWidget {
   void LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line);
 
   std::int32_t AmountDue();
-  void StartPrinting(const TOrderDraft& draft, const QString& previewText, const QByteArray& receipt);
+  void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
+                     const QByteArray& receipt, bool tablePayment);
   void PrintKitchenTicket(const TPrinterProfile& kitchen);
   void FinishCompletion();
+  QString TableKey() const { return isTableMode_ ? tableId_ : QString(); }
+  bool Guard(bool allowed, const QString& message);
+  bool SaveTableOrderForAction();
+  void CompleteTableOrder();
+  void HandleMoreClick();
+  void RunPrePayment();
+  void CompletePartialPayment(bool prePayment, const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
+  void FinishTablePayment(const QString& orderId, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                          std::int32_t remainingAfter);
+  void AfterTablePayment();
+  void ReloadTableOrder();
+  void UpdateTableHeader();
 
   std::unique_ptr<TSalesFlowService> salesFlow_;
   std::unique_ptr<TMenuCatalogService> menuCatalog_;
@@ -122,6 +139,7 @@ class TfrmSalesMain : public QWidget {
   bool isTableMode_ = false;
   QString tableId_;
   QString tableName_;
+  int guestCount_ = 0;
   bool reviewMode_ = false;
   std::uint8_t mode_ = 0;
   bool paymentInProgress_ = false;
@@ -144,6 +162,7 @@ class TfrmSalesMain : public QWidget {
     QByteArray Receipt;
     bool Failed = false;
     QString Error;
+    bool TablePayment = false;  // a table payment: reload or close the table afterwards
   };
   std::unique_ptr<Completion> completion_;
   QTimer* kitchenTimer_ = nullptr;
@@ -171,6 +190,10 @@ class TfrmSalesMain : public QWidget {
   QWidget* pnlPaymentButtons_ = nullptr;
   TAppTileButton* btnPayment_ = nullptr;
   TAppTileButton* btnOrderComplete_ = nullptr;
+  TAppTileButton* btnMore_ = nullptr;
+  QWidget* pnlTableHeader_ = nullptr;
+  QLabel* lblTableName_ = nullptr;
+  QLabel* lblPrepaidAmount_ = nullptr;
   TAppRoundPanel* pnlProductGrid_ = nullptr;
   QWidget* pnlProductGridHost_ = nullptr;
   QWidget* pnlCategoryFilter_ = nullptr;

@@ -3,6 +3,8 @@
 #include "core/app_clock.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
+#include "data/table_layout_repository.h"
+#include "ui/popups/sales_more_options_dialog.h"
 #include "domain/cart_service.h"
 #include "domain/sales_flow_service.h"
 #include "printing/printer_profile_repository.h"
@@ -309,4 +311,66 @@ TEST_F(SalesScreenTest, ACounterSaleInTheRealWindow) {
     EXPECT_TRUE(sales->SalesFlow().Cart().Lines().empty());
   }
   TScreenRegistry::Clear();
+}
+
+TEST_F(SalesScreenTest, ATableIsSentPrePaidAndClosedWithTheBalance) {
+  TTableLayoutRepository layouts;
+  TTableLayoutInfo hall;
+  layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
+  TTableInfo table;
+  layouts.AddTable(hall.LayoutId, QStringLiteral("T1"), table, 10);
+  FakeTcpPrinter receipt;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  int closed = 0;
+  Screen().OnTableOrderClosed = [&](QObject*) { ++closed; };
+
+  table.GuestCount = 2;
+  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+  EXPECT_TRUE(Screen().OrderCompleteButton()->isVisible());
+  EXPECT_TRUE(Screen().MoreButton()->isVisible());
+  EXPECT_EQ(Screen().TableNameLabel()->text(), QStringLiteral("T1"));
+  Tap(Card(QStringLiteral("아메리카노")));
+  Tap(Card(QStringLiteral("아메리카노")));
+  Tap(Screen().OrderCompleteButton());  // sent to the kitchen, nothing paid
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM table_orders WHERE table_id = '%1' AND status = 'active'")
+                      .arg(table.TableId)),
+            1);
+
+  // Back at the table: the order is there; 5,000 is paid ahead.
+  table.HasActiveOrder = true;
+  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+  ASSERT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+  EXPECT_EQ(Screen().SalesFlow().Cart().Lines()[0]->Quantity, 2);
+  modals_.Push<TfrmSalesMoreOptions>([](TfrmSalesMoreOptions* d) { Tap(d->PrePaymentButton()); });
+  modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) {
+    EXPECT_TRUE(p->Model().Options().PrePayment);
+    EXPECT_EQ(p->Model().AmountDue(), 9000);
+    Tap(p->KeypadButton(4));
+    for (int i = 0; i < 3; ++i) Tap(p->KeypadButton(10));
+    Tap(p->ActionButton());
+    Tap(p->CompleteConfirmButton());
+  });
+  modals_.Push<TfrmReceiptPreview>([](TfrmReceiptPreview* p) { p->reject(); });
+  Tap(Screen().MoreButton());
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+  EXPECT_EQ(closed, 1);  // a balance is left: the screen stays on the table
+  EXPECT_EQ(Screen().TotalLabel()->text(), QStringLiteral("미결제 잔액"));
+  EXPECT_EQ(Screen().TotalValue()->text(), QStringLiteral("4,000"));
+  EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+
+  // Pay takes the balance with the pre-payment shown, and closes the table.
+  modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) {
+    EXPECT_EQ(p->Model().AmountDue(), 4000);
+    ASSERT_EQ(p->Model().Options().PriorPayments.size(), 1u);
+    EXPECT_EQ(p->Model().Options().PriorPayments[0].Amount, 5000);
+    PayCash(p);
+  });
+  modals_.Push<TfrmReceiptPreview>([](TfrmReceiptPreview* p) { p->reject(); });
+  Tap(Screen().PayButton());
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(Screen().SalesFlow().GetTableBalance(table.TableId), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM order_payments")), 9000);
+  EXPECT_TRUE(boxes_.Requests().empty());
 }
