@@ -142,7 +142,7 @@ void TfrmReceiptPreview::Print() {
       comment = QStringLiteral("no enabled printer setting found");
     else
       comment = QStringLiteral("no enabled printer setting found for scope %1").arg(printerScope_);
-    orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_, QStringLiteral("failure"), comment);
+    orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_, PrinterTypes::kPrintFailure, comment);
     VclCompat::ShowMessage(
         LocalText(QStringLiteral("사용 가능한 프린터 설정이 없습니다. 설정 화면을 확인해 주세요."),
                   QStringLiteral("No available printer configuration was found. Please check Settings.")));
@@ -166,7 +166,7 @@ void TfrmReceiptPreview::Print() {
                        : QStringLiteral("PrintReceipt returned false");
   if (!raised.isEmpty()) comment += QStringLiteral(": ") + raised;
   orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_,
-                            printed ? QStringLiteral("success") : QStringLiteral("failure"), comment);
+                            PrinterTypes::PrintResultText(printed), comment);
   VclCompat::ShowMessage(printed ? LocalText(QStringLiteral("인쇄가 완료되었습니다."), QStringLiteral("Printing completed."))
                                  : LocalText(QStringLiteral("인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요."),
                                              QStringLiteral("Printing failed. Please check the printer settings and connection.")));
