@@ -1,7 +1,11 @@
 #include "ui/main/hosted_screen.h"
+#include "ui/orders/orders_hosted_screen.h"
 #include "ui/sales/sales_screen_host.h"
 
 // One line per screen: TScreenRegistry::Register(TScreenIndex::..., factory).
 // A screen that is not listed here is absent from the program, and the main window
 // disables the entries that would open it.
-void RegisterAppScreens() { TScreenRegistry::Register(TScreenIndex::Sales, SalesScreenHost::Create); }
+void RegisterAppScreens() {
+  TScreenRegistry::Register(TScreenIndex::Sales, SalesScreenHost::Create);
+  TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
+}
