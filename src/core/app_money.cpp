@@ -142,9 +142,8 @@ QString NormalizeMoneyText(const QString& text) { return StripMarks(text).remove
 bool TryParseMoneyIn(const QString& text, int minorUnit, std::int64_t& amount) {
   amount = 0;
   const int minor = ClampDigits(minorUnit);
-  QStringView s = StripMarks(text);
-  const QString stripped = s.toString();
-  s = stripped;
+  const QString stripped = StripMarks(text);
+  QStringView s = stripped;
   if (s.isEmpty()) return false;
 
   const bool negative = s.startsWith(QLatin1Char('-'));

@@ -21,6 +21,35 @@ QString TLocalBackupService::TodayBackupPath() {
          QStringLiteral(".db");
 }
 
+namespace {
+
+// A full integrity check of a year-sized copy takes seconds, and every start of
+// the day would pay it again for a file nobody touched. The copy's size and time
+// are remembered once it passed; a copy that changed in any way is checked again.
+QString VerifiedMarkPath() { return TLocalBackupService::BackupFolder() + QStringLiteral("/last-verified"); }
+
+QString FileStamp(const QString& path) {
+  const QFileInfo info(path);
+  return QStringLiteral("%1 %2 %3")
+      .arg(info.fileName())
+      .arg(info.size())
+      .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+bool IsKnownVerified(const QString& path) {
+  QFile mark(VerifiedMarkPath());
+  if (!mark.open(QIODevice::ReadOnly)) return false;
+  return QString::fromUtf8(mark.readAll()).trimmed() == FileStamp(path);
+}
+
+void RememberVerified(const QString& path) {
+  QFile mark(VerifiedMarkPath());
+  if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate) || mark.write(FileStamp(path).toUtf8()) < 0)
+    AppLog::WriteLog(QStringLiteral("LocalBackup: cannot write ") + VerifiedMarkPath());
+}
+
+}  // namespace
+
 bool TLocalBackupService::IsIntegrityOk(const QString& path) {
   if (!QFileInfo(path).isFile()) return false;
   sqlite3* handle = TLocalSchemaManager::OpenReadOnlyHandle(path);
@@ -58,9 +87,15 @@ void TLocalBackupService::RunDailyBackup() {
     const QString target = TodayBackupPath();
 
     if (QFileInfo::exists(target)) {
+      if (IsKnownVerified(target)) {
+        AppLog::WriteLog(QStringLiteral("LocalBackup: today's copy unchanged since it was verified"));
+        PruneBackups();
+        return;
+      }
       bool healthy = false;
       try {
         healthy = IsIntegrityOk(target);
+        if (healthy) RememberVerified(target);
       } catch (const std::exception& e) {
         // Something that is not a database under today's name would otherwise
         // block every backup of the day: it is replaced like a damaged copy.
@@ -83,6 +118,7 @@ void TLocalBackupService::RunDailyBackup() {
     QFile::remove(tmp + QStringLiteral("-journal"));
     if (!IsIntegrityOk(tmp)) throw AppError(QStringLiteral("SQLite backup integrity_check failed"));
     if (!QFile::rename(tmp, target)) throw AppError(QStringLiteral("Failed to finalize SQLite backup file"));
+    RememberVerified(target);
     PruneBackups();
     AppLog::WriteLog(QStringLiteral("LocalBackup: completed ") + target);
     // A good moment to give free pages back: the day's copy is safe.

@@ -61,6 +61,28 @@ TEST_F(BackupTest, SecondStartTheSameDayOnlyChecksTheCopy) {
   EXPECT_EQ(CompletedLines(), 1);
 }
 
+TEST_F(BackupTest, ACopyChangedAfterItWasVerifiedIsCheckedAndReplaced) {
+  AddOrder(QStringLiteral("o1"));
+  TLocalBackupService::RunDailyBackup();
+  TLocalBackupService::RunDailyBackup();
+  EXPECT_EQ(static_cast<int>(ReadTextFile(AppLog::DailyLogFilePath())
+                                 .count(QStringLiteral("LocalBackup: today's copy unchanged since it was verified"))),
+            1);
+
+  // Same size, other bytes, other time: the remembered stamp no longer fits.
+  const qint64 size = QFileInfo(Today()).size();
+  WriteFile(Today(), QByteArray(static_cast<int>(size), 'z'));
+  QFile file(Today());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  file.close();
+
+  TLocalBackupService::RunDailyBackup();
+  EXPECT_TRUE(TLocalBackupService::IsIntegrityOk(Today()));
+  EXPECT_EQ(OrdersIn(Today()), 1);
+  EXPECT_EQ(CompletedLines(), 2);
+}
+
 TEST_F(BackupTest, NonDatabaseFileUnderTodaysNameIsReplaced) {
   WriteFile(Today(), QByteArray(5000, 'z'));
   AddOrder(QStringLiteral("o1"));
