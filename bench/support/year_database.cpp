@@ -17,7 +17,7 @@
 namespace {
 
 // Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v2";
+const char* const kGeneratorVersion = "year-v3";
 
 struct Menu {
   QString id;

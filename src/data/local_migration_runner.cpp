@@ -444,6 +444,10 @@ constexpr IndexDef kQueryIndexes[] = {
     {"idx_table_order_settlements_order_id", "table_order_settlements", "order_id"},
     {"idx_table_order_items_table_order_id", "table_order_items", "table_order_id"},
     {"idx_table_orders_order_id", "table_orders", "order_id"},
+    // The narrowest index of orders: COUNT(*) walks the smallest b-tree it can,
+    // and the order-count check after every cash sale counts a year of orders
+    // twice, once on a freshly opened handle with a cold cache.
+    {"idx_orders_terminal_daily_sequence", "orders", "terminal_daily_sequence"},
 };
 
 template <std::size_t N>
