@@ -48,11 +48,11 @@ QString Fill(const QString& pattern, const QStringList& args) {
       out.append(c);
       continue;
     }
-    const QChar spec = pattern.at(i + 1);
-    if (spec == QLatin1Char('%')) {
+    const QChar conversion = pattern.at(i + 1);
+    if (conversion == QLatin1Char('%')) {
       out.append(QLatin1Char('%'));
       ++i;
-    } else if ((spec == QLatin1Char('s') || spec == QLatin1Char('d') || spec == QLatin1Char('u')) &&
+    } else if ((conversion == QLatin1Char('s') || conversion == QLatin1Char('d') || conversion == QLatin1Char('u')) &&
                next < args.size()) {
       out.append(args.at(next++));
       ++i;

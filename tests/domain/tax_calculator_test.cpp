@@ -10,9 +10,9 @@ namespace {
 constexpr TTaxTreatment T = TTaxTreatment::ttTaxable;
 constexpr TTaxTreatment E = TTaxTreatment::ttExempt;
 
-TCartLineList Lines(std::initializer_list<std::pair<std::int64_t, TTaxTreatment>> spec) {
+TCartLineList Lines(std::initializer_list<std::pair<std::int64_t, TTaxTreatment>> rows) {
   TCartLineList lines;
-  for (const auto& [price, treatment] : spec) {
+  for (const auto& [price, treatment] : rows) {
     auto line = std::make_unique<TCartLine>();
     line->MenuName = "item";
     line->UnitPrice = price;

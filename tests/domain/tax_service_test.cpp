@@ -9,9 +9,9 @@ namespace {
 
 class TaxServiceTest : public CatalogDbTest {
  protected:
-  static TCartLineList Lines(std::initializer_list<std::pair<std::int64_t, TTaxTreatment>> spec) {
+  static TCartLineList Lines(std::initializer_list<std::pair<std::int64_t, TTaxTreatment>> rows) {
     TCartLineList lines;
-    for (const auto& [price, treatment] : spec) {
+    for (const auto& [price, treatment] : rows) {
       auto line = std::make_unique<TCartLine>();
       line->UnitPrice = price;
       line->TaxTreatment = treatment;
