@@ -521,6 +521,9 @@ void TfrmSalesMain::ArrangeLayout() {
   pnlPaymentButtons_->setGeometry(0, hh - 80, hw, 80);
   if (auto* line = pnlPaymentButtons_->findChild<QWidget*>(QStringLiteral("pnlPaymentButtonsLine")))
     line->setGeometry(0, 0, hw, 1);
+  // The summary rows are placed from the panel's width, so it takes the new
+  // width first; otherwise they keep the previous size's places.
+  pnlOrderSummary_->resize(hw, pnlOrderSummary_->height());
   LayoutSummary();
   const int summaryH = pnlOrderSummary_->height();
   pnlOrderSummary_->setGeometry(0, hh - 80 - summaryH, hw, summaryH);
