@@ -105,6 +105,13 @@ const Look kRed{QColor(0xEF, 0x44, 0x44), QColor(0xDC, 0x26, 0x26), QColor(0xB9,
 const Look kGrey{QColor(0xF3, 0xF4, 0xF6), QColor(0xE6, 0xE9, 0xED), QColor(0xD6, 0xDA, 0xE0), QColor(0x1F, 0x29, 0x37),
                  QColor(0xF3, 0xF4, 0xF6)};
 
+// A part payment whose storing failed; a card was approved for it already.
+QString StoreFailedMessage(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                           const std::exception& e) {
+  return TSalesFlowService::IncludesCard(method, tenders) ? kCardFinalizeFailed + ExceptionText(e)
+                                                          : PaymentError(ExceptionText(e));
+}
+
 bool ValidMethod(const QString& method) {
   return AppText::SameText(method, QStringLiteral("cash")) || AppText::SameText(method, QStringLiteral("card")) ||
          AppText::SameText(method, QStringLiteral("mixed"));
@@ -315,6 +322,13 @@ void TfrmSalesMain::InitializeStyles() {
     b->SetIconSpacing(0);
   }
   btnCategoryAll_->SetCornerRadius(8);
+
+  dutchPaySection_ = new TfraDutchPaySection(pnlProductGrid_);
+  dutchPaySection_->hide();
+  dutchPaySection_->OnCloseRequest = [this](QObject*) { CloseDutchPay(); };
+  dutchPaySection_->OnPayRequest = [this](QObject*, const TDutchPayRequest& request, const TDutchPayQuote& quote) {
+    HandleDutchPayRequest(request, quote);
+  };
 }
 
 void TfrmSalesMain::ApplyLanguage() {
@@ -563,6 +577,7 @@ void TfrmSalesMain::ArrangeLayout() {
     x += bw + gap;
   }
   if (optionSelector_) optionSelector_->setGeometry(0, 0, pw, ph);
+  if (dutchPaySection_) dutchPaySection_->setGeometry(12, 12, pw, ph);
   LayoutCategoryButtons();
   cartRenderer_->Relayout();
   RepositionProductCards();
@@ -602,6 +617,12 @@ void TfrmSalesMain::SetMode(std::uint8_t mode) {
   if (optionSelector_) {
     optionSelector_->setVisible(mode == 1);
     if (mode == 1) optionSelector_->raise();
+  }
+  // The split panel takes the whole product area.
+  pnlProductGridHost_->setVisible(mode != 2);
+  if (dutchPaySection_) {
+    dutchPaySection_->setVisible(mode == 2);
+    if (mode == 2) dutchPaySection_->raise();
   }
   UpdateActionButtons();
 }
@@ -986,9 +1007,7 @@ void TfrmSalesMain::HandleMoreClick() {
   TfrmSalesMoreOptions dialog(this);
   if (ModalRunner::Exec(&dialog) != QDialog::Accepted) return;
   if (dialog.SelectedOption() == QStringLiteral("pre_payment")) RunPrePayment();
-  // The split payment panel is not part of this screen yet; its choice is logged.
-  if (dialog.SelectedOption() == QStringLiteral("dutch_pay"))
-    AppLog::WriteLog(QStringLiteral("[SalesMain] HandleMoreClick dutch_pay not available"));
+  if (dialog.SelectedOption() == QStringLiteral("dutch_pay")) RunDutchPay();
 }
 
 void TfrmSalesMain::RunPrePayment() {
@@ -1028,8 +1047,7 @@ void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& metho
     result = prePayment ? salesFlow_->CommitPrePayment(store, tableId_, tenders, method, guestCount_)
                         : salesFlow_->CommitBalancePayment(store, tableId_, tenders, method, guestCount_);
   } catch (const std::exception& e) {
-    VclCompat::ShowMessage((TSalesFlowService::IncludesCard(method, tenders) ? kCardFinalizeFailed + ExceptionText(e)
-                                                                             : PaymentError(ExceptionText(e))));
+    VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
     return;
   }
   FinishTablePayment(result.OrderId, method, tenders, prePayment ? To32(result.RemainingAmount) : 0);
@@ -1091,8 +1109,11 @@ void TfrmSalesMain::AfterTablePayment() {
 
 void TfrmSalesMain::ReloadTableOrder() {
   if (!isTableMode_) return;
+  // After a part payment the split panel stays open over the reloaded order.
+  const bool dutchPayOpen = mode_ == 2;
   ResetOrder();
   salesFlow_->RestoreActiveTableOrder(tableId_, guestCount_);
+  if (dutchPayOpen) SetMode(2);
   RenderCart();
   RefreshTotals();
   UpdateActionButtons();
@@ -1292,11 +1313,172 @@ void TfrmSalesMain::FinishCompletion() {
   if (done->Failed)
     VclCompat::ShowMessage(
         QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(done->Error));
+  if (done->Then) done->Then();
   // A table paid in one go is finished: the window goes back to the tables.
   if (wasTable && !done->TablePayment && isTableMode_) {
     if (OnTableOrderClosed)
       OnTableOrderClosed(this);
     else
       OpenEntry(SalesFlowTypes::InitSalesEntryContext(SalesFlowTypes::kEntryNewCounterOrder));
+  }
+}
+
+// ---------------------------------------------------------------- dutch pay
+
+void TfrmSalesMain::RunDutchPay() {
+  ClearLineSelection();
+  if (paymentInProgress_ || !isTableMode_ || mode_ != 0) return;
+  if (salesFlow_->Cart().Lines().empty()) {
+    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
+    return;
+  }
+  if (!SaveTableOrderForAction()) return;
+  try {
+    OpenDutchPay();
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] OpenDutchPay failed: ") + ExceptionText(e));
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+  }
+}
+
+TDutchPaySessionInfo TfrmSalesMain::BuildDutchSessionInfo() {
+  TDutchPaySessionInfo info;
+  info.TableId = tableId_;
+  info.TableName = AppText::IsBlank(entryContext_.TableName) ? tableName_ : entryContext_.TableName;
+  info.TableOrderId = salesFlow_->GetActiveTableOrderId(tableId_);
+  info.GuestCount = guestCount_;
+  info.Balance = salesFlow_->GetTableBalance(tableId_);
+  if (info.Balance <= 0) info.Balance = salesFlow_->GetCartTotals().Total;
+  if (!AppText::IsBlank(info.TableOrderId)) {
+    info.PaidShareCount = TDutchPayService::GetPaidShareCount(info.TableOrderId);
+    info.LastGuestCount = TDutchPayService::GetLastEqualSplitGuestCount(info.TableOrderId);
+    if (info.LastGuestCount < 1) info.LastGuestCount = info.GuestCount;
+  }
+  return info;
+}
+
+void TfrmSalesMain::OpenDutchPay() {
+  if (mode_ != 0) return;
+  const TDutchPaySessionInfo info = BuildDutchSessionInfo();
+  if (info.Balance <= 0) {
+    VclCompat::ShowMessage(QStringLiteral("테이블 잔액이 없습니다."));
+    return;
+  }
+  dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().GetOrderDiscount(),
+                                  To32(salesFlow_->GetCartTotals().Total), To32(info.Balance));
+  dutchPaySection_->Open(info);
+  SetMode(2);
+}
+
+void TfrmSalesMain::CloseDutchPay() {
+  dutchPaySection_->ClosePanel();
+  if (mode_ == 2) SetMode(0);
+}
+
+void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const TDutchPayQuote& quote) {
+  // One payment at a time, also while the receipt of the previous part prints.
+  if (paymentInProgress_ || !SaveTableOrderForAction()) return;
+  if (quote.QuotedAmount > std::numeric_limits<std::int32_t>::max()) {
+    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
+    return;
+  }
+  paymentInProgress_ = true;
+  std::vector<TOrderPaymentEntry> tenders;
+  QString method;
+  bool paid = false;
+  try {
+    const TDutchPaySessionInfo info = BuildDutchSessionInfo();
+    TDutchPayContext context;
+    TDutchPayService::BuildContext(request, quote, info.TableName, context);
+    const TCartTotals totals = salesFlow_->GetCartTotals();
+    TPaymentPopupOptions options;
+    TfrmPaymentPopup::InitPaymentContext(options);
+    options.VatAmount = totals.Total > 0 ? To32(quote.QuotedAmount * totals.TaxAmount / totals.Total) : 0;
+    paid = TfrmPaymentPopup::Execute(this, To32(quote.QuotedAmount), options, context.Active, context.Label, tenders,
+                                     method);
+  } catch (const std::exception& e) {
+    paymentInProgress_ = false;
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    return;
+  }
+  if (paid && CompleteDutchPayment(request, quote, method, tenders)) {
+    // The panel follows once the table is reloaded, which waits for the receipt.
+    const auto follow = [this, request] { FollowDutchPayment(request); };
+    if (completion_)
+      completion_->Then = follow;
+    else
+      follow();
+  }
+  if (!completion_) paymentInProgress_ = false;
+}
+
+bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
+                                         const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+  if (!ValidMethod(method)) {
+    VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
+    return false;
+  }
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  QString orderId;
+  if (TSalesFlowService::IncludesCard(method, tenders)) {
+    TPaymentAttemptDraft attempt;
+    try {
+      attempt = salesFlow_->BeginDutchPayExternal(store, tableId_, method, guestCount_, request, quote,
+                                                  request.TableOrderId);
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
+      return false;
+    }
+    try {
+      salesFlow_->FinalizeDutchPayExternal(request, quote, attempt.OrderId, attempt.PaymentAttemptId, method, tenders,
+                                           tableId_, request.TableOrderId, guestCount_);
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
+      return false;
+    }
+    orderId = attempt.OrderId;
+  } else {
+    try {
+      orderId = salesFlow_
+                    ->CommitDutchPayLocal(store, tableId_, method, tenders, guestCount_, request, quote,
+                                          request.TableOrderId)
+                    .OrderId;
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
+      return false;
+    }
+  }
+  FinishTablePayment(orderId, method, tenders, To32(quote.RemainingAfter));
+  return true;
+}
+
+void TfrmSalesMain::FollowDutchPayment(const TDutchPayRequest& request) {
+  // The last part closed the table (and left the screen): nothing to refresh.
+  if (mode_ != 2) {
+    dutchPaySection_->ClosePanel();
+    return;
+  }
+  try {
+    const TDutchPaySessionInfo info = BuildDutchSessionInfo();
+    if (info.Balance <= 0) {
+      CloseDutchPay();
+      return;
+    }
+    // The item rows and the balance their quote is held to come from the
+    // reloaded table after every part, whatever its kind: after an amount or a
+    // share was paid, items quoted against the old balance would be charged
+    // beyond what the table still owes.
+    dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().GetOrderDiscount(),
+                                    To32(salesFlow_->GetCartTotals().Total), To32(info.Balance));
+    if (request.Mode == DutchPayMode::kItems)
+      dutchPaySection_->OpenItemSplit(info);
+    else if (request.Mode == DutchPayMode::kEqualShares && request.ShareCount == 1)
+      dutchPaySection_->OpenEqualSplit(info);
+    else
+      dutchPaySection_->RefreshSession(info);
+  } catch (const std::exception& e) {
+    // The part is stored and printed; only the panel could not follow.
+    AppLog::WriteLog(QStringLiteral("[SalesMain] dutch pay refresh failed: ") + ExceptionText(e));
+    CloseDutchPay();
   }
 }

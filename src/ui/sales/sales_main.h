@@ -5,6 +5,7 @@
 #include "domain/sales_flow_types.h"
 #include "printing/printer_types.h"
 #include "ui/kit/app_round_panel.h"
+#include "ui/sales/dutch_pay_section.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,6 +71,7 @@ class TfrmSalesMain : public QWidget {
   QWidget* OrderSummary() const { return pnlOrderSummary_; }
   TCartItemListRenderer* CartRenderer() const { return cartRenderer_; }
   TfraMenuOptionSelector* OptionSelector() const { return optionSelector_; }
+  TfraDutchPaySection* DutchPaySection() const { return dutchPaySection_; }
 
   void HandlePayClick();
   // What Pay does once the popup has handed back the tenders.
@@ -126,6 +128,15 @@ class TfrmSalesMain : public QWidget {
   void CompleteTableOrder();
   void HandleMoreClick();
   void RunPrePayment();
+  void RunDutchPay();
+  void OpenDutchPay();
+  void CloseDutchPay();
+  TDutchPaySessionInfo BuildDutchSessionInfo();
+  void HandleDutchPayRequest(const TDutchPayRequest& request, const TDutchPayQuote& quote);
+  // True when the part payment was stored (its receipt is then under way).
+  bool CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& method,
+                            const std::vector<TOrderPaymentEntry>& tenders);
+  void FollowDutchPayment(const TDutchPayRequest& request);
   void CompletePartialPayment(bool prePayment, const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   void FinishTablePayment(const QString& orderId, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
                           std::int32_t remainingAfter);
@@ -163,6 +174,7 @@ class TfrmSalesMain : public QWidget {
     bool Failed = false;
     QString Error;
     bool TablePayment = false;  // a table payment: reload or close the table afterwards
+    std::function<void()> Then;  // what the screen does once the table is reloaded or closed
   };
   std::unique_ptr<Completion> completion_;
   QTimer* kitchenTimer_ = nullptr;
@@ -213,4 +225,5 @@ class TfrmSalesMain : public QWidget {
   TAppTileButton* btnHold_ = nullptr;
   TCartItemListRenderer* cartRenderer_ = nullptr;
   TfraMenuOptionSelector* optionSelector_ = nullptr;
+  TfraDutchPaySection* dutchPaySection_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "../popups/card_script.h"
+#include "sales_screen_fixture.h"
 #include "../popups/popup_test_util.h"
 #include "core/app_clock.h"
 #include "data/database.h"
@@ -26,111 +27,6 @@
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
-
-using PopupTest::Drain;
-using PopupTest::Tap;
-
-namespace {
-
-std::int64_t Count(const QString& sql) { return Db().ExecScalarInt64(sql); }
-
-class SalesScreenTest : public DbTest {
- protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    const QString now = TAppClock::NowIsoText();
-    TStoreContextService::EnsureSettingDefault(QStringLiteral("starter_catalog_seeded"), QStringLiteral("1"),
-                                               QStringLiteral("string"), now);
-    TStoreContextService::EnsureLocalDefaults();
-    TStoreContextService::SeedCategory(QStringLiteral("c-coffee"), QStringLiteral("COFFEE"), QStringLiteral("커피"), now, 10);
-    TStoreContextService::SeedMenu(QStringLiteral("m-americano"), QStringLiteral("c-coffee"), QStringLiteral("AMR"),
-                                   QStringLiteral("아메리카노"), 4500, 10, false, now);
-    TStoreContextService::SeedMenu(QStringLiteral("m-latte"), QStringLiteral("c-coffee"), QStringLiteral("LAT"),
-                                   QStringLiteral("카페라떼"), 5000, 20, false, now);
-    TStoreContextService::SeedOptionGroup(QStringLiteral("g-size"), QStringLiteral("SIZE"), QStringLiteral("사이즈"),
-                                          QStringLiteral("single"), 1, 1, 10, now);
-    TStoreContextService::SeedOptionItem(QStringLiteral("i-regular"), QStringLiteral("g-size"), QStringLiteral("R"),
-                                         QStringLiteral("레귤러"), 0, 10, false, now);
-    TStoreContextService::SeedOptionItem(QStringLiteral("i-large"), QStringLiteral("g-size"), QStringLiteral("L"),
-                                         QStringLiteral("라지"), 500, 20, false, now);
-    TStoreContextService::SeedMenuOptionLink(QStringLiteral("link-1"), QStringLiteral("m-latte"),
-                                             QStringLiteral("g-size"), 10, now);
-    TfrmPaymentPopup::SetInputSettleMsForTesting(0);
-  }
-  void TearDown() override {
-    screen_.reset();
-    TfrmPaymentPopup::SetInputSettleMsForTesting(-1);
-    DbTest::TearDown();
-  }
-  void SavePrinter(const QString& id, const QString& role, int port) {
-    TPrinterProfile p;
-    p.PrinterId = id;
-    p.PrinterRole = role;
-    p.ProfileCode = id;
-    p.DisplayName = id;
-    p.ConnectionType = QStringLiteral("tcp");
-    p.ConnectionValue1 = QStringLiteral("127.0.0.1");
-    p.ConnectionValue2 = QString::number(port);
-    p.IsEnabled = true;
-    TPrinterProfileRepository().Save(p);
-  }
-  TfrmSalesMain& Screen() {
-    if (!screen_) {
-      screen_ = std::make_unique<TfrmSalesMain>();
-      screen_->resize(1024, 708);
-      screen_->show();
-      Drain();
-    }
-    return *screen_;
-  }
-  TAppProductCard* Card(const QString& name) {
-    for (TAppProductCard* c : Screen().ProductCards())
-      if (c->MenuName() == name) return c;
-    ADD_FAILURE() << "no card " << name.toStdString();
-    return nullptr;
-  }
-  void Pay(std::function<void(TfrmPaymentPopup*)> inPopup, bool expectPreview = true) {
-    modals_.Push<TfrmPaymentPopup>(inPopup);
-    if (expectPreview)
-      modals_.Push<TfrmReceiptPreview>([this](TfrmReceiptPreview* p) {
-        previewText_ = p->Preview()->toPlainText();
-        messagesAtPreview_ = static_cast<int>(boxes_.Requests().size());
-        Tap(p->CloseButton());
-      });
-    Tap(Screen().PayButton());
-  }
-
-  std::unique_ptr<TfrmSalesMain> screen_;
-  ScriptedMessageBoxes boxes_;
-  PopupTest::ScopedModals modals_;
-  QString previewText_;
-  int messagesAtPreview_ = -1;
-};
-
-void PayCash(TfrmPaymentPopup* p) {
-  Tap(p->ActionButton());
-  Tap(p->CompleteConfirmButton());
-}
-
-void PayCard(TfrmPaymentPopup* p) {
-  Tap(p->CardButton());
-  Tap(p->ActionButton());
-  Tap(p->CompleteConfirmButton());
-}
-
-void PayMixed(TfrmPaymentPopup* p) {
-  Tap(p->CardButton());
-  Tap(p->KeypadButton(4));   // 5
-  Tap(p->KeypadButton(10));  // 0
-  Tap(p->KeypadButton(10));
-  Tap(p->KeypadButton(10));
-  Tap(p->ActionButton());  // card 5,000
-  Tap(p->CashButton());
-  Tap(p->ActionButton());  // cash for the rest
-  Tap(p->CompleteConfirmButton());
-}
-
-}  // namespace
 
 TEST_F(SalesScreenTest, CounterSalesAreStoredPrintedPreviewedAndANewOrderStarts) {
   struct Case {

@@ -1,0 +1,125 @@
+#pragma once
+
+// The sales screen on a real database with a small coffee catalog, and the
+// cashier's hands in the payment popup; shared by the sales screen tests.
+
+#include "../popups/popup_test_util.h"
+#include "core/app_clock.h"
+#include "data/database.h"
+#include "data/store_context_service.h"
+#include "printing/printer_profile_repository.h"
+#include "support/message_box_script.h"
+#include "support/temp_env.h"
+#include "ui/kit/app_product_card.h"
+#include "ui/kit/app_tile_button.h"
+#include "ui/popups/payment_popup.h"
+#include "ui/popups/receipt_preview.h"
+#include "ui/sales/sales_main.h"
+
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using PopupTest::Drain;
+using PopupTest::Tap;
+
+inline std::int64_t Count(const QString& sql) { return Db().ExecScalarInt64(sql); }
+
+class SalesScreenTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    const QString now = TAppClock::NowIsoText();
+    TStoreContextService::EnsureSettingDefault(QStringLiteral("starter_catalog_seeded"), QStringLiteral("1"),
+                                               QStringLiteral("string"), now);
+    TStoreContextService::EnsureLocalDefaults();
+    TStoreContextService::SeedCategory(QStringLiteral("c-coffee"), QStringLiteral("COFFEE"), QStringLiteral("커피"), now, 10);
+    TStoreContextService::SeedMenu(QStringLiteral("m-americano"), QStringLiteral("c-coffee"), QStringLiteral("AMR"),
+                                   QStringLiteral("아메리카노"), 4500, 10, false, now);
+    TStoreContextService::SeedMenu(QStringLiteral("m-latte"), QStringLiteral("c-coffee"), QStringLiteral("LAT"),
+                                   QStringLiteral("카페라떼"), 5000, 20, false, now);
+    TStoreContextService::SeedOptionGroup(QStringLiteral("g-size"), QStringLiteral("SIZE"), QStringLiteral("사이즈"),
+                                          QStringLiteral("single"), 1, 1, 10, now);
+    TStoreContextService::SeedOptionItem(QStringLiteral("i-regular"), QStringLiteral("g-size"), QStringLiteral("R"),
+                                         QStringLiteral("레귤러"), 0, 10, false, now);
+    TStoreContextService::SeedOptionItem(QStringLiteral("i-large"), QStringLiteral("g-size"), QStringLiteral("L"),
+                                         QStringLiteral("라지"), 500, 20, false, now);
+    TStoreContextService::SeedMenuOptionLink(QStringLiteral("link-1"), QStringLiteral("m-latte"),
+                                             QStringLiteral("g-size"), 10, now);
+    TfrmPaymentPopup::SetInputSettleMsForTesting(0);
+  }
+  void TearDown() override {
+    screen_.reset();
+    TfrmPaymentPopup::SetInputSettleMsForTesting(-1);
+    DbTest::TearDown();
+  }
+  void SavePrinter(const QString& id, const QString& role, int port) {
+    TPrinterProfile p;
+    p.PrinterId = id;
+    p.PrinterRole = role;
+    p.ProfileCode = id;
+    p.DisplayName = id;
+    p.ConnectionType = QStringLiteral("tcp");
+    p.ConnectionValue1 = QStringLiteral("127.0.0.1");
+    p.ConnectionValue2 = QString::number(port);
+    p.IsEnabled = true;
+    TPrinterProfileRepository().Save(p);
+  }
+  TfrmSalesMain& Screen() {
+    if (!screen_) {
+      screen_ = std::make_unique<TfrmSalesMain>();
+      screen_->resize(1024, 708);
+      screen_->show();
+      Drain();
+    }
+    return *screen_;
+  }
+  TAppProductCard* Card(const QString& name) {
+    for (TAppProductCard* c : Screen().ProductCards())
+      if (c->MenuName() == name) return c;
+    ADD_FAILURE() << "no card " << name.toStdString();
+    return nullptr;
+  }
+  void Pay(std::function<void(TfrmPaymentPopup*)> inPopup, bool expectPreview = true) {
+    modals_.Push<TfrmPaymentPopup>(inPopup);
+    if (expectPreview)
+      modals_.Push<TfrmReceiptPreview>([this](TfrmReceiptPreview* p) {
+        previewText_ = p->Preview()->toPlainText();
+        messagesAtPreview_ = static_cast<int>(boxes_.Requests().size());
+        Tap(p->CloseButton());
+      });
+    Tap(Screen().PayButton());
+  }
+
+  std::unique_ptr<TfrmSalesMain> screen_;
+  ScriptedMessageBoxes boxes_;
+  PopupTest::ScopedModals modals_;
+  QString previewText_;
+  int messagesAtPreview_ = -1;
+};
+
+inline void PayCash(TfrmPaymentPopup* p) {
+  Tap(p->ActionButton());
+  Tap(p->CompleteConfirmButton());
+}
+
+inline void PayCard(TfrmPaymentPopup* p) {
+  Tap(p->CardButton());
+  Tap(p->ActionButton());
+  Tap(p->CompleteConfirmButton());
+}
+
+inline void PayMixed(TfrmPaymentPopup* p) {
+  Tap(p->CardButton());
+  Tap(p->KeypadButton(4));   // 5
+  Tap(p->KeypadButton(10));  // 0
+  Tap(p->KeypadButton(10));
+  Tap(p->KeypadButton(10));
+  Tap(p->ActionButton());  // card 5,000
+  Tap(p->CashButton());
+  Tap(p->ActionButton());  // cash for the rest
+  Tap(p->CompleteConfirmButton());
+}
