@@ -1,6 +1,7 @@
 #include "ui/sales/dutch_pay_section.h"
 
 #include "core/app_locale.h"
+#include "core/app_log.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
 #include "ui/kit/app_layout.h"
@@ -59,6 +60,18 @@ std::int32_t Clamp32(std::int64_t v) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
+// The item views read what is left of each item from the database; a failure
+// there is reported and the click goes no further.
+template <typename F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("[DutchPaySection] ") + QString::fromUtf8(e.what()));
+    VclCompat::ShowMessage(QString::fromUtf8(e.what()));
+  }
+}
+
 constexpr int kMaxTypedDigits = 9;
 constexpr int kMinGuests = 2;
 constexpr int kMaxGuests = 99;
@@ -97,21 +110,22 @@ void TfraDutchPaySection::BuildLayout() {
   btnTabAmount_ = makeTab(QStringLiteral("금액"));
   btnTabEqual_ = makeTab(QStringLiteral("N분의1"));
   btnTabItems_ = makeTab(QStringLiteral("품목"));
-  connect(btnTabAmount_, &TAppBaseButton::OnClick, this, [this] { SelectMode(kAmountMode); });
-  connect(btnTabEqual_, &TAppBaseButton::OnClick, this, [this] { SelectMode(kEqualMode); });
-  connect(btnTabItems_, &TAppBaseButton::OnClick, this, [this] { HandleItemTab(); });
+  connect(btnTabAmount_, &TAppBaseButton::OnClick, this, [this] { Guarded([this] { SelectMode(kAmountMode); }); });
+  connect(btnTabEqual_, &TAppBaseButton::OnClick, this, [this] { Guarded([this] { SelectMode(kEqualMode); }); });
+  connect(btnTabItems_, &TAppBaseButton::OnClick, this, [this] { Guarded([this] { HandleItemTab(); }); });
 
   pnlFooter_ = MakePanel(this, Qt::white);
-  btnCancel_ = new TAppBaseButton(pnlFooter_);
+  // Tile buttons, so the two captions sit centred like every other action's.
+  btnCancel_ = new TAppTileButton(pnlFooter_);
   btnCancel_->SetCaption(QStringLiteral("취소"));
-  btnProceed_ = new TAppBaseButton(pnlFooter_);
+  btnProceed_ = new TAppTileButton(pnlFooter_);
   btnProceed_->SetCaption(QStringLiteral("결제 진행"));
   btnProceed_->setFont(AppFonts::UiFont(10, true));
   for (TAppBaseButton* b : {btnCancel_, btnProceed_}) b->setCursor(Qt::PointingHandCursor);
   connect(btnCancel_, &TAppBaseButton::OnClick, this, [this] {
     if (OnCloseRequest) OnCloseRequest(this);
   });
-  connect(btnProceed_, &TAppBaseButton::OnClick, this, [this] { HandleProceed(); });
+  connect(btnProceed_, &TAppBaseButton::OnClick, this, [this] { Guarded([this] { HandleProceed(); }); });
 
   pnlContent_ = MakePanel(this, Qt::white);
 
@@ -564,7 +578,7 @@ void TfraDutchPaySection::BuildItemRows() {
     row.Check = new QCheckBox(sbxItemsContent_);
     row.Check->setProperty("rowTag", tag);
     row.Check->setEnabled(row.MaxQuantity > 0);
-    connect(row.Check, &QCheckBox::clicked, this, [this, box = row.Check] { HandleItemCheck(box); });
+    connect(row.Check, &QCheckBox::clicked, this, [this, box = row.Check] { Guarded([&] { HandleItemCheck(box); }); });
     row.Name = MakeLabel(sbxItemsContent_, line.MenuName, 10, false, Qt::black);
     row.Name->setToolTip(line.MenuName);
     row.Minus = new TAppTileButton(sbxItemsContent_);
@@ -572,14 +586,16 @@ void TfraDutchPaySection::BuildItemRows() {
     row.Minus->SetCaption(QStringLiteral("-"));
     row.Minus->SetCornerRadius(8);
     row.Minus->setEnabled(false);
-    connect(row.Minus, &TAppBaseButton::OnClick, this, [this](QWidget* sender) { HandleItemMinus(sender); });
+    connect(row.Minus, &TAppBaseButton::OnClick, this,
+            [this](QWidget* sender) { Guarded([&] { HandleItemMinus(sender); }); });
     row.QuantityLabel = MakeLabel(sbxItemsContent_, QStringLiteral("0"), 10, false, Qt::black, Qt::AlignCenter);
     row.Plus = new TAppTileButton(sbxItemsContent_);
     row.Plus->SetTag(tag);
     row.Plus->SetCaption(QStringLiteral("+"));
     row.Plus->SetCornerRadius(8);
     row.Plus->setEnabled(false);
-    connect(row.Plus, &TAppBaseButton::OnClick, this, [this](QWidget* sender) { HandleItemPlus(sender); });
+    connect(row.Plus, &TAppBaseButton::OnClick, this,
+            [this](QWidget* sender) { Guarded([&] { HandleItemPlus(sender); }); });
     row.Amount = MakeLabel(sbxItemsContent_, Money(line.LineTotal()), 10, false, Qt::black,
                            Qt::AlignRight | Qt::AlignVCenter);
     for (QWidget* w : std::initializer_list<QWidget*>{row.Check, row.Name, row.Minus, row.QuantityLabel, row.Plus,
