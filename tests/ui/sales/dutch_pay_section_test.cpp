@@ -412,7 +412,7 @@ TEST_F(DutchPayScreenTest, ATableIsPaidByAmountSharesAndItemsUntilItCloses) {
   EXPECT_EQ(DbBalance(), 18000);
   EXPECT_EQ(Screen().SalesFlow().GetTableBalance(table_.TableId), 18000);
   EXPECT_EQ(Settlements(QStringLiteral("amount_split")), 1);
-  EXPECT_TRUE(previewText_.contains(QStringLiteral("더치페이")));
+  EXPECT_TRUE(previewText_.contains(QStringLiteral("더치페이(금액) · 잔여 18,000원"))) << previewText_.toStdString();
   EXPECT_EQ(Screen().Mode(), 2);
   EXPECT_TRUE(Panel().isVisible());
   EXPECT_EQ(Panel().AmountBalanceValue()->text(), QStringLiteral("18,000원"));
@@ -454,6 +454,7 @@ TEST_F(DutchPayScreenTest, ATableIsPaidByAmountSharesAndItemsUntilItCloses) {
   EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("6,000원"));
   EXPECT_EQ(PayPart(PayCard), 6000);
   EXPECT_EQ(DbBalance(), 6000);
+  EXPECT_TRUE(previewText_.contains(QStringLiteral("더치페이(품목) · 잔여 6,000원"))) << previewText_.toStdString();
   EXPECT_EQ(Settlements(QStringLiteral("item_split")), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT paid_quantity FROM table_order_items WHERE table_order_id = '%1' AND "
                                  "menu_id = 'm-tea'")
@@ -536,4 +537,59 @@ TEST_F(DutchPayScreenTest, ThePanelOpensOnlyOverATableThatStillOwesAndCancelRetu
   EXPECT_FALSE(Panel().isVisible());
   EXPECT_TRUE(Screen().ProductCards().front()->isVisible());
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE parent_table_order_id = '%1'").arg(sessionId_)), 0);
+}
+
+TEST_F(DutchPayScreenTest, AFailedPartLeavesTheTableAsItWasAndTheNextTryGoesThrough) {
+  FakeTcpPrinter receipt;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  OpenTableWithPanel();
+  QString message;
+  EXPECT_TRUE(Screen().BlocksTableMoveOrMerge(table_.TableId, message));
+  EXPECT_EQ(message, AppLocale::TextCloseDutchPayFirst());
+
+  // The cashier closes the popup: nothing happens.
+  Tap(Panel().KeypadButton(5));
+  for (int i = 0; i < 3; ++i) Tap(Panel().KeypadButton(10));
+  modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) { p->reject(); });
+  Tap(Panel().ProceedButton());
+  EXPECT_FALSE(Screen().PaymentInProgress());
+  EXPECT_EQ(DbBalance(), 24000);
+
+  struct Case {
+    const char* name;
+    void (*pay)(TfrmPaymentPopup*);
+    QString messageStart;
+    std::int64_t recoveryAttempts;  // card approvals left for recovery
+  };
+  const Case cases[] = {
+      {"cash", PayCash, QStringLiteral("결제 처리 중 오류가 발생했습니다: "), 0},
+      {"card", PayCard,
+       QStringLiteral("카드 승인은 완료되었지만 로컬 저장 마감 중 오류가 발생했습니다.\r\n복구 필요 상태로 기록되었는지 "
+                      "확인해 주세요.\r\n\r\n"),
+       1},
+  };
+  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER refuse_settlement BEFORE INSERT ON table_order_settlements "
+                              "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = boxes_.Requests().size();
+    modals_.Push<TfrmPaymentPopup>(c.pay);
+    Tap(Panel().ProceedButton());
+    EXPECT_EQ(ModalRunner::Unexpected(), 0);  // no preview
+    ASSERT_EQ(boxes_.Requests().size(), before + 1);
+    EXPECT_TRUE(boxes_.Requests().back().Text.startsWith(c.messageStart)) << boxes_.Requests().back().Text.toStdString();
+    EXPECT_TRUE(boxes_.Requests().back().Text.endsWith(QStringLiteral("disk is full")));
+    EXPECT_FALSE(Screen().PaymentInProgress());
+    EXPECT_EQ(DbBalance(), 24000);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts WHERE recovery_status = 'required'")),
+              c.recoveryAttempts);
+    EXPECT_EQ(Screen().Mode(), 2);
+    EXPECT_EQ(Panel().AmountText(), QStringLiteral("6000"));
+  }
+
+  // Once the database takes writes again, the same part is paid once.
+  Db().ExecSql(QStringLiteral("DROP TRIGGER refuse_settlement"));
+  EXPECT_EQ(PayPart(PayCash), 6000);
+  EXPECT_EQ(DbBalance(), 18000);
+  EXPECT_EQ(Settlements(QStringLiteral("amount_split")), 1);
 }
