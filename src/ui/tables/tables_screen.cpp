@@ -1,15 +1,29 @@
 #include "ui/tables/tables_screen.h"
 
 #include "core/app_clock.h"
+#include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_log.h"
+#include "core/app_money.h"
+#include "core/app_text.h"
 #include "data/store_context_service.h"
+#include "domain/table_merge_service.h"
+#include "domain/table_order_repository.h"
+#include "domain/table_split_service.h"
+#include "domain/table_transfer_service.h"
 #include "ui/kit/app_category_button.h"
 #include "ui/kit/app_round_panel.h"
 #include "ui/kit/app_table_card.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
+#include "ui/kit/message_boxes.h"
+#include "ui/kit/ui_assets.h"
+#include "ui/kit/vcl_compat.h"
+#include "ui/sales/sales_main.h"
+#include "ui/tables/table_order_help.h"
+#include "ui/tables/table_split_dialog.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 
@@ -22,6 +36,11 @@ const QColor kBackground(0xF8, 0xFA, 0xFC);
 const QColor kBorder(0xE5, 0xE7, 0xEB);
 const QColor kHover(0xF3, 0xF4, 0xF6);
 const QColor kMuted(0x6B, 0x72, 0x80);
+const QColor kText(0x1F, 0x29, 0x37);
+const QColor kModeActive(0x12, 0x61, 0xD2);
+const QColor kModeIdle(0xFA, 0xFA, 0xFA);
+constexpr int kTitleBarHeight = 72;
+constexpr int kBannerHeight = 44;
 
 // The cards carry 32-bit amounts; a larger session total shows at the limit
 // rather than wrapping into a negative number.
@@ -41,10 +60,24 @@ void StylePagerButton(TAppTileButton* b) {
   b->hide();
 }
 
+void StyleModeButton(TAppTileButton* b, bool active) {
+  const QColor fill = active ? kModeActive : kModeIdle;
+  b->SetBaseColor(fill);
+  b->SetHoverColor(fill);
+  b->SetPressedColor(fill);
+  b->SetBorderColor(active ? kModeActive : kBorder);
+  b->SetTextColor(active ? QColor(Qt::white) : kMuted);
+}
+
 }  // namespace
 
 TfrmTablesMain::TfrmTablesMain(QWidget* owner, ITableLayoutRepositoryPtr repository)
-    : QWidget(owner), repository_(std::move(repository)) {
+    : QWidget(owner),
+      repository_(std::move(repository)),
+      orders_(std::make_unique<TTableOrderRepository>()),
+      transferService_(std::make_unique<TTableTransferService>()),
+      mergeService_(std::make_unique<TTableMergeService>()),
+      splitService_(std::make_unique<TTableSplitService>()) {
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kBackground);
@@ -54,6 +87,12 @@ TfrmTablesMain::TfrmTablesMain(QWidget* owner, ITableLayoutRepositoryPtr reposit
   QPalette white = pnlTitleBar_->palette();
   white.setColor(QPalette::Window, Qt::white);
   pnlTitleBar_->setPalette(white);
+  pnlModeBanner_ = new QWidget(this);
+  pnlModeBanner_->setAutoFillBackground(true);
+  QPalette banner = pnlModeBanner_->palette();
+  banner.setColor(QPalette::Window, QColor(0xEF, 0xF6, 0xFF));
+  pnlModeBanner_->setPalette(banner);
+  pnlModeBanner_->hide();
   pnlContent_ = new QWidget(this);
   pnlTableBoard_ = new TAppRoundPanel(pnlContent_);
   pnlTableBoard_->SetColor(Qt::white);
@@ -68,15 +107,25 @@ TfrmTablesMain::TfrmTablesMain(QWidget* owner, ITableLayoutRepositoryPtr reposit
   ApplyLanguage();
 }
 
+TfrmTablesMain::~TfrmTablesMain() = default;
+
 void TfrmTablesMain::ApplyLanguage() {
-  for (std::size_t i = 0; i < groupButtons_.size() && i < layouts_.size(); ++i)
-    groupButtons_[i]->SetCaption(layouts_[i].Name);
+  if (btnMoveMode_) {
+    btnMoveMode_->SetCaption(AppLocale::TextMove());
+    btnMergeMode_->SetCaption(AppLocale::TextMerge());
+    btnSplitMode_->SetCaption(AppLocale::TextSplitTable());
+    btnTableHelp_->setToolTip(AppLocale::TextHelp());
+  }
+  UpdateModeBanner();
+  if (!dataInitialized_) return;
+  RefreshGroupTabs();
   RefreshTableCards();
 }
 
 void TfrmTablesMain::ReloadData() {
   const std::uint64_t start = Clock::Current().TickMs();
   AppLog::WriteLog(QStringLiteral("Tables.ReloadData: begin"));
+  if (mode_ != kModeNone) CancelMode();
   reloading_ = true;
   try {
     EnsureDataInitialized();
@@ -116,6 +165,7 @@ void TfrmTablesMain::EnsureDataInitialized() {
   pal.setColor(QPalette::WindowText, kMuted);
   lblPageInfo_->setPalette(pal);
   lblPageInfo_->hide();
+  BuildToolbar();
   for (int s = 0; s < kCardsPerPage; ++s) {
     auto* card = new TAppTableCard(pnlTableBoard_);
     card->SetTag(s);
@@ -124,6 +174,58 @@ void TfrmTablesMain::EnsureDataInitialized() {
     cards_[static_cast<std::size_t>(s)] = card;
   }
   dataInitialized_ = true;
+  UpdateModeBanner();
+}
+
+void TfrmTablesMain::BuildToolbar() {
+  btnTableHelp_ = new TAppTileButton(pnlTitleBar_);
+  btnTableHelp_->SetBaseColor(Qt::white);
+  btnTableHelp_->SetHoverColor(kHover);
+  btnTableHelp_->SetPressedColor(kBorder);
+  btnTableHelp_->SetBorderColor(kBorder);
+  btnTableHelp_->SetTextColor(kMuted);
+  btnTableHelp_->SetCornerRadius(12);
+  btnTableHelp_->SetIconSpacing(0);
+  btnTableHelp_->SetImages(dmUiAssets::UiAssets()->AccentIcons);
+  btnTableHelp_->SetImageIndex(0);
+  btnTableHelp_->setToolTip(AppLocale::TextHelp());
+  btnTableHelp_->resize(40, 48);
+  connect(btnTableHelp_, &TAppTileButton::OnClick, this, [this] { HandleHelpClick(); });
+  btnTableHelp_->show();
+
+  const auto makeModeButton = [this](const QString& caption, void (TfrmTablesMain::*handler)()) {
+    auto* b = new TAppTileButton(pnlTitleBar_);
+    b->SetCaption(caption);
+    b->setFont(AppFonts::UiFont(11, true));
+    b->SetCornerRadius(12);
+    b->setCursor(Qt::PointingHandCursor);
+    StyleModeButton(b, false);
+    b->show();
+    connect(b, &TAppTileButton::OnClick, this,
+            [this, handler] { Guarded("ModeClick", [this, handler] { (this->*handler)(); }); });
+    return b;
+  };
+  btnMoveMode_ = makeModeButton(AppLocale::TextMove(), &TfrmTablesMain::HandleMoveClick);
+  btnMergeMode_ = makeModeButton(AppLocale::TextMerge(), &TfrmTablesMain::HandleMergeClick);
+  btnSplitMode_ = makeModeButton(AppLocale::TextSplitTable(), &TfrmTablesMain::HandleSplitClick);
+
+  lblModeBanner_ = new QLabel(pnlModeBanner_);
+  lblModeBanner_->setFont(AppFonts::UiFont(11, true));
+  lblModeBanner_->setAlignment(Qt::AlignCenter);
+  QPalette pal = lblModeBanner_->palette();
+  pal.setColor(QPalette::WindowText, QColor(0x3B, 0x82, 0xF6));
+  lblModeBanner_->setPalette(pal);
+  btnCancelMode_ = new TAppTileButton(pnlModeBanner_);
+  btnCancelMode_->setFont(AppFonts::UiFont(11, true));
+  btnCancelMode_->SetBaseColor(Qt::white);
+  btnCancelMode_->SetHoverColor(kHover);
+  btnCancelMode_->SetPressedColor(kBorder);
+  btnCancelMode_->SetBorderColor(kBorder);
+  btnCancelMode_->SetTextColor(kText);
+  btnCancelMode_->SetCornerRadius(10);
+  btnCancelMode_->SetCaption(AppLocale::TextCancelMove());
+  btnCancelMode_->setCursor(Qt::PointingHandCursor);
+  connect(btnCancelMode_, &TAppTileButton::OnClick, this, [this] { Guarded("CancelMode", [this] { CancelMode(); }); });
 }
 
 void TfrmTablesMain::LoadTablesFromDatabase() {
@@ -148,23 +250,39 @@ bool TfrmTablesMain::SelectLayout(int index) {
   if (index < 0 || index >= static_cast<int>(layouts_.size())) return false;
   const std::uint64_t start = Clock::Current().TickMs();
   selectedLayoutIndex_ = index;
-  selectedTableIndex_ = -1;
+  if (mode_ == kModeNone) selectedTableIndex_ = -1;
   pageIndex_ = 0;
   tables_.clear();
   repository_->ListTables(layouts_[static_cast<std::size_t>(index)].LayoutId, tables_);
-  AppLog::LogElapsed(QStringLiteral("Tables.SelectLayout: tables=%1 move=False").arg(tables_.size()), start);
+  AppLog::LogElapsed(QStringLiteral("Tables.SelectLayout: tables=%1 move=%2")
+                         .arg(tables_.size())
+                         .arg(mode_ != kModeNone ? QStringLiteral("True") : QStringLiteral("False")),
+                     start);
   RefreshGroupTabs();
   RefreshTableCards();
+  // The source picked in another group stays the source.
+  if (mode_ != kModeNone) UpdateModeBanner();
   return true;
 }
 
 bool TfrmTablesMain::SelectTableById(const QString& tableId) {
-  for (std::size_t i = 0; i < tables_.size(); ++i) {
-    if (tables_[i].TableId.compare(tableId, Qt::CaseInsensitive) != 0) continue;
-    selectedTableIndex_ = static_cast<int>(i);
-    pageIndex_ = selectedTableIndex_ / kCardsPerPage;
-    RefreshTableCards();
-    return true;
+  if (AppText::Trim(tableId).isEmpty() || !repository_) return false;
+  EnsureDataInitialized();
+  layouts_.clear();
+  repository_->ListLayouts(TStoreContextService::CurrentStoreProfileId(), layouts_);
+  for (std::size_t g = 0; g < layouts_.size(); ++g) {
+    std::vector<TTableInfo> tables;
+    repository_->ListTables(layouts_[g].LayoutId, tables);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      if (tables[i].TableId.compare(tableId, Qt::CaseInsensitive) != 0) continue;
+      selectedLayoutIndex_ = static_cast<int>(g);
+      tables_ = std::move(tables);
+      selectedTableIndex_ = static_cast<int>(i);
+      pageIndex_ = selectedTableIndex_ / kCardsPerPage;
+      RefreshGroupTabs();
+      RefreshTableCards();
+      return true;
+    }
   }
   return false;
 }
@@ -194,7 +312,7 @@ void TfrmTablesMain::RefreshGroupTabs() {
     tab->SetBorderColor(kBorder);
     tab->SetActiveColor(QColor(0x3B, 0x82, 0xF6));
     tab->SetActiveTextColor(Qt::white);
-    tab->SetNormalTextColor(QColor(0x1F, 0x29, 0x37));
+    tab->SetNormalTextColor(kText);
     tab->SetActive(static_cast<int>(i) == selectedLayoutIndex_);
     tab->show();
   }
@@ -214,10 +332,45 @@ void TfrmTablesMain::LayoutGroupTabs() {
 
 void TfrmTablesMain::LayoutToolbar() {
   if (!dataInitialized_) return;
-  const int a = pnlTitleBar_->width() - 80;
+  const int w = pnlTitleBar_->width();
+  btnTableHelp_->setGeometry(w - 64, 12, 40, 48);
+  const int a = w - 80;
   btnNextPage_->setGeometry(a - 44, 18, 44, 36);
   lblPageInfo_->setGeometry(a - 144, 18, 92, 36);
   btnPrevPage_->setGeometry(a - 196, 18, 44, 36);
+  int right = (btnNextPage_->isHidden() ? btnTableHelp_->x() : btnPrevPage_->x()) - 16;
+  for (TAppTileButton* b : {btnSplitMode_, btnMergeMode_, btnMoveMode_}) {
+    const int width = AppTileButton::MeasureCaptionWidth(b, 56, 12);
+    b->setGeometry(right - width, 12, width, 48);
+    right -= width + 8;
+  }
+  btnCancelMode_->resize(CancelButtonWidth(), kBannerHeight);
+  LayoutPanels();
+}
+
+int TfrmTablesMain::CancelButtonWidth() const {
+  const QFontMetrics fm(btnCancelMode_->font());
+  int width = 72;
+  for (const QString& caption :
+       {AppLocale::TextCancelMove(), AppLocale::TextCancelMerge(), AppLocale::TextCancelSplit()})
+    width = std::max(width, fm.horizontalAdvance(caption) + 2 * 20);
+  return width;
+}
+
+void TfrmTablesMain::LayoutPanels() {
+  pnlTitleBar_->setGeometry(0, 0, width(), kTitleBarHeight);
+  int top = kTitleBarHeight;
+  if (!pnlModeBanner_->isHidden()) {
+    pnlModeBanner_->setGeometry(0, top, width(), kBannerHeight);
+    top += kBannerHeight;
+    if (btnCancelMode_) {
+      const int buttonWidth = btnCancelMode_->width();
+      btnCancelMode_->setGeometry(width() - 12 - buttonWidth, 0, buttonWidth, kBannerHeight);
+      lblModeBanner_->setGeometry(0, 0, std::max(0, btnCancelMode_->x() - 8), kBannerHeight);
+    }
+  }
+  pnlContent_->setGeometry(0, top, width(), std::max(0, height() - top));
+  pnlTableBoard_->setGeometry(24, 24, std::max(0, pnlContent_->width() - 48), std::max(0, pnlContent_->height() - 48));
 }
 
 int TfrmTablesMain::PageCount() const {
@@ -255,15 +408,19 @@ void TfrmTablesMain::RefreshTableCards() {
       continue;
     }
     const TTableInfo& table = tables_[static_cast<std::size_t>(t)];
+    const bool selected = mode_ != kModeNone ? AppText::SameText(table.TableId, sourceTableId_) &&
+                                                   !AppText::Trim(sourceTableId_).isEmpty()
+                                             : t == selectedTableIndex_;
     card->SetTag(t);
     card->SetTableId(table.TableId);
     card->SetTableData(table.Name, table.SessionStatus, table.OrderStartedAt, table.ItemSummary, table.GuestCount,
                        CardAmount(table.TotalAmount), table.HasActiveOrder, table.HasPrePayment,
-                       table.HasSplitPayment, t == selectedTableIndex_);
+                       table.HasSplitPayment, selected);
     card->show();
     ++visible;
   }
   LayoutCards();
+  RefreshModeButtons();
   AppLog::LogElapsed(
       QStringLiteral("Tables.RefreshTableCards: visible=%1 tables=%2").arg(visible).arg(tables_.size()), start);
 }
@@ -282,9 +439,7 @@ void TfrmTablesMain::LayoutCards() {
 
 void TfrmTablesMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  pnlTitleBar_->setGeometry(0, 0, width(), 72);
-  pnlContent_->setGeometry(0, 72, width(), std::max(0, height() - 72));
-  pnlTableBoard_->setGeometry(24, 24, std::max(0, pnlContent_->width() - 48), std::max(0, pnlContent_->height() - 48));
+  LayoutPanels();
   if (reloading_ || !dataInitialized_) return;
   LayoutToolbar();
   LayoutGroupTabs();
@@ -305,14 +460,288 @@ int TfrmTablesMain::RepaintOccupiedCards() {
 void TfrmTablesMain::HandleCardClick(QWidget* sender) {
   auto* card = qobject_cast<TAppTableCard*>(sender);
   if (!card) return;
-  OpenTable(card->Tag());
+  const int t = card->Tag();
+  Guarded("CardClick", [this, t] {
+    switch (mode_) {
+      case kModeMove: pickingSource_ ? MovePickSource(t) : MovePickDestination(t); break;
+      case kModeMerge: pickingSource_ ? MergePickFirst(t) : MergePickSecond(t); break;
+      case kModeSplit: pickingSource_ ? SplitPickSource(t) : SplitPickDestination(t); break;
+      default: OpenTable(t); break;
+    }
+  });
 }
 
 void TfrmTablesMain::OpenTable(int index) {
-  if (index < 0 || index >= static_cast<int>(tables_.size())) return;
+  if (mode_ != kModeNone || !ValidIndex(index)) return;
   selectedTableIndex_ = index;
   pageIndex_ = index / kCardsPerPage;
   RefreshTableCards();
   const TTableInfo table = tables_[static_cast<std::size_t>(index)];
   Q_EMIT OnOpenTableOrder(this, table);
+}
+
+void TfrmTablesMain::Guarded(const char* where, const std::function<void()>& action) {
+  // No exception may leave a click handler: the screen logs it and tells the cashier.
+  try {
+    action();
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Tables.%1: ERROR %2").arg(QLatin1String(where), ExceptionMessage(e)));
+    VclCompat::ShowMessage(ExceptionMessage(e));
+  }
+}
+
+void TfrmTablesMain::Warn(const QString& text) {
+  AppUIUtils::ShowMessageBox(window(), text, AppLocale::TextNotice(), MsgFlags::Ok | MsgFlags::IconWarning);
+}
+
+bool TfrmTablesMain::Ask(const QString& caption, const QString& text) {
+  return AppUIUtils::ShowMessageBox(window(), text, caption, MsgFlags::YesNo | MsgFlags::IconQuestion) ==
+         MsgResult::Yes;
+}
+
+void TfrmTablesMain::HandleHelpClick() { TfrmTableOrderHelp::Execute(window(), 0); }
+
+void TfrmTablesMain::HandleMoveClick() { StartMode(kModeMove); }
+void TfrmTablesMain::HandleMergeClick() { StartMode(kModeMerge); }
+void TfrmTablesMain::HandleSplitClick() { StartMode(kModeSplit); }
+
+void TfrmTablesMain::StartMode(std::uint8_t mode) {
+  if (mode_ == mode) {
+    CancelMode();
+    return;
+  }
+  if (mode_ != kModeNone) CancelMode();
+  const int busy = repository_ ? repository_->CountBusyTables(TStoreContextService::CurrentStoreProfileId()) : 0;
+  if (busy < (mode == kModeMerge ? 2 : 1)) {
+    Warn(mode == kModeMove    ? AppLocale::TextSelectActiveTableFirst()
+         : mode == kModeMerge ? AppLocale::TextMergeNeedsTwoTables()
+                              : AppLocale::TextSelectTableWithActiveOrder());
+    return;
+  }
+  ClearModeState();
+  mode_ = mode;
+  pickingSource_ = true;
+  UpdateModeBanner();
+  RefreshTableCards();
+}
+
+void TfrmTablesMain::ClearModeState() {
+  mode_ = kModeNone;
+  pickingSource_ = false;
+  sourceTableId_.clear();
+  sourceTableName_.clear();
+  sourceGuestCount_ = 0;
+  sourceTotal_ = 0;
+  splitItems_.clear();
+  splitAmount_ = 0;
+}
+
+void TfrmTablesMain::CancelMode() {
+  if (mode_ == kModeNone) return;
+  ClearModeState();
+  UpdateModeBanner();
+  RefreshTableCards();
+}
+
+void TfrmTablesMain::UpdateModeBanner() {
+  if (!pnlModeBanner_ || !lblModeBanner_) return;
+  const bool inMode = mode_ != kModeNone;
+  pnlModeBanner_->setVisible(inMode);
+  btnTableHelp_->setEnabled(!inMode);
+  const bool chosen = !AppText::Trim(sourceTableId_).isEmpty();
+  QString text;
+  switch (mode_) {
+    case kModeMove:
+      text = chosen ? AppLocale::TextMoveSelectDestination(sourceTableName_) : AppLocale::TextSelectTableToMove();
+      break;
+    case kModeMerge:
+      text = chosen ? AppLocale::TextMergeSelectSecond(sourceTableName_) : AppLocale::TextMergeSelectFirst();
+      break;
+    case kModeSplit:
+      text = chosen ? AppLocale::TextSplitSelectDestination(sourceTableName_) : AppLocale::TextSelectTableToSplit();
+      break;
+    default: break;
+  }
+  lblModeBanner_->setText(text);
+  btnCancelMode_->SetCaption(mode_ == kModeMerge   ? AppLocale::TextCancelMerge()
+                             : mode_ == kModeSplit ? AppLocale::TextCancelSplit()
+                                                   : AppLocale::TextCancelMove());
+  btnCancelMode_->resize(CancelButtonWidth(), kBannerHeight);
+  RefreshModeButtons();
+  LayoutPanels();
+  LayoutCards();
+}
+
+void TfrmTablesMain::RefreshModeButtons() {
+  if (!btnMoveMode_ || !repository_) return;
+  const int busy = repository_->CountBusyTables(TStoreContextService::CurrentStoreProfileId());
+  btnMoveMode_->setEnabled(mode_ == kModeMove || busy >= 1);
+  btnMergeMode_->setEnabled(mode_ == kModeMerge || busy >= 2);
+  btnSplitMode_->setEnabled(mode_ == kModeSplit || busy >= 1);
+  StyleModeButton(btnMoveMode_, mode_ == kModeMove);
+  StyleModeButton(btnMergeMode_, mode_ == kModeMerge);
+  StyleModeButton(btnSplitMode_, mode_ == kModeSplit);
+}
+
+void TfrmTablesMain::MovePickSource(int index) {
+  if (mode_ == kModeMove && pickingSource_) PickSource(index);
+}
+
+void TfrmTablesMain::MergePickFirst(int index) {
+  if (mode_ == kModeMerge && pickingSource_) PickSource(index);
+}
+
+void TfrmTablesMain::SplitPickSource(int index) {
+  if (mode_ == kModeSplit && pickingSource_) PickSource(index);
+}
+
+bool TfrmTablesMain::SalesScreenBlocks(const QString& tableId) {
+  TfrmSalesMain* sales = salesScreenLookup_ ? salesScreenLookup_() : nullptr;
+  if (!sales) return false;
+  QString message;
+  if (!sales->BlocksTableMoveOrMerge(tableId, message)) return false;
+  Warn(message);
+  return true;
+}
+
+void TfrmTablesMain::PickSource(int index) {
+  if (!ValidIndex(index)) return;
+  const TTableInfo table = tables_[static_cast<std::size_t>(index)];
+  if (!table.HasActiveOrder) {
+    Warn(mode_ == kModeMove    ? AppLocale::TextSelectActiveTableFirst()
+         : mode_ == kModeMerge ? AppLocale::TextPrimaryTableNoActiveOrder()
+                               : AppLocale::TextSelectTableWithActiveOrder());
+    return;
+  }
+  if (mode_ == kModeSplit && table.HasSplitPayment) {
+    Warn(AppLocale::TextCannotSplitWithDutchPay());
+    return;
+  }
+  if (mode_ == kModeSplit && table.HasPrePayment) {
+    Warn(AppLocale::TextCannotSplitWithPrepayment());
+    return;
+  }
+  if (SalesScreenBlocks(table.TableId)) return;
+  if (mode_ == kModeSplit) {
+    TActiveTableOrderSnapshot snapshot;
+    orders_->LoadActiveSnapshot(table.TableId, snapshot);
+    if (!snapshot.Found || snapshot.Lines.empty()) {
+      Warn(AppLocale::TextLoadTableOrderFailed());
+      return;
+    }
+    std::int64_t amount = 0;
+    std::vector<TSplitItemInput> items;
+    {
+      TfrmTableSplitDialog dialog(this);
+      if (!dialog.Execute(this, table.Name, amount, items, snapshot.Lines)) return;
+    }
+    splitItems_ = std::move(items);
+    splitAmount_ = amount;
+  }
+  pickingSource_ = false;
+  sourceTableId_ = table.TableId;
+  sourceTableName_ = table.Name;
+  sourceGuestCount_ = table.GuestCount;
+  sourceTotal_ = table.TotalAmount;
+  selectedTableIndex_ = index;
+  UpdateModeBanner();
+  RefreshTableCards();
+}
+
+bool TfrmTablesMain::PickDestination(int index, TTableInfo& target) {
+  if (pickingSource_ || !ValidIndex(index) || AppText::Trim(sourceTableId_).isEmpty()) return false;
+  target = tables_[static_cast<std::size_t>(index)];
+  return true;
+}
+
+void TfrmTablesMain::MovePickDestination(int index) {
+  TTableInfo target;
+  if (mode_ != kModeMove || !PickDestination(index, target)) return;
+  if (AppText::SameText(target.TableId, sourceTableId_)) return;
+  RunMove(target);
+}
+
+void TfrmTablesMain::MergePickSecond(int index) {
+  TTableInfo target;
+  if (mode_ != kModeMerge || !PickDestination(index, target)) return;
+  if (AppText::SameText(target.TableId, sourceTableId_)) {
+    Warn(AppLocale::TextCannotMergeSameTable());
+    return;
+  }
+  RunMerge(target);
+}
+
+void TfrmTablesMain::SplitPickDestination(int index) {
+  TTableInfo target;
+  if (mode_ != kModeSplit || !PickDestination(index, target)) return;
+  if (AppText::SameText(target.TableId, sourceTableId_)) {
+    Warn(AppLocale::TextCannotSplitSameTable());
+    return;
+  }
+  RunSplit(target);
+}
+
+void TfrmTablesMain::RunMove(const TTableInfo& target) {
+  if (target.HasActiveOrder) {
+    Warn(AppLocale::TextTableAlreadyInUse());
+    return;
+  }
+  if (SalesScreenBlocks(sourceTableId_)) return;
+  if (!Ask(AppLocale::TextMoveTableTitle(),
+           AppLocale::TextMoveOrderConfirm(sourceTableName_, target.Name, sourceGuestCount_,
+                                           AppMoney::FormatMoneyAmount(sourceTotal_))))
+    return;
+  const TTableTransferResult result = transferService_->Transfer(sourceTableId_, target.TableId);
+  if (!result.Success) {
+    Warn(result.Message);
+    return;
+  }
+  FinishOperation(target.TableId, AppLocale::TextTableMoved(target.Name));
+}
+
+void TfrmTablesMain::RunMerge(const TTableInfo& target) {
+  if (!target.HasActiveOrder) {
+    Warn(AppLocale::TextSecondTableNoActiveOrder());
+    return;
+  }
+  if (SalesScreenBlocks(sourceTableId_) || SalesScreenBlocks(target.TableId)) return;
+  if (!Ask(AppLocale::TextMergeTablesTitle(),
+           AppLocale::TextMergeTablesConfirm(sourceTableName_, target.Name, sourceGuestCount_ + target.GuestCount,
+                                             AppMoney::FormatMoneyAmount(sourceTotal_ + target.TotalAmount))))
+    return;
+  const QString sourceId = sourceTableId_;
+  const QString sourceName = sourceTableName_;
+  const TTableMergeResult result = mergeService_->Merge(sourceId, target.TableId);
+  if (!result.Success) {
+    Warn(result.Message);
+    return;
+  }
+  FinishOperation(sourceId, AppLocale::TextTablesMerged(sourceName));
+}
+
+void TfrmTablesMain::RunSplit(const TTableInfo& target) {
+  if (splitItems_.empty()) return;
+  if (target.HasActiveOrder) {
+    Warn(AppLocale::TextSplitOnlyToEmptyTable());
+    return;
+  }
+  if (SalesScreenBlocks(sourceTableId_)) return;
+  if (!Ask(AppLocale::TextSplitTableTitle(),
+           AppLocale::TextSplitOrderConfirm(sourceTableName_, target.Name, static_cast<int>(splitItems_.size()),
+                                            AppMoney::FormatMoneyAmount(splitAmount_))))
+    return;
+  const QString sourceName = sourceTableName_;
+  const TTableSplitResult result = splitService_->Split(sourceTableId_, target.TableId, splitItems_);
+  if (!result.Success) {
+    Warn(result.Message);
+    return;
+  }
+  FinishOperation(target.TableId, AppLocale::TextSplitOrderDone(sourceName, target.Name));
+}
+
+void TfrmTablesMain::FinishOperation(const QString& selectTableId, const QString& report) {
+  CancelMode();
+  ReloadData();
+  SelectTableById(selectTableId);
+  AppUIUtils::ShowMessageBox(window(), report, AppLocale::TextNotice(), MsgFlags::Ok | MsgFlags::IconInformation);
 }
