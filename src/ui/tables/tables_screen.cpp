@@ -250,10 +250,17 @@ bool TfrmTablesMain::SelectLayout(int index) {
   if (index < 0 || index >= static_cast<int>(layouts_.size())) return false;
   const std::uint64_t start = Clock::Current().TickMs();
   selectedLayoutIndex_ = index;
-  if (mode_ == kModeNone) selectedTableIndex_ = -1;
+  // In a mode the highlighted table is kept, by its id: the same index in the new
+  // group's list is another table.
+  QString keptTableId;
+  if (mode_ != kModeNone && ValidIndex(selectedTableIndex_))
+    keptTableId = tables_[static_cast<std::size_t>(selectedTableIndex_)].TableId;
+  selectedTableIndex_ = -1;
   pageIndex_ = 0;
   tables_.clear();
   repository_->ListTables(layouts_[static_cast<std::size_t>(index)].LayoutId, tables_);
+  for (std::size_t i = 0; i < tables_.size() && !keptTableId.isEmpty(); ++i)
+    if (AppText::SameText(tables_[i].TableId, keptTableId)) selectedTableIndex_ = static_cast<int>(i);
   AppLog::LogElapsed(QStringLiteral("Tables.SelectLayout: tables=%1 move=%2")
                          .arg(tables_.size())
                          .arg(mode_ != kModeNone ? QStringLiteral("True") : QStringLiteral("False")),

@@ -159,6 +159,24 @@ TEST_F(TableModesTest, TheToolbarSitsRightOfTheTabsAndEachModeButtonTogglesItsBa
   EXPECT_EQ(screen_.Card(0)->parentWidget()->mapTo(&screen_, QPoint(0, 0)).y(), boardTop);
 }
 
+TEST_F(TableModesTest, ALanguageChangeRereadsTheToolbarAndTheBanner) {
+  Tap(screen_.MergeModeButton());
+  TapTable("t2");
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  screen_.ApplyLanguage();
+  EXPECT_EQ(screen_.MoveModeButton()->Caption(), QStringLiteral("Move"));
+  EXPECT_EQ(screen_.MergeModeButton()->Caption(), QStringLiteral("Merge"));
+  EXPECT_EQ(screen_.SplitModeButton()->Caption(), QStringLiteral("Split Table"));
+  EXPECT_EQ(screen_.HelpButton()->toolTip(), QStringLiteral("Help"));
+  EXPECT_EQ(screen_.ModeBannerLabel()->text(), QStringLiteral("\"2\" → select the second table to merge."));
+  EXPECT_EQ(screen_.CancelModeButton()->Caption(), QStringLiteral("Cancel Merge"));
+  // The wider captions still end left of the help button.
+  EXPECT_EQ(screen_.SplitModeButton()->geometry().right() + 1, screen_.HelpButton()->x() - 16);
+  EXPECT_EQ(screen_.MoveModeButton()->geometry().right() + 1, screen_.MergeModeButton()->x() - 8);
+  EXPECT_EQ(screen_.Mode(), TfrmTablesMain::kModeMerge);  // the language does not end the mode
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+}
+
 TEST_F(TableModesTest, ModesNeedEnoughOccupiedTables) {
   // Two occupied tables: every mode is open.
   EXPECT_TRUE(screen_.MoveModeButton()->isEnabled());
@@ -240,6 +258,18 @@ TEST_F(TableModesTest, AMoveIntoAnotherGroupSelectsTheTargetThere) {
   EXPECT_TRUE(screen_.GroupButtons()[1]->Active());
   EXPECT_EQ(screen_.Tables().at(static_cast<std::size_t>(screen_.SelectedTableIndex())).TableId, "x1");
   EXPECT_TRUE(CardOf("x1")->Selected());
+}
+
+TEST_F(TableModesTest, CancellingInAnotherGroupHighlightsNoTableOfThatGroup) {
+  Tap(screen_.MoveModeButton());
+  TapTable("t1");  // the first card of the hall
+  Tap(screen_.GroupButtons()[1]);
+  Tap(screen_.CancelModeButton());
+  // The terrace's first card is another table: it is not the one picked.
+  EXPECT_FALSE(CardOf("x1")->Selected());
+  EXPECT_EQ(screen_.SelectedTableIndex(), -1);
+  Tap(screen_.GroupButtons()[0]);
+  EXPECT_FALSE(CardOf("t1")->Selected());
 }
 
 TEST_F(TableModesTest, MergeJoinsTwoOccupiedTablesIntoTheFirst) {
