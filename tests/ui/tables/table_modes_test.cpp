@@ -159,6 +159,19 @@ TEST_F(TableModesTest, TheToolbarSitsRightOfTheTabsAndEachModeButtonTogglesItsBa
   EXPECT_EQ(screen_.Card(0)->parentWidget()->mapTo(&screen_, QPoint(0, 0)).y(), boardTop);
 }
 
+TEST_F(TableModesTest, WithAPagerTheModeButtonsEndLeftOfIt) {
+  for (int i = 5; i <= 16; ++i)
+    Exec(QStringLiteral("INSERT INTO restaurant_tables (table_id, layout_id, name, sort_order, created_at, updated_at) "
+                        "VALUES ('t%1', 'hall', '%1', %1, 'x', 'x')")
+             .arg(i));
+  screen_.ReloadData();
+  ASSERT_TRUE(screen_.PrevPageButton()->isVisible());
+  EXPECT_EQ(screen_.PageInfoLabel()->text(), "1-15 / 16");
+  EXPECT_EQ(screen_.SplitModeButton()->geometry().right() + 1, screen_.PrevPageButton()->x() - 16);
+  EXPECT_LT(screen_.PrevPageButton()->geometry().right(), screen_.PageInfoLabel()->x());
+  EXPECT_LT(screen_.NextPageButton()->geometry().right(), screen_.HelpButton()->x());
+}
+
 TEST_F(TableModesTest, ALanguageChangeRereadsTheToolbarAndTheBanner) {
   Tap(screen_.MergeModeButton());
   TapTable("t2");
