@@ -4,15 +4,14 @@
 #include "core/app_log.h"
 #include "core/app_text.h"
 #include "ui/kit/app_ui_utils.h"
+#include "ui/kit/pos_application.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/main_window.h"
-
-#include <QApplication>
 
 #include <memory>
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  TPosApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velto-POS AI"));
   AppFonts::EnsureInstalled();
 

@@ -55,10 +55,13 @@ class TSalesHistoryService {
   TStoreCurrencyProfile OrderCurrency(const QString& orderId);
   // A history row's total in its order's own currency, with the currency suffix.
   static QString FormatTotal(const TSaleHistorySummary& row);
+  // A card was approved for the order but the sale never recorded the payment
+  // (the attempt waits for recovery): the order may be neither refunded nor
+  // cancelled until it is recovered.
+  static bool HasUnrecordedApproval(const QString& orderId);
 
  private:
   bool RefundCounterOrder(const QString& orderId, const QString& reason);
-  bool HasUnrecordedApproval(const QString& orderId);
 
   std::unique_ptr<TOrderRepository> orders_;
   std::unique_ptr<TOrderPaymentRepository> payments_;

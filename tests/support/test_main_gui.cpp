@@ -1,4 +1,4 @@
-#include <QApplication>
+#include "ui/kit/pos_application.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
   qputenv("LC_ALL", "C.UTF-8");
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   tzset();
-  QApplication app(argc, argv);
+  // The program's own application object, so an exception escaping a handler
+  // is reported the way the program reports it.
+  TPosApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

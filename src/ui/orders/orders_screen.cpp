@@ -1,5 +1,7 @@
 #include "ui/orders/orders_screen.h"
 
+#include "domain/sales_history_service.h"
+
 #include "core/app_clock.h"
 #include "core/app_error.h"
 #include "core/app_locale.h"
@@ -11,6 +13,7 @@
 #include "domain/order_payment_repository.h"
 #include "domain/order_repository.h"
 #include "domain/order_status_text.h"
+#include "domain/sales_history_service.h"
 #include "printing/receipt_templates.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_round_panel.h"
@@ -42,6 +45,12 @@ const QColor kGrey(0x6B, 0x72, 0x80);
 QString PaidCancelRefused() {
   return LocalText(QStringLiteral("결제된 주문은 여기서 취소할 수 없습니다. 매출 내역에서 환불해 주세요."),
                    QStringLiteral("A paid order cannot be cancelled here. Refund it from Sales History."));
+}
+
+QString UnrecordedApprovalCancelRefused() {
+  return LocalText(QStringLiteral("카드 승인이 저장되지 않은 주문은 취소할 수 없습니다. 결제 복구를 먼저 진행해 주세요."),
+                   QStringLiteral("An order whose card approval was not recorded cannot be cancelled. "
+                                  "Recover the payment first."));
 }
 
 QLabel* MakeLabel(QWidget* parent, int points, bool bold, const QColor& colour,
@@ -577,6 +586,12 @@ void TfrmOrdersMain::CancelSelectedOrder() {
   const QString orderId = AppText::Trim(row->LinkedOrderId);
   // Cancelling only flips the status: taken money would stay taken with nothing
   // to show for it. Paid orders are refunded from the sales history instead.
+  // The customer's card was charged for it even though no payment row shows it.
+  if (TSalesHistoryService::HasUnrecordedApproval(orderId)) {
+    AppUIUtils::ShowMessageBox(window(), UnrecordedApprovalCancelRefused(), AppLocale::TextNotice(),
+                               MsgFlags::Ok | MsgFlags::IconWarning);
+    return;
+  }
   if (OrdersScreenData::HasUnrefundedPayments(orderId)) {
     AppUIUtils::ShowMessageBox(window(), PaidCancelRefused(), AppLocale::TextNotice(),
                                MsgFlags::Ok | MsgFlags::IconWarning);

@@ -1,6 +1,7 @@
 #include "core/app_locale.h"
 #include "domain/order_fixtures.h"
 #include "domain/order_repository.h"
+#include "domain/payment_attempt_repository.h"
 #include "domain/table_fixture.h"
 #include "support/message_box_script.h"
 #include "ui/kit/app_tile_button.h"
@@ -195,6 +196,31 @@ TEST_F(OrdersScreenTest, APaidOrderIsNotCancelledWithoutARefundAnUnpaidOneIsAfte
   ASSERT_TRUE(screen.SelectOrderById("o-open"));
   EXPECT_TRUE(screen.TotalLabel()->font().strikeOut());
   EXPECT_TRUE(screen.CancelButton()->isHidden());
+}
+
+TEST_F(OrdersScreenTest, AnOrderWhoseCardApprovalAwaitsRecoveryIsNotCancelled) {
+  // The card was charged, then storing the payment failed: the order is still
+  // pending and only the attempt knows about the money.
+  AddOrder("o-rec", "20260302-01-0001", "PENDING", "store");
+  TPaymentAttemptDraft attempt;
+  attempt.PaymentAttemptId = "pa-1";
+  attempt.OrderId = "o-rec";
+  attempt.TerminalId = "T1";
+  attempt.PaymentMethod = "card";
+  attempt.Amount = 4500;
+  attempt.ApprovalStatus = "approved";
+  attempt.FinalizationStatus = "pending";
+  attempt.RecoveryStatus = "required";
+  TPaymentAttemptRepository().Upsert(attempt);
+  TfrmOrdersMain screen;
+  ScriptedMessageBoxes boxes;
+  ASSERT_TRUE(screen.SelectOrderById("o-rec"));
+  boxes.Answer(MsgResult::Ok);
+  screen.CancelSelectedOrder();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_EQ(boxes.Requests()[0].Text,
+            "카드 승인이 저장되지 않은 주문은 취소할 수 없습니다. 결제 복구를 먼저 진행해 주세요.");
+  EXPECT_EQ(Status("o-rec"), "PENDING");
 }
 
 TEST_F(OrdersScreenTest, ATableSessionIsCancelledOnlyOnTheTableScreen) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_error.h"
 #include "ui/popups/payment_popup_model.h"
 
 #include <deque>
@@ -19,6 +20,7 @@ struct CardScript {
   QString ProviderId = QStringLiteral("daou_vc");
   std::deque<QString> declines;  // messages of the next approvals to decline
   bool voidFails = false;
+  int throwAtApproval = 0;  // the n-th approval (1-based) raises, as an unreachable terminal does
   std::vector<Call> calls;
   int approvals = 0;
 
@@ -41,6 +43,10 @@ class ScriptedCardService : public IPaymentCardService {
   QString GetProviderId() override { return script_.ProviderId; }
   TVanApprovalResponse ApproveCard(std::int64_t amount, std::int64_t vatAmount) override {
     script_.calls.push_back({false, amount, vatAmount, {}});
+    if (script_.ApproveCount() == script_.throwAtApproval) {
+      script_.calls.pop_back();
+      throw AppError(QStringLiteral("TCP connect failed (127.0.0.1:9188): connection refused"));
+    }
     if (!script_.declines.empty()) {
       const QString message = script_.declines.front();
       script_.declines.pop_front();

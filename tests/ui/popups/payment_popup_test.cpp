@@ -105,6 +105,30 @@ TEST_F(PaymentPopupTest, AVoidThatFailsIsReportedToTheCashier) {
   EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("result=void failed: terminal offline")));
 }
 
+TEST_F(PaymentPopupTest, ATerminalFailureEndsThePressTheCashierSeesItAndTheEarlierCardIsVoidedOnClose) {
+  card_.script.throwAtApproval = 2;
+  modals_.Push<TfrmPaymentPopup>([this](TfrmPaymentPopup* p) {
+    Tap(p->CardButton());
+    TypeDigits(p, QStringLiteral("5000"));
+    Tap(p->ActionButton());  // approved
+    TypeDigits(p, QStringLiteral("3000"));
+    Tap(p->ActionButton());  // the terminal cannot be reached
+    // The press ended without a tender; the popup is still there to work with.
+    ASSERT_TRUE(p->isVisible());
+    ASSERT_EQ(p->Model().Tenders().size(), 1u);
+    ASSERT_EQ(boxes_.Requests().size(), 1u);
+    EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("connection refused")));
+    Tap(p->CloseButton());
+  });
+  std::vector<TOrderPaymentEntry> tenders;
+  QString method;
+  EXPECT_FALSE(TfrmPaymentPopup::Execute(nullptr, 12300, {}, false, QString(), tenders, method));
+  const auto voids = card_.script.Voids();
+  ASSERT_EQ(voids.size(), 1u);
+  EXPECT_EQ(voids[0].ApprovalNo, QStringLiteral("A0001"));
+  EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("Unhandled exception (AppError): TCP connect failed")));
+}
+
 TEST_F(PaymentPopupTest, ClosingWithoutACardApprovalVoidsNothing) {
   modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) {
     Tap(p->ActionButton());  // cash, completed

@@ -174,6 +174,26 @@ TEST_F(ReceiptPreviewTest, AnUnreachableNetworkPrinterIsAFailedPrintWithAnAuditR
             QStringLiteral("인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요."));
 }
 
+TEST_F(ReceiptPreviewTest, AnAuditRowThatCannotBeWrittenIsReportedAndThePreviewStays) {
+  FakeTcpPrinter printer;
+  SaveProfile(QStringLiteral("r1"), QStringLiteral("receipt"), true, QStringLiteral("127.0.0.1"), printer.Port());
+  dmDatabase->ExecSql(QStringLiteral("DROP TABLE order_reprints"));
+  bool stayed = false;
+  modals_.Push<TfrmReceiptPreview>([this, &stayed](TfrmReceiptPreview* p) {
+    Tap(p->PrintButton());
+    stayed = p->isVisible();
+    ASSERT_FALSE(boxes_.Requests().empty());
+    EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("order_reprints")));
+    Tap(p->CloseButton());
+  });
+  TfrmReceiptPreview::ExecuteReprint(nullptr, QStringLiteral("영수증"), QByteArray("bytes"), QStringLiteral("order"),
+                                     QStringLiteral("o-1"), QString(), QStringLiteral("customer"),
+                                     QStringLiteral("receipt"));
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(printer.WaitForJobs(1).size(), 1u);
+  EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("Unhandled exception")));
+}
+
 TEST_F(PopupDbTest, DiscountDialogOpensWithTheCurrentDiscount) {
   struct Case {
     TDiscountKind kind;
