@@ -334,11 +334,16 @@ void TfrmPaymentPopup::done(int result) {
 void TfrmPaymentPopup::VoidApprovedCards() {
   if (voided_) return;
   voided_ = true;
-  const std::vector<TOrderPaymentEntry> cards = model_.CardTenders();
-  if (cards.empty()) return;
+  VoidCardTenders(this, model_.CardTenders(), model_.AmountDue(), model_.Options().VatAmount,
+                  QStringLiteral("Payment.Close"));
+}
+
+void TfrmPaymentPopup::VoidCardTenders(QWidget* owner, const std::vector<TOrderPaymentEntry>& tenders,
+                                       std::int64_t amountDue, std::int64_t vatAmount, const QString& stage) {
   QStringList failures;
-  for (const TOrderPaymentEntry& card : cards) {
-    const std::int64_t vat = model_.VatShare(card.Amount);
+  for (const TOrderPaymentEntry& card : tenders) {
+    if (!AppText::SameText(card.PaymentMethod, QStringLiteral("card"))) continue;
+    const std::int64_t vat = vatAmount > 0 && amountDue > 0 ? vatAmount * card.Amount / amountDue : 0;
     QString outcome;
     try {
       std::unique_ptr<IPaymentCardService> service = PaymentPopupCard::Create();
@@ -352,14 +357,15 @@ void TfrmPaymentPopup::VoidApprovedCards() {
       outcome = QStringLiteral("void failed: ") + QString::fromUtf8(e.what());
       failures << outcome;
     }
-    AppLog::WriteLog(QStringLiteral("Payment.Close: card approval taken back amount=%1 vat=%2 approvalNo=%3 result=%4")
+    AppLog::WriteLog(QStringLiteral("%1: card approval taken back amount=%2 vat=%3 approvalNo=%4 result=%5")
+                         .arg(stage)
                          .arg(card.Amount)
                          .arg(vat)
                          .arg(card.ApprovalNo, outcome));
   }
   if (!failures.isEmpty())
     AppUIUtils::ShowMessageBox(
-        this,
+        owner,
         LocalText(QStringLiteral("결제를 닫았지만 카드 승인 취소에 실패했습니다.\r\n단말기에서 승인을 직접 취소해 주세요.\r\n\r\n"),
                   QStringLiteral("The payment was closed but the card approval could not be voided.\r\nPlease void it "
                                  "on the card terminal.\r\n\r\n")) +

@@ -33,6 +33,12 @@ class TfrmPaymentPopup : public QDialog {
   static bool Execute(QWidget* host, std::int32_t amountDue, const TPaymentPopupOptions& options, bool dutchActive,
                       const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders, QString& method);
 
+  // Takes back the card approvals among the tenders (VAT shared out of vatAmount
+  // in proportion to amountDue), logs each under the stage name and tells the
+  // cashier which ones must be voided on the terminal by hand.
+  static void VoidCardTenders(QWidget* owner, const std::vector<TOrderPaymentEntry>& tenders,
+                              std::int64_t amountDue, std::int64_t vatAmount, const QString& stage);
+
   const TPaymentPopupModel& Model() const { return model_; }
 
   // The controls, for the tests that drive the window.

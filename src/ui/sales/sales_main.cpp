@@ -1143,6 +1143,15 @@ void TfrmSalesMain::HandlePayClick() {
     VclCompat::ShowMessage(QStringLiteral("이미 결제 완료 상태입니다."));
     return;
   }
+  // Money already taken for this order (a stored payment, or a card approval
+  // whose sale could not be stored) is settled first; a new card approval now
+  // would only be refused after the customer was charged.
+  try {
+    salesFlow_->EnsureOrderNotPaid();
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    return;
+  }
   TPaymentPopupOptions options;
   TfrmPaymentPopup::InitPaymentContext(options);
   options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
@@ -1183,6 +1192,13 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
     return;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
+  // Until the attempt row is written nothing records the approved cards: a
+  // failure before that gives them back instead of leaving the customer charged.
+  const auto voidApprovedCards = [&] {
+    const TCartTotals totals = salesFlow_->GetCartTotals();
+    TfrmPaymentPopup::VoidCardTenders(this, tenders, totals.Total, totals.TaxAmount,
+                                      QStringLiteral("Payment.Complete"));
+  };
   TOrderDraft draft;
   QString previewText;
   QByteArray receipt;
@@ -1193,6 +1209,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
                                     TStoreContextService::ReceiptBarcodeEnabled(), previewText, 0, {}, receipt);
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    voidApprovedCards();
     return;
   }
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
@@ -1203,6 +1220,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
                              : salesFlow_->BeginExternalPayment(store, method);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
+      voidApprovedCards();
       return;
     }
     try {

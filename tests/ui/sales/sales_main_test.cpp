@@ -119,6 +119,38 @@ TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTh
   EXPECT_FALSE(Screen().PaymentInProgress());
 }
 
+TEST_F(SalesScreenTest, ACardApprovedButNeverWrittenIsGivenBackAndAnUnfinishedOneBlocksTheNextPay) {
+  ScopedCardScript card;
+  Tap(Card(QStringLiteral("아메리카노")));
+  // The order and attempt cannot be written: the approval is taken back.
+  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER no_attempt BEFORE INSERT ON payment_attempts "
+                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  Pay(PayCard, false);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts")), 0);
+  ASSERT_EQ(card.script.Voids().size(), 1u);
+  EXPECT_EQ(card.script.Voids()[0].Amount, 4500);
+  EXPECT_EQ(card.script.Voids()[0].ApprovalNo, QStringLiteral("A0001"));
+  EXPECT_TRUE(PopupTest::LogText().contains(
+      QStringLiteral("Payment.Complete: card approval taken back amount=4500 vat=409 approvalNo=A0001 result=voided")));
+  Db().ExecSql(QStringLiteral("DROP TRIGGER no_attempt"));
+
+  // Now the payment rows cannot be written: the attempt waits for recovery and
+  // the money is taken, so the next Pay refuses before the terminal is asked.
+  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER no_payment BEFORE INSERT ON order_payments "
+                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  Pay(PayCard, false);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts")), 1);
+  Db().ExecSql(QStringLiteral("DROP TRIGGER no_payment"));
+  const int approvals = card.script.ApproveCount();
+  const std::size_t messages = boxes_.Requests().size();
+  Tap(Screen().PayButton());
+  EXPECT_EQ(card.script.ApproveCount(), approvals);
+  ASSERT_EQ(boxes_.Requests().size(), messages + 1);
+  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("check the approval before charging again")));
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+  EXPECT_FALSE(Screen().PaymentInProgress());
+}
+
 TEST_F(SalesScreenTest, OneDeviceGetsTheKitchenTicketAfterATimerAndPayWaitsForIt) {
   FakeTcpPrinter printer;
   SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), printer.Port());
