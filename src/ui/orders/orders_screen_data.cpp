@@ -53,6 +53,11 @@ const char* const kRowsSql =
     "LEFT JOIN restaurant_tables rt ON rt.table_id = tord.table_id "
     "WHERE o.business_date = :business_date "
     "  AND NOT EXISTS (SELECT 1 FROM table_orders ts WHERE ts.status = 'active' AND ts.order_id = o.order_id) "
+    // A table's running order that its session left behind unpaid (merged into
+    // another table, or settled part by part in orders of their own) has
+    // nothing left to cook or cancel.
+    "  AND NOT (o.order_status = 'PENDING' AND o.sales_channel = 'pos_table' "
+    "           AND EXISTS (SELECT 1 FROM table_orders tc WHERE tc.order_id = o.order_id AND tc.status <> 'active')) "
     "  AND (o.order_status IN ('PENDING', 'placed', 'PLACED', 'CONFIRMED', 'COOKING', 'READY', 'DISPATCHED') "
     "       OR (o.order_status = 'PICKED_UP' AND o.order_type = 'DELIVERY') "
     "       OR o.order_status IN ('SERVED', 'DELIVERED', 'CANCELLED', 'completed', 'COMPLETED') "

@@ -3,6 +3,7 @@
 #include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/table_fixture.h"
+#include "domain/table_merge_service.h"
 #include "support/message_box_script.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/orders/orders_screen.h"
@@ -221,6 +222,27 @@ TEST_F(OrdersScreenTest, AnOrderWhoseCardApprovalAwaitsRecoveryIsNotCancelled) {
   EXPECT_EQ(boxes.Requests()[0].Text,
             "카드 승인이 저장되지 않은 주문은 취소할 수 없습니다. 결제 복구를 먼저 진행해 주세요.");
   EXPECT_EQ(Status("o-rec"), "PENDING");
+}
+
+TEST_F(OrdersScreenTest, TheRunningOrderOfATableMergedAwayIsNotLeftAsAWorkingOrder) {
+  AddOrder("o-s1", "20260302-01-0001", "PENDING", "store", "pos_table");
+  AddOrder("o-s2", "20260302-01-0002", "PENDING", "store", "pos_table");
+  AddOrder("o-paid", "20260302-01-0003", "CONFIRMED", "store", "pos_table", "paid");
+  AddSession("s1", "t1", 12000, 2);
+  AddSession("s2", "t2", 8000, 2);
+  AddSession("s3", "t3", 9000, 2, "closed");
+  Exec("UPDATE table_orders SET order_id = 'o-s1' WHERE table_order_id = 's1'");
+  Exec("UPDATE table_orders SET order_id = 'o-s2' WHERE table_order_id = 's2'");
+  Exec("UPDATE table_orders SET order_id = 'o-paid' WHERE table_order_id = 's3'");
+  AddItem("i1", "s1", "김치찌개", 12000, 1);
+  AddItem("i2", "s2", "된장찌개", 8000, 1);
+  const TTableMergeResult merged = TTableMergeService().Merge("t1", "t2");
+  ASSERT_TRUE(merged.Success) << merged.Message.toStdString();
+  TfrmOrdersMain screen;
+  EXPECT_EQ(Find(screen, "o-s2"), nullptr);  // its items are on table 1 now
+  ASSERT_NE(Find(screen, "s1"), nullptr);
+  EXPECT_EQ(Find(screen, "s1")->TotalAmount, 20000);
+  ASSERT_NE(Find(screen, "o-paid"), nullptr);  // a paid table order goes on to the kitchen
 }
 
 TEST_F(OrdersScreenTest, ATableSessionIsCancelledOnlyOnTheTableScreen) {
