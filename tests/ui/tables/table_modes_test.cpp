@@ -1,5 +1,6 @@
 #include "../popups/popup_test_util.h"
 #include "core/app_locale.h"
+#include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
 #include "domain/sales_flow_service.h"
@@ -437,6 +438,24 @@ TEST_F(TableModesTest, AServiceRefusalIsShownAndTheModeKeepsItsSource) {
   boxes_.Answer(MsgResult::Yes);
   TapTable("t3");
   ExpectWarning(QStringLiteral("이미 사용 중인 테이블입니다. 빈 테이블을 선택해 주세요."));
+  EXPECT_EQ(SessionTable("s1"), "t1");
+  EXPECT_EQ(screen_.Mode(), TfrmTablesMain::kModeMove);
+  EXPECT_EQ(screen_.SourceTableId(), "t1");
+}
+
+TEST_F(TableModesTest, ADatabaseFailureDuringAMoveIsReportedAndChangesNothing) {
+  Tap(screen_.MoveModeButton());
+  TapTable("t1");
+  Db().SetFaultHook([](const QString& sql) {
+    if (sql.startsWith("UPDATE table_orders")) throw DbError("disk I/O error", 10);
+  });
+  boxes_.Answer(MsgResult::Yes);
+  TapTable("t3");  // the error reaches the cashier, not the event loop
+  Db().SetFaultHook({});
+  ASSERT_FALSE(boxes_.Requests().empty());
+  EXPECT_EQ(boxes_.Requests().back().MessageKind, TMessageRequest::Kind::Plain);
+  EXPECT_TRUE(LastText().contains("disk I/O error")) << LastText().toStdString();
+  EXPECT_FALSE(Db().GetInTransaction());
   EXPECT_EQ(SessionTable("s1"), "t1");
   EXPECT_EQ(screen_.Mode(), TfrmTablesMain::kModeMove);
   EXPECT_EQ(screen_.SourceTableId(), "t1");
