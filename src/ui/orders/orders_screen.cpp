@@ -21,6 +21,7 @@
 #include "ui/kit/app_ui_utils.h"
 #include "ui/kit/message_boxes.h"
 #include "ui/kit/order_item_renderer.h"
+#include "ui/kit/ui_assets.h"
 #include "ui/kit/vcl_compat.h"
 #include "ui/popups/print_selection_popup.h"
 #include "ui/popups/receipt_preview.h"
@@ -155,6 +156,8 @@ void TfrmOrdersMain::BuildControls() {
   StyleButton(btnToggle_, Qt::white, QColor(0xE5, 0xE7, 0xEB), kInk, QColor(0xF3, 0xF4, 0xF6),
               QColor(0xE5, 0xE7, 0xEB));
   btnToggle_->setFont(AppFonts::UiFont(9, true));
+  btnToggle_->SetImages(dmUiAssets::UiAssets()->DarkIcons);
+  btnToggle_->SetIconSpacing(4);
   connect(btnToggle_, &TAppBaseButton::OnClick, this, [this] { SetCompletedExpanded(!completedExpanded_); });
   completed_ = MakeList(pnlCompleted_, views_);
   connect(completed_, &QListWidget::itemClicked, this, [this] { HandleListClick(completed_); });
@@ -472,6 +475,7 @@ void TfrmOrdersMain::UpdateCompletedSection() {
   lblCompletedHint_->setVisible(completedExpanded_ && completed_->count() == 0);
   lblCompletedHint_->setText(AppLocale::TextNoCompletedOrders());
   btnToggle_->SetCaption(completedExpanded_ ? AppLocale::TextCollapse() : AppLocale::TextView());
+  btnToggle_->SetImageIndex(completedExpanded_ ? 9 : 10);
   LayoutScreen();
 }
 
