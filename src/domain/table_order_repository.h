@@ -172,7 +172,8 @@ class TTableOrderRepository {
   bool SplitSession(const QString& sourceSessionId, const QString& sourceTableId, const QString& destinationTableId,
                     const QString& storeProfileId, const std::vector<TSplitItemInput>& selection,
                     QString& newSessionId);
-  bool CopyItemToSession(const QString& tableOrderItemId, const QString& destinationSessionId, int quantity);
+  bool CopyItemToSession(const QString& tableOrderItemId, const QString& destinationSessionId, int quantity,
+                         QString* newItemId = nullptr);
   std::int64_t ComputeSessionTotal(const QString& tableOrderId);
   void GetSessionStoreProfileId(const QString& tableOrderId, QString& storeProfileId);
   bool HasPaidItems(const QString& tableOrderId);

@@ -6,6 +6,8 @@
 #include "data/database.h"
 #include "domain/sales_flow_types.h"
 #include "domain/table_order_repository.h"
+
+#include "domain/discount_types.h"
 #include "domain/table_order_rows.h"
 
 #include <QSet>
@@ -324,9 +326,11 @@ bool TTableOrderRepository::SplitSession(const QString& sourceSessionId, const Q
   }
 
   Statement read = db.NewQuery(QStringLiteral(
-      "SELECT quantity, paid_quantity FROM table_order_items WHERE table_order_item_id = :item_id   AND "
-      "table_order_id = :session_id"));
+      "SELECT quantity, paid_quantity, manual_discount_kind, manual_discount_value FROM table_order_items "
+      "WHERE table_order_item_id = :item_id   AND table_order_id = :session_id"));
   Statement drop = db.NewQuery(QStringLiteral("DELETE FROM table_order_items WHERE table_order_item_id = :item_id"));
+  Statement setDiscount = db.NewQuery(QStringLiteral(
+      "UPDATE table_order_items SET manual_discount_value = :value WHERE table_order_item_id = :item_id"));
   Statement reduce = db.NewQuery(QStringLiteral(
       "UPDATE table_order_items SET   quantity = quantity - :delta,   updated_at = :updated_at WHERE "
       "table_order_item_id = :item_id   AND quantity - :delta >= paid_quantity"));
@@ -339,7 +343,24 @@ bool TTableOrderRepository::SplitSession(const QString& sourceSessionId, const Q
     const std::int64_t quantity = read.Int64("quantity");
     const std::int64_t paid = read.Int64("paid_quantity");
     if (paid > 0 || entry.Quantity < 1 || quantity - paid < entry.Quantity) return false;
-    if (!CopyItemToSession(itemId, newSessionId, entry.Quantity)) return false;
+    const TDiscountKind manualKind = StrToDiscountKind(read.Text("manual_discount_kind"));
+    const std::int64_t manualValue = read.Int64("manual_discount_value");
+    QString movedItemId;
+    if (!CopyItemToSession(itemId, newSessionId, entry.Quantity, &movedItemId)) return false;
+    if (entry.Quantity < quantity && manualKind == TDiscountKind::dkAmount && manualValue > 0) {
+      // A fixed amount off is given once for the whole line: the moved units take
+      // their share of it and the units that stay keep the rest, so the split
+      // does not give the same discount twice.
+      const std::int64_t movedShare = manualValue * entry.Quantity / quantity;
+      setDiscount.Reset();
+      setDiscount.Bind("value", movedShare);
+      setDiscount.Bind("item_id", movedItemId);
+      setDiscount.Exec();
+      setDiscount.Reset();
+      setDiscount.Bind("value", manualValue - movedShare);
+      setDiscount.Bind("item_id", itemId);
+      setDiscount.Exec();
+    }
     if (entry.Quantity >= quantity) {
       drop.Reset();
       drop.Bind("item_id", itemId);
@@ -374,7 +395,7 @@ bool TTableOrderRepository::SplitSession(const QString& sourceSessionId, const Q
 }
 
 bool TTableOrderRepository::CopyItemToSession(const QString& tableOrderItemId, const QString& destinationSessionId,
-                                              int quantity) {
+                                              int quantity, QString* newItemIdOut) {
   const QString itemId = Trim(tableOrderItemId);
   const QString destination = Trim(destinationSessionId);
   if (itemId.isEmpty() || destination.isEmpty() || quantity < 1) return false;
@@ -398,6 +419,7 @@ bool TTableOrderRepository::CopyItemToSession(const QString& tableOrderItemId, c
   q.Bind("item_id", itemId);
   if (q.Exec() != 1) return false;
   CopyOptions(db, itemId, newItemId, false, now);
+  if (newItemIdOut) *newItemIdOut = newItemId;
   return true;
 }
 

@@ -224,6 +224,23 @@ TEST_F(SplitServiceTest, NewTableGetsItsOwnPendingOrderAndTheSourceOrderShrinks)
             5000);
 }
 
+TEST_F(SplitServiceTest, AFixedLineDiscountIsSharedByTheUnitsNotGivenTwice) {
+  // 3 pasta at 5,000 with 1,000 off the line: 14,000 before and after the split.
+  Exec("UPDATE table_order_items SET manual_discount_kind = 'amount', manual_discount_value = 1000 "
+       "WHERE table_order_item_id = 'pasta'");
+  const TTableSplitResult result = service_.Split("t1", "t2", {{"pasta", 1}});
+  ASSERT_TRUE(result.Success) << result.Message.toStdString();
+  EXPECT_EQ(Scalar("SELECT manual_discount_value FROM table_order_items WHERE table_order_item_id = 'pasta'"), 667);
+  EXPECT_EQ(Scalar(QString("SELECT manual_discount_value FROM table_order_items WHERE table_order_id = '%1'")
+                       .arg(result.NewTableOrderId)),
+            333);
+  const std::int64_t source = Scalar("SELECT total_amount FROM table_orders WHERE table_order_id = 's1'");
+  const std::int64_t moved =
+      Scalar(QString("SELECT total_amount FROM table_orders WHERE table_order_id = '%1'").arg(result.NewTableOrderId));
+  EXPECT_EQ(moved, 5000 - 333);
+  EXPECT_EQ(source + moved, 3 * 5000 - 1000 + 4000);
+}
+
 TEST_F(SplitServiceTest, RefusalsComeBackWithTheirMessages) {
   EXPECT_EQ(service_.Split("t1", "t2", {}).Message, "Select at least one item to move.");
   EXPECT_EQ(service_.Split("t1", "t2", {{"pasta", 4}}).Message, "Selected item quantity is invalid.");

@@ -156,6 +156,15 @@ TEST_F(TableSplitDialogTest, ALineMovesWhatItsCartLineWouldTotalOptionsAndDiscou
   EXPECT_EQ(amount_, 9980);
 }
 
+TEST(TableSplitDialogAmount, PartOfALineTakesItsShareOfAFixedAmountOff) {
+  // 3 × 5,000 with 1,000 off by hand: the split shares the 1,000 by units.
+  TTableOrderLineSnapshot line = Line("pasta", "파스타", 5000, 3);
+  line.ManualDiscount = {TDiscountSource::dsManual, TDiscountKind::dkAmount, 1000, 0, {}};
+  EXPECT_EQ(TfrmTableSplitDialog::LineAmount(line, 1), 5000 - 333);
+  EXPECT_EQ(TfrmTableSplitDialog::LineAmount(line, 2), 10000 - 666);
+  EXPECT_EQ(TfrmTableSplitDialog::LineAmount(line, 3), 14000);
+}
+
 TEST_F(TableSplitDialogTest, RowsFollowTheListWidthAndANarrowListKeepsThemFourHundredWide) {
   Run({Line("pasta", "파스타", 5000, 3), Line("beer", "맥주", 4000, 2)}, [](TfrmTableSplitDialog* d) {
     const int w = d->LinesBox()->viewport()->width();
