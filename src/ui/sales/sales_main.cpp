@@ -30,9 +30,11 @@
 #include "domain/order_repository.h"
 #include "ui/sales/cart_item_renderer.h"
 #include "ui/sales/menu_option_selector.h"
+#include "ui/tables/table_order_help.h"
 
 #include <QDateTime>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -177,13 +179,44 @@ void TfrmSalesMain::BuildControls() {
   btnMore_->hide();
   pnlTableHeader_ = MakePanel(pnlOrderListHost_, Qt::white);
   pnlTableHeader_->hide();
-  auto* tableChip = MakeLabel(pnlTableHeader_, 8, true, "#D84E1D", Qt::AlignCenter);
-  tableChip->setObjectName(QStringLiteral("btnTableChip"));
-  tableChip->setStyleSheet(QStringLiteral(
-      "color:#D84E1D;background:#FEF0E8;border:1px solid #FDC593;border-radius:8px;"));
-  tableChip->setGeometry(16, 11, 52, 22);
+  const auto chip = [this](const Look& look) {
+    auto* b = new TAppTileButton(pnlTableHeader_);
+    Style(b, look);
+    b->SetCornerRadius(8);
+    b->setFont(AppFonts::UiFont(8, true));
+    return b;
+  };
+  const QColor tableChip(0xFE, 0xF0, 0xE8);
+  btnTableChip_ = chip({tableChip, tableChip, tableChip, QColor(0xD8, 0x4E, 0x1D), QColor(0xFD, 0xC5, 0x93)});
   lblTableName_ = MakeLabel(pnlTableHeader_, 10, true, "#D84E1D");
-  lblPrepaidAmount_ = MakeLabel(pnlTableHeader_, 10, true, "#12349A", Qt::AlignRight | Qt::AlignVCenter);
+  const QColor prepaidChip(0xE5, 0xF4, 0xFF);
+  btnPrepaidChip_ =
+      chip({prepaidChip, prepaidChip, prepaidChip, QColor(0x12, 0x34, 0x9A), QColor(0x74, 0xBA, 0xFD)});
+  btnPrepaidChip_->hide();
+  lblPrepaidAmount_ = MakeLabel(pnlTableHeader_, 10, true, "#12349A");
+  lblPrepaidAmount_->hide();
+  btnTableHelp_ = new TAppTileButton(pnlTableHeader_);
+  Style(btnTableHelp_, {Qt::white, QColor(0xF3, 0xF4, 0xF6), QColor(0xE6, 0xE9, 0xEE), QColor(0x67, 0x72, 0x80),
+                        QColor(0xE5, 0xE7, 0xEB)});
+  btnTableHelp_->SetCornerRadius(8);
+  btnTableHelp_->setFont(AppFonts::UiFont(10));
+  btnTableHelp_->setCursor(Qt::PointingHandCursor);
+  lblPrepaidLabel_ = MakeLabel(pnlOrderSummary_, 10, false, "#475769");
+  lblPrepaidValue_ = MakeLabel(pnlOrderSummary_, 10, false, "#1F2937", Qt::AlignRight | Qt::AlignVCenter);
+  lblPrepaidHint_ = MakeLabel(pnlOrderSummary_, 9, false, "#12349A");
+  for (QLabel* l : {lblPrepaidLabel_, lblPrepaidValue_, lblPrepaidHint_}) l->hide();
+  const QColor hover(0xF3, 0xF4, 0xF6), pressed(0xE6, 0xE9, 0xEE);
+  for (TAppTileButton** b : {&btnCartScrollUp_, &btnCartScrollDown_}) {
+    *b = new TAppTileButton(pnlOrderListHost_);
+    Style(*b, {Qt::white, hover, pressed, QColor(0x1F, 0x29, 0x37), QColor(0xE5, 0xE7, 0xEB)});
+    (*b)->SetCornerRadius(17);
+    (*b)->SetIconSpacing(0);
+    (*b)->SetImages(dmUiAssets::UiAssets()->DarkIcons);
+    (*b)->resize(34, 34);
+    (*b)->hide();
+  }
+  btnCartScrollUp_->SetImageIndex(10);
+  btnCartScrollDown_->SetImageIndex(9);
 
   // Product area.
   pnlProductGrid_ = new TAppRoundPanel(this);
@@ -265,8 +298,15 @@ void TfrmSalesMain::BuildControls() {
   connect(btnCoupon_, &TAppBaseButton::OnClick, this, [placeholder] { placeholder("쿠폰 기능은 다음 단계에서 연동합니다."); });
   connect(btnHold_, &TAppBaseButton::OnClick, this, [placeholder] { placeholder("보류 기능은 다음 단계에서 연동합니다."); });
   connect(btnCancel_, &TAppBaseButton::OnClick, this, [this] { HandleCancelClick(); });
+  connect(btnTableHelp_, &TAppBaseButton::OnClick, this, [this] { TfrmTableOrderHelp::Execute(window(), 2); });
+  connect(btnCartScrollUp_, &TAppBaseButton::OnClick, this, [this] { ScrollCart(-120); });
+  connect(btnCartScrollDown_, &TAppBaseButton::OnClick, this, [this] { ScrollCart(120); });
   for (TAppRoundPanel* panel : {pnlOrderList_, pnlProductGrid_})
     connect(panel, &TAppRoundPanel::OnClick, this, [this] { ClearLineSelection(); });
+  // A tap on the screen's background lets go of the selected cart line.
+  for (QWidget* w : {static_cast<QWidget*>(this), pnlProductGridHost_, pnlCategoryFilter_, sbProductGrid_,
+                     pnlOrderSummary_, pnlPaymentButtons_, pnlBottomActions_})
+    w->installEventFilter(this);
 }
 
 void TfrmSalesMain::InitializeStyles() {
@@ -336,8 +376,16 @@ void TfrmSalesMain::ApplyLanguage() {
   lblHeaderQuantity_->setText(LocalText(QStringLiteral("수량"), QStringLiteral("Qty")));
   lblHeaderPrice_->setText(LocalText(QStringLiteral("금액"), QStringLiteral("Amount")));
   lblDiscountLabel_->setText(LocalText(QStringLiteral("할인"), QStringLiteral("Discount")));
+  lblPrepaidLabel_->setText(LocalText(QStringLiteral("선결제"), QStringLiteral("Prepaid")));
+  lblPrepaidHint_->setText(LocalText(QStringLiteral("선결제 완료 · [결제] 버튼으로 마감하세요."),
+                                     QStringLiteral("Prepayment completed. Finish with the [Pay] button.")));
   lblSupplyLabel_->setText(LocalText(QStringLiteral("공급가액"), QStringLiteral("Supply Amount")));
+  btnMore_->setToolTip(LocalText(QStringLiteral("더보기"), QStringLiteral("More")));
+  btnTableChip_->SetCaption(LocalText(QStringLiteral("테이블"), QStringLiteral("Table")));
+  btnPrepaidChip_->SetCaption(LocalText(QStringLiteral("선결제"), QStringLiteral("Prepaid")));
+  btnTableHelp_->SetCaption(AppLocale::TextHelp());
   btnCategoryAll_->SetCaption(LocalText(QStringLiteral("전체"), QStringLiteral("All")));
+  btnCategoryAll_->setToolTip(QStringLiteral("all"));
   btnPayment_->SetCaption(LocalText(QStringLiteral("결제"), QStringLiteral("Pay")));
   btnOrderComplete_->SetCaption(LocalText(QStringLiteral("주문 완료"), QStringLiteral("Complete Order")));
   btnDiscount_->SetCaption(LocalText(QStringLiteral("할인"), QStringLiteral("Discount")));
@@ -347,6 +395,7 @@ void TfrmSalesMain::ApplyLanguage() {
   btnHold_->SetCaption(LocalText(QStringLiteral("보류"), QStringLiteral("Hold")));
   UpdateActionButtons();
   RefreshTotals();
+  UpdateTableHeader();
 }
 
 void TfrmSalesMain::LoadCatalog() {
@@ -524,8 +573,7 @@ void TfrmSalesMain::ArrangeLayout() {
   const int tableTop = isTableMode_ ? 44 : 0;
   pnlTableHeader_->setVisible(isTableMode_);
   pnlTableHeader_->setGeometry(0, 0, hw, 44);
-  lblTableName_->setGeometry(77, 11, std::max(24, hw - 77 - 110), 22);
-  lblPrepaidAmount_->setGeometry(hw - 116, 11, 100, 22);
+  LayoutTableHeader();
   pnlOrderHeader_->setGeometry(0, tableTop, hw, 48);
   lblHeaderProduct_->setGeometry(16, 0, 160, 47);
   lblHeaderQuantity_->setGeometry(hw - 140, 0, 60, 47);
@@ -542,17 +590,18 @@ void TfrmSalesMain::ArrangeLayout() {
   const int summaryH = pnlOrderSummary_->height();
   pnlOrderSummary_->setGeometry(0, hh - 80 - summaryH, hw, summaryH);
   sbOrderItems_->setGeometry(0, tableTop + 48, hw, std::max(0, hh - 80 - summaryH - 48 - tableTop));
-  if (isTableMode_ && btnMore_->isVisible()) {
+  if (isTableMode_ && !btnMore_->isHidden()) {
     const int g = (hw - 92) / 2;
     btnOrderComplete_->setGeometry(16, 18, g, 44);
     btnPayment_->setGeometry(16 + g + 8, 18, g, 44);
     btnMore_->setGeometry(16 + 2 * g + 16, 18, 44, 44);
-  } else if (btnOrderComplete_->isVisible()) {
+  } else if (!btnOrderComplete_->isHidden()) {
     const int g = (hw - 44) / 2;
     btnPayment_->setGeometry(16, 18, g, 44);
     btnOrderComplete_->setGeometry(16 + g + 12, 18, g, 44);
   } else {
     btnPayment_->setGeometry(16, 18, hw - 32, 44);
+    btnOrderComplete_->setGeometry(16, 18, 0, 0);
   }
 
   pnlProductGrid_->setGeometry(listWidth + 16, 16, std::max(0, w - listWidth - 32), std::max(0, h - 32));
@@ -580,6 +629,7 @@ void TfrmSalesMain::ArrangeLayout() {
   if (dutchPaySection_) dutchPaySection_->setGeometry(12, 12, pw, ph);
   LayoutCategoryButtons();
   cartRenderer_->Relayout();
+  UpdateCartScrollButtons();
   RepositionProductCards();
 }
 
@@ -591,7 +641,18 @@ void TfrmSalesMain::LayoutSummary() {
   lblDiscountLabel_->setGeometry(16, 44, 160, 17);
   lblDiscountValue_->setGeometry(valueX, 44, 120, 17);
   int dividerY = 100;
-  if (showTaxRows_) {
+  const bool taxRows = showTaxRows_ && !showPrepaidRows_;
+  if (showPrepaidRows_) {
+    // What is still open is the headline; the paid part sits under it.
+    pnlOrderSummary_->resize(pnlOrderSummary_->width(), 196);
+    dividerY = 96;
+    lblPrepaidLabel_->setGeometry(16, 148, 160, 17);
+    lblPrepaidValue_->setGeometry(valueX, 148, 120, 17);
+    if (showPrepaidHint_)
+      lblPrepaidHint_->setGeometry(16, 170, w - 32, 16);
+    else
+      lblPrepaidHint_->setGeometry(16, 170, 0, 0);
+  } else if (taxRows) {
     pnlOrderSummary_->resize(pnlOrderSummary_->width(), 196);
     lblSupplyLabel_->setGeometry(16, 72, 160, 17);
     lblSupplyValue_->setGeometry(valueX, 72, 120, 17);
@@ -601,7 +662,10 @@ void TfrmSalesMain::LayoutSummary() {
   } else {
     pnlOrderSummary_->resize(pnlOrderSummary_->width(), 180);
   }
-  for (QLabel* l : {lblSupplyLabel_, lblSupplyValue_, lblTaxLabel_, lblTaxValue_}) l->setVisible(showTaxRows_);
+  for (QLabel* l : {lblSupplyLabel_, lblSupplyValue_, lblTaxLabel_, lblTaxValue_}) l->setVisible(taxRows);
+  lblPrepaidLabel_->setVisible(showPrepaidRows_);
+  lblPrepaidValue_->setVisible(showPrepaidRows_);
+  lblPrepaidHint_->setVisible(showPrepaidRows_ && showPrepaidHint_);
   pnlTotalDivider_->setGeometry(16, dividerY, w - 32, 1);
   lblTotalLabel_->setGeometry(16, dividerY + 16, 160, 22);
   lblTotalValue_->setGeometry(w - 216, dividerY + 10, 200, 30);
@@ -635,6 +699,7 @@ void TfrmSalesMain::OpenEntry(const TSalesEntryContext& context) {
     isTableMode_ = false;
     tableId_.clear();
     tableName_.clear();
+    guestCount_ = 0;
     ResetOrder();
     reviewMode_ = true;
     if (!salesFlow_->LoadOrderIntoCart(context.OrderId, context.IsTableOrder))
@@ -658,12 +723,71 @@ void TfrmSalesMain::OpenEntry(const TSalesEntryContext& context) {
 
 void TfrmSalesMain::UpdateTableHeader() {
   pnlTableHeader_->setVisible(isTableMode_);
-  if (!isTableMode_) return;
-  lblTableName_->setText(tableName_);
-  const std::int64_t paid = salesFlow_->GetTablePaidAmount(tableId_);
-  lblPrepaidAmount_->setText(paid > 0 ? LocalText(QStringLiteral("선결제"), QStringLiteral("Prepaid")) +
-                                            QStringLiteral(" ") + AppMoney::FormatMoneyAmountInt(To32(paid))
-                                      : QString());
+  if (isTableMode_) {
+    btnTableHelp_->show();
+    lblTableName_->setText(tableName_);
+    const std::int32_t paid = To32(salesFlow_->GetTablePaidAmount(tableId_));
+    btnPrepaidChip_->setVisible(paid > 0);
+    lblPrepaidAmount_->setVisible(paid > 0);
+    lblPrepaidAmount_->setText(paid > 0 ? AppMoney::FormatMoneyAmountInt(paid) : QString());
+  }
+  LayoutTableHeader();
+}
+
+void TfrmSalesMain::LayoutTableHeader() {
+  int a = pnlOrderListHost_->width();
+  if (a < 1) a = pnlOrderList_->width();
+  pnlTableHeader_->setGeometry(0, 0, a, 44);
+  int helpWidth = 0;
+  if (!btnTableHelp_->isHidden()) {
+    helpWidth = AppTileButton::MeasureCaptionWidth(btnTableHelp_, 56, 12);
+    btnTableHelp_->setGeometry(a - helpWidth - 16, 8, helpWidth, 28);
+  }
+  const int chipWidth = AppTileButton::MeasureCaptionWidth(btnTableChip_, 28, 10);
+  btnTableChip_->setGeometry(16, 11, chipWidth, 22);
+  const int nameX = chipWidth + 21;
+  if (!btnPrepaidChip_->isHidden()) {
+    const int prepaidWidth = AppTileButton::MeasureCaptionWidth(btnPrepaidChip_, 28, 10);
+    const int right = helpWidth == 0 ? a - 16 : a - helpWidth - 24;
+    const int e = std::max(nameX + 24, right - prepaidWidth - 73);
+    lblTableName_->setGeometry(nameX, 11, std::max(24, e - nameX - 14), 22);
+    btnPrepaidChip_->setGeometry(e + 14, 11, prepaidWidth, 22);
+    lblPrepaidAmount_->setGeometry(e + prepaidWidth + 19, 11, 68, 22);
+  } else {
+    btnPrepaidChip_->setGeometry(16, 11, 0, 22);
+    lblPrepaidAmount_->setGeometry(16, 11, 0, 22);
+    lblTableName_->setGeometry(nameX, 11, std::max(24, a - nameX - 24 - helpWidth + (helpWidth == 0 ? 8 : 0)), 22);
+  }
+}
+
+void TfrmSalesMain::UpdateCartScrollButtons() {
+  const bool overflow = cartRenderer_->HasVerticalOverflow();
+  btnCartScrollUp_->setVisible(overflow);
+  btnCartScrollDown_->setVisible(overflow);
+  const QRect area = sbOrderItems_->geometry();
+  const int left = area.left() + (area.width() - 76) / 2;
+  const int top = area.top() + area.height() - 42;
+  btnCartScrollUp_->move(left, top);
+  btnCartScrollDown_->move(left + 42, top);
+  btnCartScrollUp_->raise();
+  btnCartScrollDown_->raise();
+}
+
+void TfrmSalesMain::ScrollCart(int delta) {
+  QScrollBar* bar = sbOrderItems_->verticalScrollBar();
+  bar->setValue(std::clamp(bar->value() + delta, 0, std::max(0, bar->maximum())));
+  UpdateCartScrollButtons();
+}
+
+bool TfrmSalesMain::eventFilter(QObject* watched, QEvent* event) {
+  // Only a press on the panel itself or on its captions counts: presses that a
+  // cart row or a button lets through on their way up are theirs.
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* panel = qobject_cast<QWidget*>(watched);
+    const QWidget* hit = panel ? panel->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) : nullptr;
+    if (panel && (!hit || qobject_cast<const QLabel*>(hit))) ClearLineSelection();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool TfrmSalesMain::Guard(bool allowed, const QString& message) {
@@ -725,7 +849,10 @@ void TfrmSalesMain::HandleProductCardClick(QWidget* sender) {
     item.BasePrice = card->Price();
   }
   if (!links.empty()) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick before EnsureOptionSelector"));
     EnsureOptionSelector();
+    AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick after EnsureOptionSelector"));
+    AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick before OpenForMenu"));
     optionSelector_->OpenForMenu(item, links);
     SetMode(1);
     AppLog::LogElapsed(QStringLiteral("[SalesMain] HandleProductCardClick after OpenForMenu"), start);
@@ -742,8 +869,11 @@ void TfrmSalesMain::HandleProductCardClick(QWidget* sender) {
 }
 
 void TfrmSalesMain::EnsureOptionSelector() {
+  AppLog::WriteLog(QStringLiteral("[SalesMain] EnsureOptionSelector enter assigned=%1")
+                       .arg(optionSelector_ ? QStringLiteral("True") : QStringLiteral("False")));
   if (optionSelector_) {
     optionSelector_->raise();
+    AppLog::WriteLog(QStringLiteral("[SalesMain] EnsureOptionSelector reuse existing selector"));
     return;
   }
   optionSelector_ = new TfraMenuOptionSelector(pnlProductGridHost_);
@@ -884,8 +1014,22 @@ void TfrmSalesMain::HandleCancelClick() {
   }
   ClearLineSelection();
   if (VclCompat::MessageDlg(QStringLiteral("현재 주문을 취소하시겠습니까?"), MsgDlg::Confirmation,
-                            MsgDlg::ButtonYes | MsgDlg::ButtonNo) == MsgResult::Yes)
-    ResetOrder();
+                            MsgDlg::ButtonYes | MsgDlg::ButtonNo) != MsgResult::Yes)
+    return;
+  ResetOrder();
+  if (!isTableMode_) return;
+  // The table keeps what it has stored: the cart goes back to it. An empty cart
+  // under a new order id would replace the stored items at the next save.
+  try {
+    salesFlow_->RestoreActiveTableOrder(tableId_, guestCount_);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] restoring the table order after cancel failed: ") + ExceptionText(e));
+    VclCompat::ShowMessage(LocalText(QStringLiteral("주문을 불러오지 못했습니다."), QStringLiteral("Failed to load the order.")) +
+                           QStringLiteral("\r\n") + ExceptionText(e));
+  }
+  RenderCart();
+  RefreshTotals();
+  UpdateActionButtons();
 }
 
 void TfrmSalesMain::ClearLineSelection() {
@@ -897,6 +1041,7 @@ void TfrmSalesMain::ClearLineSelection() {
 void TfrmSalesMain::RenderCart() {
   cartRenderer_->SetSelectedLine(selectedLineId_);
   cartRenderer_->Render(&salesFlow_->Cart().Lines());
+  UpdateCartScrollButtons();
 }
 
 void TfrmSalesMain::RefreshTotals() {
@@ -910,28 +1055,45 @@ void TfrmSalesMain::RefreshTotals() {
                                            : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
   lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
   lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
-  lblTaxLabel_->setText(salesFlow_->GetTaxLabel(totals));
-  lblTaxValue_->setText(FormatMoneyAmount(totals.TaxAmount));
-  const bool additive = !totals.TaxLines.empty() && totals.TaxLines.front().CalcMode == TTaxCalcMode::tcmAdditive;
-  lblSupplyLabel_->setText(additive ? LocalText(QStringLiteral("소계"), QStringLiteral("Subtotal"))
-                                    : LocalText(QStringLiteral("공급가액"), QStringLiteral("Supply Amount")));
-  lblSupplyValue_->setText(FormatMoneyAmount(totals.NetAmount));
-  lblTotalLabel_->setText(LocalText(QStringLiteral("결제 예정"), QStringLiteral("Amount Due")));
-  lblTotalValue_->setText(FormatMoneyAmount(totals.Total));
+  std::int32_t paid = 0;
+  std::int32_t due = To32(totals.Total);
+  bool settled = false;
   if (isTableMode_) {
-    const std::int64_t paid = salesFlow_->GetTablePaidAmount(tableId_);
-    if (paid > 0) {
-      lblTotalLabel_->setText(QStringLiteral("미결제 잔액"));
-      lblTotalValue_->setText(AppMoney::FormatMoneyAmountInt(AmountDue()));
-    }
-    UpdateTableHeader();
+    paid = To32(salesFlow_->GetTablePaidAmount(tableId_));
+    settled = salesFlow_->IsTableSettledByPrePayment(tableId_);
+    const std::int32_t balance = To32(salesFlow_->GetTableBalance(tableId_));
+    due = balance;
+    if (settled)
+      due = 0;
+    else if (paid < 1)
+      due = To32(totals.Total);
+    else if (balance < 1)
+      due = To32(std::max<std::int64_t>(0, totals.Total - paid));
   }
+  showPrepaidRows_ = isTableMode_ && paid > 0;
+  showPrepaidHint_ = showPrepaidRows_ && settled;
+  if (showPrepaidRows_) {
+    lblTotalLabel_->setText(QStringLiteral("미결제 잔액"));
+    lblTotalValue_->setText(AppMoney::FormatMoneyAmountInt(due));
+    lblPrepaidValue_->setText(AppMoney::FormatMoneyAmountInt(paid));
+  } else {
+    lblTaxLabel_->setText(salesFlow_->GetTaxLabel(totals));
+    lblTaxValue_->setText(FormatMoneyAmount(totals.TaxAmount));
+    const bool additive = !totals.TaxLines.empty() && totals.TaxLines.front().CalcMode == TTaxCalcMode::tcmAdditive;
+    lblSupplyLabel_->setText(additive ? LocalText(QStringLiteral("소계"), QStringLiteral("Subtotal"))
+                                      : LocalText(QStringLiteral("공급가액"), QStringLiteral("Supply Amount")));
+    lblSupplyValue_->setText(FormatMoneyAmount(totals.NetAmount));
+    lblTotalLabel_->setText(LocalText(QStringLiteral("결제 예정"), QStringLiteral("Amount Due")));
+    lblTotalValue_->setText(FormatMoneyAmount(totals.Total));
+  }
+  LayoutSummary();
+  UpdateTableHeader();
   ArrangeLayout();
 }
 
 void TfrmSalesMain::UpdateActionButtons() {
   if (reviewMode_) {
-    for (TAppTileButton* b : {btnPayment_, btnOrderComplete_, btnHold_}) b->hide();
+    for (TAppTileButton* b : {btnPayment_, btnOrderComplete_, btnHold_, btnMore_}) b->hide();
     for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_}) b->setEnabled(false);
     btnCancel_->setEnabled(true);
   } else {
@@ -939,22 +1101,34 @@ void TfrmSalesMain::UpdateActionButtons() {
     btnPayment_->SetCaption(LocalText(QStringLiteral("결제"), QStringLiteral("Pay")));
     btnOrderComplete_->setVisible(isTableMode_);
     btnMore_->setVisible(isTableMode_);
-    btnMore_->setEnabled(isTableMode_ && mode_ == 0);
+    btnOrderComplete_->SetCaption(LocalText(QStringLiteral("주문 완료"), QStringLiteral("Complete Order")));
     if (isTableMode_) {
       const std::int64_t balance = salesFlow_->GetTableBalance(tableId_);
       if (balance > 0 && balance < salesFlow_->GetCartTotals().Total)
         btnPayment_->SetCaption(LocalText(QStringLiteral("잔액 결제"), QStringLiteral("Pay Balance")));
     }
     btnHold_->show();
-    const bool d = mode_ == 2;
-    for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnHold_, btnCancel_, btnPayment_})
-      b->setEnabled(!d);
+    UpdateActionEnablement();
   }
   ArrangeLayout();
 }
 
+void TfrmSalesMain::UpdateActionEnablement() {
+  const bool splitOpen = mode_ == 2;
+  for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnHold_, btnCancel_, btnPayment_})
+    b->setEnabled(!splitOpen);
+  btnOrderComplete_->setEnabled(isTableMode_ && !splitOpen);
+  btnMore_->setEnabled(isTableMode_ && mode_ == 0);
+  if (reviewMode_)
+    for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_}) b->setEnabled(false);
+}
+
 void TfrmSalesMain::ResetOrder() {
   reviewMode_ = false;
+  if (mode_ == 2) {
+    dutchPaySection_->ClosePanel();
+    SetMode(0);
+  }
   if (optionSelector_) optionSelector_->CloseSelector();
   if (mode_ != 0) SetMode(0);
   selectedLineId_.clear();

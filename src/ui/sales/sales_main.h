@@ -58,6 +58,26 @@ class TfrmSalesMain : public QWidget {
   TAppTileButton* MoreButton() const { return btnMore_; }
   QLabel* TotalLabel() const { return lblTotalLabel_; }
   QLabel* TableNameLabel() const { return lblTableName_; }
+  TAppTileButton* TableChip() const { return btnTableChip_; }
+  TAppTileButton* PrepaidChip() const { return btnPrepaidChip_; }
+  QLabel* PrepaidAmount() const { return lblPrepaidAmount_; }
+  TAppTileButton* TableHelpButton() const { return btnTableHelp_; }
+  QWidget* TableHeader() const { return pnlTableHeader_; }
+  QLabel* PrepaidLabel() const { return lblPrepaidLabel_; }
+  QLabel* PrepaidValue() const { return lblPrepaidValue_; }
+  QLabel* PrepaidHint() const { return lblPrepaidHint_; }
+  QLabel* SupplyLabel() const { return lblSupplyLabel_; }
+  QLabel* TaxLabel() const { return lblTaxLabel_; }
+  TAppTileButton* CartScrollUpButton() const { return btnCartScrollUp_; }
+  TAppTileButton* CartScrollDownButton() const { return btnCartScrollDown_; }
+  QScrollArea* OrderItems() const { return sbOrderItems_; }
+  TAppTileButton* HoldButton() const { return btnHold_; }
+  TAppTileButton* CouponButton() const { return btnCoupon_; }
+  TAppTileButton* PrevPageButton() const { return btnPrevPage_; }
+  TAppTileButton* CategoryPrevButton() const { return btnCategoryPrev_; }
+  TAppTileButton* CategoryNextButton() const { return btnCategoryNext_; }
+  QWidget* Pager() const { return pnlPager_; }
+  QWidget* BottomActions() const { return pnlBottomActions_; }
   TAppTileButton* DiscountButton() const { return btnDiscount_; }
   TAppTileButton* CancelButton() const { return btnCancel_; }
   TAppTileButton* MemberButton() const { return btnMember_; }
@@ -66,6 +86,7 @@ class TfrmSalesMain : public QWidget {
   QLabel* SubtotalLabel() const { return lblSubtotalLabel_; }
   QLabel* TotalValue() const { return lblTotalValue_; }
   QLabel* DiscountValue() const { return lblDiscountValue_; }
+  QLabel* HeaderProductLabel() const { return lblHeaderProduct_; }
   QLabel* TaxValue() const { return lblTaxValue_; }
   QWidget* OrderList() const { return pnlOrderList_; }
   QWidget* OrderSummary() const { return pnlOrderSummary_; }
@@ -81,6 +102,7 @@ class TfrmSalesMain : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -114,6 +136,9 @@ class TfrmSalesMain : public QWidget {
   void RenderCart();
   void RefreshTotals();
   void UpdateActionButtons();
+  void UpdateActionEnablement();
+  void UpdateCartScrollButtons();
+  void ScrollCart(int delta);
   void ResetOrder();
   void LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line);
 
@@ -143,6 +168,7 @@ class TfrmSalesMain : public QWidget {
   void AfterTablePayment();
   void ReloadTableOrder();
   void UpdateTableHeader();
+  void LayoutTableHeader();
 
   std::unique_ptr<TSalesFlowService> salesFlow_;
   std::unique_ptr<TMenuCatalogService> menuCatalog_;
@@ -157,6 +183,10 @@ class TfrmSalesMain : public QWidget {
   QString selectedLineId_;
   bool editingLineOptions_ = false;
   bool showTaxRows_ = false;
+  // The totals show what the table has paid already, and the closing hint when
+  // pre-payments cover the whole order; set with the amounts, read by the layout.
+  bool showPrepaidRows_ = false;
+  bool showPrepaidHint_ = false;
   std::vector<TMenuCategoryInfo> categories_;
   std::vector<TMenuCatalogItem> menus_;
   std::vector<TAppCategoryButton*> categoryButtons_;
@@ -204,8 +234,16 @@ class TfrmSalesMain : public QWidget {
   TAppTileButton* btnOrderComplete_ = nullptr;
   TAppTileButton* btnMore_ = nullptr;
   QWidget* pnlTableHeader_ = nullptr;
+  TAppTileButton* btnTableChip_ = nullptr;
   QLabel* lblTableName_ = nullptr;
+  TAppTileButton* btnPrepaidChip_ = nullptr;
   QLabel* lblPrepaidAmount_ = nullptr;
+  TAppTileButton* btnTableHelp_ = nullptr;
+  QLabel* lblPrepaidLabel_ = nullptr;
+  QLabel* lblPrepaidValue_ = nullptr;
+  QLabel* lblPrepaidHint_ = nullptr;
+  TAppTileButton* btnCartScrollUp_ = nullptr;
+  TAppTileButton* btnCartScrollDown_ = nullptr;
   TAppRoundPanel* pnlProductGrid_ = nullptr;
   QWidget* pnlProductGridHost_ = nullptr;
   QWidget* pnlCategoryFilter_ = nullptr;
