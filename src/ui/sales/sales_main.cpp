@@ -889,10 +889,17 @@ void TfrmSalesMain::HandleOptionSelectorConfirm(const TMenuCatalogItem& item,
                                                 const std::vector<TCartLineOption>& options) {
   QString message;
   if (editingLineOptions_) {
-    if (!Guard(salesFlow_->CanReplaceLineOptions(TableKey(), mode_ == 2, selectedLineId_, options, message), message))
-      return;
-    salesFlow_->ReplaceLineOptions(selectedLineId_, options);
+    // The line the chooser was opened for: the cart stays tappable meanwhile, so
+    // the selection may have moved to another line or been let go.
+    const bool found = std::any_of(salesFlow_->Cart().Lines().begin(), salesFlow_->Cart().Lines().end(),
+                                   [this](const auto& l) { return AppText::SameText(l->LineId, editingLineId_); });
+    if (found) {
+      if (!Guard(salesFlow_->CanReplaceLineOptions(TableKey(), mode_ == 2, editingLineId_, options, message), message))
+        return;
+      salesFlow_->ReplaceLineOptions(editingLineId_, options);
+    }
     editingLineOptions_ = false;
+    editingLineId_.clear();
   } else {
     if (!Guard(salesFlow_->CanAddItem(TableKey(), mode_ == 2, message), message)) return;
     TCartLine* line = salesFlow_->Cart().AddLine(item.MenuId, item.Name, item.EffectiveTaxTreatment, 1, options,
@@ -908,6 +915,7 @@ void TfrmSalesMain::HandleOptionSelectorConfirm(const TMenuCatalogItem& item,
 
 void TfrmSalesMain::HandleOptionSelectorCancel() {
   editingLineOptions_ = false;
+  editingLineId_.clear();
   if (mode_ == 1) SetMode(0);
 }
 
@@ -954,6 +962,7 @@ void TfrmSalesMain::HandleEditOptions(const QString& lineId) {
   const auto links = menuCatalog_->ListMenuOptionGroupLinks(line->MenuId);
   if (links.empty()) return;
   editingLineOptions_ = true;
+  editingLineId_ = line->LineId;
   EnsureOptionSelector();
   optionSelector_->OpenForEdit(item, links, line->Options);
   SetMode(1);
@@ -1124,6 +1133,8 @@ void TfrmSalesMain::UpdateActionEnablement() {
 }
 
 void TfrmSalesMain::ResetOrder() {
+  // Leaving a review brings back the buttons of a sale.
+  const bool wasReview = reviewMode_;
   reviewMode_ = false;
   if (mode_ == 2) {
     dutchPaySection_->ClosePanel();
@@ -1133,9 +1144,11 @@ void TfrmSalesMain::ResetOrder() {
   if (mode_ != 0) SetMode(0);
   selectedLineId_.clear();
   editingLineOptions_ = false;
+  editingLineId_.clear();
   salesFlow_->StartNewOrder();
   RenderCart();
   RefreshTotals();
+  if (wasReview) UpdateActionButtons();
 }
 
 std::int32_t TfrmSalesMain::AmountDue() {
@@ -1204,8 +1217,16 @@ void TfrmSalesMain::RunPrePayment() {
   paymentInProgress_ = true;
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
-  if (TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method))
-    CompletePartialPayment(true, method, tenders);
+  bool paid = false;
+  try {
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+  } catch (const std::exception& e) {
+    // Nothing was stored; the guard must not stay on and lock the table's payments.
+    paymentInProgress_ = false;
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    return;
+  }
+  if (paid) CompletePartialPayment(true, method, tenders);
   if (!completion_) paymentInProgress_ = false;
 }
 

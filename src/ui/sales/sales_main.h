@@ -182,6 +182,7 @@ class TfrmSalesMain : public QWidget {
   bool paymentInProgress_ = false;
   QString selectedLineId_;
   bool editingLineOptions_ = false;
+  QString editingLineId_;
   bool showTaxRows_ = false;
   // The totals show what the table has paid already, and the closing hint when
   // pre-payments cover the whole order; set with the amounts, read by the layout.

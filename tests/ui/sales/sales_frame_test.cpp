@@ -282,3 +282,49 @@ TEST_F(SalesFrameTest, ATapOnTheBackgroundLetsGoOfTheSelectedLine) {
   Drain();
   EXPECT_TRUE(cart->SelectedLineId().isEmpty());
 }
+
+TEST_F(SalesFrameTest, CancellingAReviewBringsBackASaleThatCanBePaid) {
+  Tap(Card(QStringLiteral("아메리카노")));
+  const QString orderId = Screen().SalesFlow().OrderId;
+  Pay(PayCash);
+  Screen().OpenEntry(SalesFlowTypes::MakeOrderReviewContext(orderId, QString(), false));
+  ASSERT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+  ASSERT_FALSE(Screen().PayButton()->isVisible());
+
+  boxes_.Answer(MsgResult::Yes);
+  Tap(Screen().CancelButton());
+  EXPECT_TRUE(Screen().SalesFlow().Cart().Lines().empty());
+  EXPECT_TRUE(Screen().PayButton()->isVisible());
+  EXPECT_TRUE(Screen().HoldButton()->isVisible());
+  EXPECT_TRUE(Screen().DiscountButton()->isEnabled());
+  Tap(Card(QStringLiteral("아메리카노")));  // and the products answer again
+  EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+}
+
+TEST_F(SalesFrameTest, EditedOptionsGoToTheLineTheChooserWasOpenedFor) {
+  const auto choose = [this](int item) {
+    QCheckBox* box = Screen().OptionSelector()->ItemBox(0, item);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    Drain();
+    Tap(Screen().OptionSelector()->ConfirmButton());
+  };
+  Tap(Card(QStringLiteral("카페라떼")));
+  choose(0);  // regular
+  Tap(Card(QStringLiteral("아메리카노")));
+  TCartItemListRenderer* cart = Screen().CartRenderer();
+  ASSERT_EQ(cart->RowCount(), 2);
+  Tap(cart->Row(0));
+  Tap(cart->OptionsTile());
+  ASSERT_EQ(Screen().Mode(), 1);
+  Tap(cart->Row(1));  // the americano row is tapped while the chooser is open
+  choose(1);          // large
+  EXPECT_EQ(Screen().Mode(), 0);
+  const auto& lines = Screen().SalesFlow().Cart().Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0]->Options.size(), 1u);
+  EXPECT_EQ(lines[0]->Options[0].OptionItemId, QStringLiteral("i-large"));
+  EXPECT_TRUE(lines[1]->Options.empty());
+  EXPECT_EQ(Screen().TotalValue()->text(), QStringLiteral("10,000"));
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
