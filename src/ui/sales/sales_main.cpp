@@ -51,6 +51,9 @@ constexpr int kCardStep = 138;
 constexpr int kRowStep = 172;
 constexpr int kCardsPerPage = 12;
 constexpr int kContentWidth = 544;
+// A category button's key ("all" or the category id); kept off its tooltip,
+// which a mouse would show.
+constexpr const char* kCategoryKey = "categoryKey";
 // Receipt and kitchen ticket on one device: the printer gets this pause between them.
 constexpr int kSameDeviceGapMs = 500;
 
@@ -385,7 +388,7 @@ void TfrmSalesMain::ApplyLanguage() {
   btnPrepaidChip_->SetCaption(LocalText(QStringLiteral("선결제"), QStringLiteral("Prepaid")));
   btnTableHelp_->SetCaption(AppLocale::TextHelp());
   btnCategoryAll_->SetCaption(LocalText(QStringLiteral("전체"), QStringLiteral("All")));
-  btnCategoryAll_->setToolTip(QStringLiteral("all"));
+  btnCategoryAll_->setProperty(kCategoryKey, QStringLiteral("all"));
   btnPayment_->SetCaption(LocalText(QStringLiteral("결제"), QStringLiteral("Pay")));
   btnOrderComplete_->SetCaption(LocalText(QStringLiteral("주문 완료"), QStringLiteral("Complete Order")));
   btnDiscount_->SetCaption(LocalText(QStringLiteral("할인"), QStringLiteral("Discount")));
@@ -425,7 +428,7 @@ void TfrmSalesMain::RebuildCategoryButtons() {
   };
   style(btnCategoryAll_);
   btnCategoryAll_->setGeometry(0, 8, 130, 48);
-  btnCategoryAll_->setToolTip(QStringLiteral("all"));
+  btnCategoryAll_->setProperty(kCategoryKey, QStringLiteral("all"));
   for (const TMenuCategoryInfo& category : categories_) {
     auto* b = new TAppCategoryButton(pnlCategoryFilter_);
     style(b);
@@ -433,7 +436,7 @@ void TfrmSalesMain::RebuildCategoryButtons() {
     b->setGeometry(0, 8, 130, 48);
     b->SetCaption(category.Name);
     const QString key = category.CategoryId;
-    b->setToolTip(key);
+    b->setProperty(kCategoryKey, key);
     connect(b, &TAppBaseButton::OnClick, this, [this, key] {
       if (IsBusy()) return;
       ClearLineSelection();
@@ -480,10 +483,12 @@ void TfrmSalesMain::SelectCategory(const QString& key) {
   productPage_ = 0;
   int slot = 0;
   for (std::size_t i = 0; i < categoryButtons_.size(); ++i)
-    if (AppText::SameText(categoryButtons_[i]->toolTip(), key)) slot = static_cast<int>(i) + 1;
+    if (AppText::SameText(categoryButtons_[i]->property(kCategoryKey).toString(), key))
+      slot = static_cast<int>(i) + 1;
   categoryPage_ = slot / 4;
   btnCategoryAll_->SetActive(AppText::SameText(key, QStringLiteral("all")));
-  for (TAppCategoryButton* b : categoryButtons_) b->SetActive(AppText::SameText(b->toolTip(), key));
+  for (TAppCategoryButton* b : categoryButtons_)
+    b->SetActive(AppText::SameText(b->property(kCategoryKey).toString(), key));
   LayoutCategoryButtons();
   RebuildProducts();
 }
