@@ -117,6 +117,20 @@ QString StoreFailedMessage(const QString& method, const std::vector<TOrderPaymen
                                                           : PaymentError(ExceptionText(e));
 }
 
+// The card was charged but no attempt row could be written: the log is then the
+// only trace on this machine of what the terminal approved.
+void LogUnrecordedApprovals(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                            const std::exception& e) {
+  AppLog::WriteLog(QStringLiteral("[SalesMain] card approved but not recorded: method=%1 error=%2")
+                       .arg(method, ExceptionText(e)));
+  for (const TOrderPaymentEntry& t : tenders)
+    AppLog::WriteLog(QStringLiteral("[SalesMain] card approved but not recorded: tender method=%1 amount=%2 "
+                                    "approvalNo=%3 paidAt=%4")
+                         .arg(t.PaymentMethod)
+                         .arg(t.Amount)
+                         .arg(t.ApprovalNo, t.PaidAt.toString(Qt::ISODate)));
+}
+
 bool ValidMethod(const QString& method) {
   return AppText::SameText(method, QStringLiteral("cash")) || AppText::SameText(method, QStringLiteral("card")) ||
          AppText::SameText(method, QStringLiteral("mixed"));
@@ -1419,6 +1433,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
       attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method)
                              : salesFlow_->BeginExternalPayment(store, method);
     } catch (const std::exception& e) {
+      LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       voidApprovedCards();
       return;
@@ -1644,6 +1659,7 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
       attempt = salesFlow_->BeginDutchPayExternal(store, tableId_, method, guestCount_, request, quote,
                                                   request.TableOrderId);
     } catch (const std::exception& e) {
+      LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       return false;
     }
