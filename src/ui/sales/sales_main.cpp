@@ -5,6 +5,7 @@
 #include "core/app_log.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/cart_service.h"
@@ -129,6 +130,12 @@ void LogUnrecordedApprovals(const QString& method, const std::vector<TOrderPayme
                          .arg(t.PaymentMethod)
                          .arg(t.Amount)
                          .arg(t.ApprovalNo, t.PaidAt.toString(Qt::ISODate)));
+}
+
+// The newest payment attempt row: a part payment that fails with this unchanged
+// wrote no attempt, so nothing records the cards the popup had approved for it.
+std::int64_t LastAttemptRow() {
+  return Db().ExecScalarInt64(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM payment_attempts"));
 }
 
 bool ValidMethod(const QString& method) {
@@ -1256,11 +1263,19 @@ void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& metho
     return;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
+  const bool card = TSalesFlowService::IncludesCard(method, tenders);
+  const std::int64_t attemptsBefore = card ? LastAttemptRow() : 0;
   TPartialSettlementResult result;
   try {
     result = prePayment ? salesFlow_->CommitPrePayment(store, tableId_, tenders, method, guestCount_)
                         : salesFlow_->CommitBalancePayment(store, tableId_, tenders, method, guestCount_);
   } catch (const std::exception& e) {
+    if (card && LastAttemptRow() == attemptsBefore) {
+      LogUnrecordedApprovals(method, tenders, e);
+      VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
+      GiveBackApprovedCards(tenders);
+      return;
+    }
     VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
     return;
   }
@@ -1396,6 +1411,13 @@ void TfrmSalesMain::HandlePayClick() {
   if (!completion_) paymentInProgress_ = false;
 }
 
+void TfrmSalesMain::GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders) {
+  // Nothing stored records these approvals: they are voided rather than left as
+  // a charge the customer has no sale for.
+  const TCartTotals totals = salesFlow_->GetCartTotals();
+  TfrmPaymentPopup::VoidCardTenders(this, tenders, totals.Total, totals.TaxAmount, QStringLiteral("Payment.Complete"));
+}
+
 void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
   if (salesFlow_->Cart().Lines().empty()) {
     VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
@@ -1406,13 +1428,6 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
     return;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
-  // Until the attempt row is written nothing records the approved cards: a
-  // failure before that gives them back instead of leaving the customer charged.
-  const auto voidApprovedCards = [&] {
-    const TCartTotals totals = salesFlow_->GetCartTotals();
-    TfrmPaymentPopup::VoidCardTenders(this, tenders, totals.Total, totals.TaxAmount,
-                                      QStringLiteral("Payment.Complete"));
-  };
   TOrderDraft draft;
   QString previewText;
   QByteArray receipt;
@@ -1423,7 +1438,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
                                     TStoreContextService::ReceiptBarcodeEnabled(), previewText, 0, {}, receipt);
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    voidApprovedCards();
+    GiveBackApprovedCards(tenders);
     return;
   }
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
@@ -1435,7 +1450,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
-      voidApprovedCards();
+      GiveBackApprovedCards(tenders);
       return;
     }
     try {
@@ -1661,6 +1676,7 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
+      GiveBackApprovedCards(tenders);
       return false;
     }
     try {

@@ -97,6 +97,8 @@ class TfrmSalesMain : public QWidget {
   void HandlePayClick();
   // What Pay does once the popup has handed back the tenders.
   void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
+  // Voids the card approvals of a payment that could not be stored at all.
+  void GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders);
   void HandleDiscountClick();
   void HandleCancelClick();
 

@@ -1,8 +1,10 @@
 #include "../popups/card_script.h"
 #include "sales_screen_fixture.h"
 
+#include "data/table_layout_repository.h"
 #include "domain/cart_service.h"
 #include "domain/sales_flow_service.h"
+#include "ui/popups/sales_more_options_dialog.h"
 
 // A card approved at the terminal whose order cannot be written on this machine.
 TEST_F(SalesScreenTest, ACardApprovalThatCannotBeRecordedIsReportedAndLogged) {
@@ -35,4 +37,54 @@ TEST_F(SalesScreenTest, ACardApprovalThatCannotBeRecordedIsReportedAndLogged) {
   const QString log = PopupTest::LogText();
   EXPECT_TRUE(log.contains(QStringLiteral("card approved but not recorded: tender method=card amount=4500 approvalNo=") +
                            approvalNo));
+}
+
+// A card pre-payment at a table: when nothing of it could be stored the approval
+// is voided; when the attempt was stored it stays for recovery and is not voided.
+TEST_F(SalesScreenTest, ATablePrePaymentByCardIsVoidedOnlyWhenNothingOfItWasStored) {
+  TTableLayoutRepository layouts;
+  TTableLayoutInfo hall;
+  layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
+  TTableInfo table;
+  layouts.AddTable(hall.LayoutId, QStringLiteral("T1"), table, 10);
+  Screen().OnTableOrderClosed = [](QObject*) {};
+  table.GuestCount = 2;
+  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+  Tap(Card(QStringLiteral("아메리카노")));
+  Tap(Card(QStringLiteral("아메리카노")));
+  Tap(Screen().OrderCompleteButton());
+  table.HasActiveOrder = true;
+  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+  ScopedCardScript card;
+
+  const auto prePayByCard = [this] {
+    modals_.Push<TfrmSalesMoreOptions>([](TfrmSalesMoreOptions* d) { Tap(d->PrePaymentButton()); });
+    modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) {
+      Tap(p->CardButton());
+      Tap(p->KeypadButton(4));  // 5,000
+      for (int i = 0; i < 3; ++i) Tap(p->KeypadButton(10));
+      Tap(p->ActionButton());
+      Tap(p->CompleteConfirmButton());
+    });
+    Tap(Screen().MoreButton());
+  };
+
+  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER no_attempt BEFORE INSERT ON payment_attempts "
+                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  prePayByCard();
+  Db().ExecSql(QStringLiteral("DROP TRIGGER no_attempt"));
+  ASSERT_EQ(card.script.Voids().size(), 1u);
+  EXPECT_EQ(card.script.Voids()[0].Amount, 5000);
+  EXPECT_EQ(card.script.Voids()[0].ApprovalNo, QStringLiteral("A0001"));
+  EXPECT_TRUE(boxes_.Requests().back().Text.startsWith(QStringLiteral("카드 승인 후 로컬 주문 저장을 시작하지 못했습니다.")));
+  EXPECT_FALSE(Screen().PaymentInProgress());
+
+  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER no_payment BEFORE INSERT ON order_payments "
+                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  prePayByCard();
+  Db().ExecSql(QStringLiteral("DROP TRIGGER no_payment"));
+  EXPECT_EQ(card.script.Voids().size(), 1u);  // the second approval waits for recovery
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts WHERE recovery_status = 'required'")), 1);
+  EXPECT_TRUE(boxes_.Requests().back().Text.startsWith(QStringLiteral("카드 승인은 완료되었지만")));
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
 }
