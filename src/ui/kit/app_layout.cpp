@@ -1,11 +1,13 @@
 #include "ui/kit/app_layout.h"
 
+#include "ui/kit/app_ui_utils.h"
 #include "ui/kit/vcl_compat.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QUrl>
 #include <QWidget>
 
@@ -413,6 +415,23 @@ void SetPanelColor(QWidget* panel, const QColor& colour) {
   palette.setColor(QPalette::Window, colour);
   panel->setPalette(palette);
   panel->setAutoFillBackground(true);
+}
+
+QWidget* AppWidgets::MakePanel(QWidget* parent, const QColor& colour) {
+  auto* panel = new QWidget(parent);
+  SetPanelColor(panel, colour);
+  return panel;
+}
+
+QLabel* AppWidgets::MakeLabel(QWidget* parent, int pointSize, bool bold, const QColor& colour, Qt::Alignment align) {
+  auto* label = new QLabel(parent);
+  label->setFont(AppFonts::UiFont(pointSize, bold));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  label->setAlignment(align);
+  label->setTextFormat(Qt::PlainText);
+  return label;
 }
 
 bool AppFolderUtils::SelectFolder(QWidget* owner, const QString& caption, const QString& startFolder,

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QRect>
+#include <Qt>
 
 #include <vector>
 
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -84,6 +86,16 @@ class TAppFlexLayout {
 
 // A plain panel in one colour, the way the screens' containers look.
 void SetPanelColor(QWidget* panel, const QColor& colour);
+
+// The screens' plain building blocks, made in one call.
+namespace AppWidgets {
+// A new panel in one colour.
+QWidget* MakePanel(QWidget* parent, const QColor& colour);
+// A label in the UI font that shows its text as plain text (never as markup) in
+// the given colour, without a background of its own.
+QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold, const QColor& colour,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+}  // namespace AppWidgets
 
 // Folders: the selection dialog of the catalog import and export, and opening a
 // folder in the desktop's file browser.

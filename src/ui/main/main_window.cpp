@@ -27,13 +27,9 @@
 
 namespace {
 
-constexpr int kNavSales = 0, kNavTables = 1, kNavOrders = 2;
+using AppWidgets::MakePanel;
 
-QWidget* MakePanel(QWidget* parent, const QColor& colour) {
-  auto* panel = new QWidget(parent);
-  SetPanelColor(panel, colour);
-  return panel;
-}
+constexpr int kNavSales = 0, kNavTables = 1, kNavOrders = 2;
 
 void LogElapsed(const QString& text, const QElapsedTimer& timer) {
   AppLog::WriteLog(QStringLiteral("%1 (%2 ms)").arg(text).arg(timer.elapsed()));

@@ -22,11 +22,7 @@
 
 namespace {
 
-QWidget* MakePanel(QWidget* parent, const QColor& colour) {
-  auto* panel = new QWidget(parent);
-  SetPanelColor(panel, colour);
-  return panel;
-}
+using AppWidgets::MakePanel;
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QColor& colour, int pixelSize, bool bold) {
   auto* label = new QLabel(text, parent);

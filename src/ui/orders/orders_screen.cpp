@@ -36,6 +36,8 @@
 
 namespace {
 
+using AppWidgets::MakeLabel;
+
 constexpr int kRowHeight = 82;
 constexpr int kRowIndexRole = Qt::UserRole + 1;
 
@@ -52,18 +54,6 @@ QString UnrecordedApprovalCancelRefused() {
   return LocalText(QStringLiteral("카드 승인이 저장되지 않은 주문은 취소할 수 없습니다. 결제 복구를 먼저 진행해 주세요."),
                    QStringLiteral("An order whose card approval was not recorded cannot be cancelled. "
                                   "Recover the payment first."));
-}
-
-QLabel* MakeLabel(QWidget* parent, int points, bool bold, const QColor& colour,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(AppFonts::UiFont(points, bold));
-  label->setAlignment(align);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, colour);
-  label->setPalette(pal);
-  return label;
 }
 
 void SetLabelColour(QLabel* label, const QColor& colour) {

@@ -24,6 +24,9 @@
 
 namespace {
 
+using AppWidgets::MakeLabel;
+using AppWidgets::MakePanel;
+
 int gSettleMs = 400;
 
 const QColor kWhite(0xFF, 0xFF, 0xFF);
@@ -48,23 +51,6 @@ void Style(TAppTileButton* b, const TileLook& look, int pointSize = 12) {
 
 const TileLook kCashLook{kBlue, QColor(0x25, 0x78, 0xE9), QColor(0x12, 0x61, 0xD2), kWhite, kBlue};
 const TileLook kCardLook{kDark, QColor(0x2D, 0x37, 0x45), QColor(0x1B, 0x21, 0x2B), kWhite, kDark};
-
-QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold, const QColor& colour, Qt::Alignment align) {
-  auto* l = new QLabel(parent);
-  l->setFont(AppFonts::UiFont(pointSize, bold));
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, colour);
-  l->setPalette(p);
-  l->setAlignment(align);
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
-
-QWidget* MakePanel(QWidget* parent, const QColor& colour) {
-  auto* w = new QWidget(parent);
-  SetPanelColor(w, colour);
-  return w;
-}
 
 QString Money(std::int64_t amount) { return AppMoney::FormatMoneyAmount(amount); }
 

@@ -19,19 +19,12 @@
 
 namespace {
 
+using AppWidgets::MakeLabel;
+
 constexpr const char* kRowProperty = "cartRow";
 
 const QColor kSelectedRow(0xF0, 0xF5, 0xFF);
 const QColor kRow(0xFF, 0xFF, 0xFF);
-
-QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold, const char* colour, Qt::Alignment align) {
-  auto* l = new QLabel(parent);
-  l->setFont(AppFonts::UiFont(pointSize, bold));
-  l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QLatin1String(colour)));
-  l->setAlignment(align);
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
 
 // Amounts of a row are shown from 32-bit values; a product beyond that edge is
 // shown at the edge rather than wrapped into a wrong sign.

@@ -18,6 +18,8 @@
 
 namespace {
 
+using AppWidgets::MakePanel;
+
 const QColor kBlue(0x3B, 0x82, 0xF6);
 const QColor kMuted(0x6B, 0x72, 0x80);
 const QColor kLine(0xDE, 0xE2, 0xE7);
@@ -29,18 +31,9 @@ QString ColourText(const QColor& c) { return c.name(QColor::HexRgb); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int pointSize, bool bold, const QColor& colour,
                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* l = new QLabel(text, parent);
-  l->setFont(AppFonts::UiFont(pointSize, bold));
-  l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ColourText(colour)));
-  l->setAlignment(align);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = AppWidgets::MakeLabel(parent, pointSize, bold, colour, align);
+  l->setText(text);
   return l;
-}
-
-QWidget* MakePanel(QWidget* parent, const QColor& colour) {
-  auto* w = new QWidget(parent);
-  SetPanelColor(w, colour);
-  return w;
 }
 
 void StyleLightTile(TAppTileButton* b, const QColor& border, const QColor& text) {

@@ -20,19 +20,13 @@
 
 namespace {
 
+using AppWidgets::MakeLabel;
+
 void Log(const QString& text) { AppLog::WriteLog(QStringLiteral("[OptionSelector] ") + text); }
 
 QString TrueFalse(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 
 std::uint64_t TickMs() { return static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()); }
-
-QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold, const char* colour) {
-  auto* l = new QLabel(parent);
-  l->setFont(AppFonts::UiFont(pointSize, bold));
-  l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QLatin1String(colour)));
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
 
 constexpr const char* kTagProperty = "optionTag";
 

@@ -46,6 +46,9 @@
 
 namespace {
 
+using AppWidgets::MakeLabel;
+using AppWidgets::MakePanel;
+
 constexpr int kCardWidth = 130;
 constexpr int kCardHeight = 164;
 constexpr int kCardStep = 138;
@@ -74,22 +77,6 @@ QString ExceptionText(const std::exception& e) { return QString::fromUtf8(e.what
 std::int32_t To32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
-}
-
-QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold, const char* colour,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* l = new QLabel(parent);
-  l->setFont(AppFonts::UiFont(pointSize, bold));
-  l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QLatin1String(colour)));
-  l->setAlignment(align);
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
-
-QWidget* MakePanel(QWidget* parent, const QColor& colour) {
-  auto* w = new QWidget(parent);
-  SetPanelColor(w, colour);
-  return w;
 }
 
 struct Look {
