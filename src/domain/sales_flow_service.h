@@ -95,6 +95,10 @@ class TSalesFlowService {
   // screen asks before it charges a card; both payment roads ask again before
   // they write.
   void EnsureOrderNotPaid();
+  // The same for a table's parts: refuses (AppError) when a part payment of the
+  // table's running order has a card attempt whose sale was never completed, so
+  // the same share is not charged again before that approval is recovered.
+  void EnsureTablePartsSettled(const QString& tableId);
 
   // Counter payment. Cash (no card tender):
   void FinalizeLocal(const QString& storeProfileId, const QString& paymentMethod,

@@ -107,6 +107,21 @@ QString TSalesFlowService::GetActiveTableOrderId(const QString& tableId) {
   return snapshot.Found ? snapshot.TableOrderId : QString();
 }
 
+void TSalesFlowService::EnsureTablePartsSettled(const QString& tableId) {
+  const QString sessionId = GetActiveTableOrderId(tableId);
+  if (sessionId.isEmpty()) return;
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT o.display_order_no FROM payment_attempts p JOIN orders o ON o.order_id = p.order_id "
+      "WHERE p.finalization_status <> 'finalized' AND o.parent_table_order_id = :session_id LIMIT 1"));
+  q.Bind("session_id", sessionId);
+  if (!q.Step()) return;
+  const QString label = q.Text(0);
+  q.Reset();
+  throw AppError(QStringLiteral("Order %1 of this table has a card payment whose sale was not completed; "
+                                "check the approval before charging again.")
+                     .arg(label));
+}
+
 std::int64_t TSalesFlowService::GetTableBalance(const QString& tableId) {
   return TDutchPayService::GetTableBalance(tableId);
 }

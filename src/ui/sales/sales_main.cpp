@@ -142,6 +142,7 @@ TfrmSalesMain::TfrmSalesMain(QWidget* owner) : QWidget(owner) {
   kitchenTimer_ = new QTimer(this);
   kitchenTimer_->setSingleShot(true);
   connect(kitchenTimer_, &QTimer::timeout, this, [this] {
+    setEnabled(true);
     PrintKitchenTicket(pendingKitchen_);
     FinishCompletion();
   });
@@ -1210,6 +1211,16 @@ void TfrmSalesMain::HandleMoreClick() {
   if (dialog.SelectedOption() == QStringLiteral("dutch_pay")) RunDutchPay();
 }
 
+bool TfrmSalesMain::TablePartsSettledOrWarn() {
+  try {
+    salesFlow_->EnsureTablePartsSettled(tableId_);
+    return true;
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    return false;
+  }
+}
+
 void TfrmSalesMain::RunPrePayment() {
   ClearLineSelection();
   if (paymentInProgress_ || !isTableMode_) return;
@@ -1218,11 +1229,18 @@ void TfrmSalesMain::RunPrePayment() {
     return;
   }
   if (!SaveTableOrderForAction()) return;
-  const std::int32_t due = To32(salesFlow_->GetTableDueAmount(tableId_));
+  const std::int64_t due64 = salesFlow_->GetTableDueAmount(tableId_);
+  if (due64 > std::numeric_limits<std::int32_t>::max()) {
+    // As at Pay: the popup takes 32-bit amounts, so a larger bill is refused, not cut.
+    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
+    return;
+  }
+  const std::int32_t due = static_cast<std::int32_t>(due64);
   if (due < 1) {
     VclCompat::ShowMessage(QStringLiteral("선결제할 금액이 없습니다."));
     return;
   }
+  if (!TablePartsSettledOrWarn()) return;
   const TCartTotals totals = salesFlow_->GetCartTotals();
   TPaymentPopupOptions options;
   options.PrePayment = true;
@@ -1364,6 +1382,7 @@ void TfrmSalesMain::HandlePayClick() {
   // would only be refused after the customer was charged.
   try {
     salesFlow_->EnsureOrderNotPaid();
+    if (isTableMode_) salesFlow_->EnsureTablePartsSettled(tableId_);
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
@@ -1502,9 +1521,12 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
     }
   }
   if (hasKitchen && PrinterTypes::SameConnection(receiptProfile, kitchen)) {
-    // The same device needs a pause between the two jobs; the window keeps
-    // running meanwhile, and the payment guard stays on until it is all done.
+    // The same device needs a pause between the two jobs. The screen takes no
+    // input meanwhile: the cart on it is the one just paid, and a tap on
+    // "주문 완료", a discount or a product would act on a sale that is already
+    // stored (reopening a paid table, or editing lines about to be freed).
     pendingKitchen_ = kitchen;
+    setEnabled(false);
     kitchenTimer_->start(kSameDeviceGapMs);
     return;
   }
@@ -1583,7 +1605,10 @@ TDutchPaySessionInfo TfrmSalesMain::BuildDutchSessionInfo() {
   info.TableOrderId = salesFlow_->GetActiveTableOrderId(tableId_);
   info.GuestCount = guestCount_;
   info.Balance = salesFlow_->GetTableBalance(tableId_);
-  if (info.Balance <= 0) info.Balance = salesFlow_->GetCartTotals().Total;
+  // Only a table with nothing paid yet falls back to its cart; one that its
+  // pre-payments settled owes nothing, and splitting its total would charge it twice.
+  if (info.Balance <= 0 && salesFlow_->GetTablePaidAmount(tableId_) <= 0)
+    info.Balance = salesFlow_->GetCartTotals().Total;
   if (!AppText::IsBlank(info.TableOrderId)) {
     info.PaidShareCount = TDutchPayService::GetPaidShareCount(info.TableOrderId);
     info.LastGuestCount = TDutchPayService::GetLastEqualSplitGuestCount(info.TableOrderId);
@@ -1597,6 +1622,12 @@ void TfrmSalesMain::OpenDutchPay() {
   const TDutchPaySessionInfo info = BuildDutchSessionInfo();
   if (info.Balance <= 0) {
     VclCompat::ShowMessage(QStringLiteral("테이블 잔액이 없습니다."));
+    return;
+  }
+  // The panel quotes in 32-bit amounts; later parts only make them smaller.
+  if (info.Balance > std::numeric_limits<std::int32_t>::max() ||
+      salesFlow_->GetCartTotals().Total > std::numeric_limits<std::int32_t>::max()) {
+    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
     return;
   }
   dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().GetOrderDiscount(),
@@ -1617,6 +1648,7 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
     VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
     return;
   }
+  if (!TablePartsSettledOrWarn()) return;
   paymentInProgress_ = true;
   std::vector<TOrderPaymentEntry> tenders;
   QString method;

@@ -99,6 +99,9 @@ class TfrmSalesMain : public QWidget {
   void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   // Voids the card approvals of a payment that could not be stored at all.
   void GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders);
+  // False, after telling the cashier, when a part of this table took a card
+  // payment whose sale was never stored: that is recovered before more is charged.
+  bool TablePartsSettledOrWarn();
   void HandleDiscountClick();
   void HandleCancelClick();
 

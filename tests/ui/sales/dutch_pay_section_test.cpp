@@ -539,7 +539,7 @@ TEST_F(DutchPayScreenTest, ThePanelOpensOnlyOverATableThatStillOwesAndCancelRetu
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE parent_table_order_id = '%1'").arg(sessionId_)), 0);
 }
 
-TEST_F(DutchPayScreenTest, AFailedPartLeavesTheTableAsItWasAndTheNextTryGoesThrough) {
+TEST_F(DutchPayScreenTest, AFailedPartLeavesTheTableAsItWasAndAnUnrecoveredCardHoldsTheNextTry) {
   FakeTcpPrinter receipt;
   SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
   OpenTableWithPanel();
@@ -587,8 +587,20 @@ TEST_F(DutchPayScreenTest, AFailedPartLeavesTheTableAsItWasAndTheNextTryGoesThro
     EXPECT_EQ(Panel().AmountText(), QStringLiteral("6000"));
   }
 
-  // Once the database takes writes again, the same part is paid once.
+  // The database takes writes again, but the card part's approval waits for
+  // recovery: the customer paid it, so the same share is not taken a second time.
   Db().ExecSql(QStringLiteral("DROP TRIGGER refuse_settlement"));
+  const std::size_t before = boxes_.Requests().size();
+  Tap(Panel().ProceedButton());
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);  // no popup
+  ASSERT_EQ(boxes_.Requests().size(), before + 1);
+  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("check the approval before charging again")));
+  EXPECT_EQ(DbBalance(), 24000);
+  EXPECT_FALSE(Screen().PaymentInProgress());
+
+  // Once that approval is recovered, the next part is paid once.
+  Db().ExecSql(QStringLiteral("UPDATE payment_attempts SET finalization_status = 'finalized', "
+                              "recovery_status = 'none'"));
   EXPECT_EQ(PayPart(PayCash), 6000);
   EXPECT_EQ(DbBalance(), 18000);
   EXPECT_EQ(Settlements(QStringLiteral("amount_split")), 1);

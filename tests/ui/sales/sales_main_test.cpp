@@ -176,6 +176,71 @@ TEST_F(SalesScreenTest, OneDeviceGetsTheKitchenTicketAfterATimerAndPayWaitsForIt
   EXPECT_TRUE(boxes_.Requests().empty());
 }
 
+TEST_F(SalesScreenTest, WhileTheKitchenTicketWaitsAPaidTableCannotBeReopenedOrEdited) {
+  FakeTcpPrinter printer;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), printer.Port());
+  SavePrinter(QStringLiteral("k1"), QStringLiteral("kitchen"), printer.Port());
+  TTableLayoutRepository layouts;
+  TTableLayoutInfo hall;
+  layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
+  TTableInfo table;
+  layouts.AddTable(hall.LayoutId, QStringLiteral("T1"), table, 10);
+  int closed = 0;
+  Screen().OnTableOrderClosed = [&](QObject*) { ++closed; };
+  table.GuestCount = 2;
+  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+  Tap(Card(QStringLiteral("아메리카노")));
+  modals_.Push<TfrmPaymentPopup>(PayCash);
+  Tap(Screen().PayButton());
+  ASSERT_EQ(printer.WaitForJobs(1, 1000).size(), 1u);
+  // The receipt is out and the ticket waits: taps on the paid table do nothing.
+  Tap(Screen().OrderCompleteButton());
+  Tap(Screen().DiscountButton());
+  Tap(Card(QStringLiteral("카페라떼")));
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+  EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+  bool previewed = false;
+  modals_.Push<TfrmReceiptPreview>([&](TfrmReceiptPreview* p) {
+    previewed = true;
+    p->reject();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return previewed; }, 5000));
+  Drain();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE payment_status = 'paid'")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM table_orders WHERE status = 'active'")), 0);
+  EXPECT_TRUE(Screen().isEnabled());
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(SalesScreenTest, ATableItsPrePaymentSettledHasNothingLeftToSplit) {
+  TTableLayoutRepository layouts;
+  TTableLayoutInfo hall;
+  layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
+  TTableInfo table;
+  layouts.AddTable(hall.LayoutId, QStringLiteral("T1"), table, 10);
+  Screen().OnTableOrderClosed = [](QObject*) {};
+  table.GuestCount = 2;
+  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+  Tap(Card(QStringLiteral("아메리카노")));
+  modals_.Push<TfrmSalesMoreOptions>([](TfrmSalesMoreOptions* d) { Tap(d->PrePaymentButton()); });
+  modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) {  // the whole 4,500 ahead
+    for (int key : {3, 4, 10, 10}) Tap(p->KeypadButton(key));
+    Tap(p->ActionButton());
+    Tap(p->CompleteConfirmButton());
+  });
+  modals_.Push<TfrmReceiptPreview>([](TfrmReceiptPreview* p) { p->reject(); });
+  Tap(Screen().MoreButton());
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM order_payments")), 1);
+
+  modals_.Push<TfrmSalesMoreOptions>([](TfrmSalesMoreOptions* d) { Tap(d->DutchPayButton()); });
+  Tap(Screen().MoreButton());
+  EXPECT_EQ(Screen().Mode(), 0);
+  ASSERT_FALSE(boxes_.Requests().empty());
+  EXPECT_EQ(boxes_.Requests().back().Text, QStringLiteral("테이블 잔액이 없습니다."));
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+}
+
 TEST_F(SalesScreenTest, OptionsDiscountsAndCartEditing) {
   Tap(Card(QStringLiteral("카페라떼")));
   ASSERT_TRUE(Screen().OptionSelector() && Screen().OptionSelector()->isVisible());
