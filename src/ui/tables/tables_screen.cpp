@@ -249,6 +249,10 @@ void TfrmTablesMain::LoadTablesFromDatabase() {
 bool TfrmTablesMain::SelectLayout(int index) {
   if (index < 0 || index >= static_cast<int>(layouts_.size())) return false;
   const std::uint64_t start = Clock::Current().TickMs();
+  // Read first: a read that fails leaves the shown group, its cards and the
+  // highlighted table as they were.
+  std::vector<TTableInfo> tables;
+  repository_->ListTables(layouts_[static_cast<std::size_t>(index)].LayoutId, tables);
   selectedLayoutIndex_ = index;
   // In a mode the highlighted table is kept, by its id: the same index in the new
   // group's list is another table.
@@ -257,8 +261,7 @@ bool TfrmTablesMain::SelectLayout(int index) {
     keptTableId = tables_[static_cast<std::size_t>(selectedTableIndex_)].TableId;
   selectedTableIndex_ = -1;
   pageIndex_ = 0;
-  tables_.clear();
-  repository_->ListTables(layouts_[static_cast<std::size_t>(index)].LayoutId, tables_);
+  tables_ = std::move(tables);
   for (std::size_t i = 0; i < tables_.size() && !keptTableId.isEmpty(); ++i)
     if (AppText::SameText(tables_[i].TableId, keptTableId)) selectedTableIndex_ = static_cast<int>(i);
   AppLog::LogElapsed(QStringLiteral("Tables.SelectLayout: tables=%1 move=%2")

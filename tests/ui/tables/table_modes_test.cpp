@@ -532,3 +532,21 @@ TEST_F(FloorDbTest, TappingATableInTheWindowOpensItsOrderInTheSalesScreen) {
 }
 
 }  // namespace
+
+TEST_F(TableModesTest, AGroupThatCannotBeReadLeavesTheShownGroupAsItWas) {
+  ASSERT_EQ(screen_.Layouts().size(), 2u);
+  ASSERT_EQ(screen_.SelectedLayoutIndex(), 0);
+  Exec("ALTER TABLE restaurant_tables RENAME TO restaurant_tables_away");
+  Tap(screen_.GroupButtons()[1]);  // the terrace cannot be read
+  Exec("ALTER TABLE restaurant_tables_away RENAME TO restaurant_tables");
+  ASSERT_EQ(Boxes(), 1);  // the error is shown
+  EXPECT_EQ(screen_.SelectedLayoutIndex(), 0);
+  EXPECT_TRUE(screen_.GroupButtons()[0]->Active());
+  ASSERT_EQ(screen_.Tables().size(), 4u);
+  // The hall's cards still open their tables.
+  QString opened;
+  QObject::connect(&screen_, &TfrmTablesMain::OnOpenTableOrder,
+                   [&opened](QWidget*, const TTableInfo& table) { opened = table.TableId; });
+  TapTable("t2");
+  EXPECT_EQ(opened, QStringLiteral("t2"));
+}
