@@ -96,6 +96,22 @@ TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStays
   EXPECT_EQ(boxes_.Requests()[1].Text,
             QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n주방 주문서 출력에 실패했습니다.\r\n주방 "
                            "프린터 연결 상태를 확인해 주세요."));
+
+  // Both printers off: one message, the receipt's reason (the connection error)
+  // first, then the kitchen's paragraph.
+  const int off = FakeTcpPrinter::UnusedPort();
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), off);
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(PayCash);
+  ASSERT_EQ(boxes_.Requests().size(), 3u);
+  const QString both = boxes_.Requests()[2].Text;
+  EXPECT_TRUE(both.startsWith(QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\nPrinter 127.0.0.1:%1 "
+                                             "cannot be reached")
+                                  .arg(off)))
+      << both.toStdString();
+  EXPECT_TRUE(both.endsWith(
+      QStringLiteral("\r\n\r\n주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.")));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE payment_status = 'paid'")), 3);
 }
 
 TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTheCard) {
