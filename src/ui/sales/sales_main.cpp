@@ -407,7 +407,6 @@ void TfrmSalesMain::ApplyLanguage() {
   btnHold_->SetCaption(LocalText(QStringLiteral("보류"), QStringLiteral("Hold")));
   UpdateActionButtons();
   RefreshTotals();
-  UpdateTableHeader();
 }
 
 void TfrmSalesMain::LoadCatalog() {
@@ -731,21 +730,16 @@ void TfrmSalesMain::OpenEntry(const TSalesEntryContext& context) {
   UpdateActionButtons();
   RenderCart();
   RefreshTotals();
-  UpdateTableHeader();
-  ArrangeLayout();
 }
 
-void TfrmSalesMain::UpdateTableHeader() {
+void TfrmSalesMain::UpdateTableHeader(std::int32_t paid) {
   pnlTableHeader_->setVisible(isTableMode_);
-  if (isTableMode_) {
-    btnTableHelp_->show();
-    lblTableName_->setText(tableName_);
-    const std::int32_t paid = To32(salesFlow_->GetTablePaidAmount(tableId_));
-    btnPrepaidChip_->setVisible(paid > 0);
-    lblPrepaidAmount_->setVisible(paid > 0);
-    lblPrepaidAmount_->setText(paid > 0 ? AppMoney::FormatMoneyAmountInt(paid) : QString());
-  }
-  LayoutTableHeader();
+  if (!isTableMode_) return;
+  btnTableHelp_->show();
+  lblTableName_->setText(tableName_);
+  btnPrepaidChip_->setVisible(paid > 0);
+  lblPrepaidAmount_->setVisible(paid > 0);
+  lblPrepaidAmount_->setText(paid > 0 ? AppMoney::FormatMoneyAmountInt(paid) : QString());
 }
 
 void TfrmSalesMain::LayoutTableHeader() {
@@ -1078,24 +1072,16 @@ void TfrmSalesMain::RefreshTotals() {
                                            : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
   lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
   lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
-  std::int32_t paid = 0;
-  std::int32_t due = To32(totals.Total);
-  bool settled = false;
-  if (isTableMode_) {
-    paid = To32(salesFlow_->GetTablePaidAmount(tableId_));
-    settled = salesFlow_->IsTableSettledByPrePayment(tableId_);
-    const std::int32_t balance = To32(salesFlow_->GetTableBalance(tableId_));
-    due = balance;
-    if (settled)
-      due = 0;
-    else if (paid < 1)
-      due = To32(totals.Total);
-    else if (balance < 1)
-      due = To32(std::max<std::int64_t>(0, totals.Total - paid));
-  }
+  // This runs at every tap on the cart: the table's balance and settled state are
+  // read only when it has paid something, the one case that shows them.
+  const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
   showPrepaidRows_ = isTableMode_ && paid > 0;
-  showPrepaidHint_ = showPrepaidRows_ && settled;
+  showPrepaidHint_ = showPrepaidRows_ && salesFlow_->IsTableSettledByPrePayment(tableId_);
   if (showPrepaidRows_) {
+    const std::int32_t balance = To32(salesFlow_->GetTableBalance(tableId_));
+    const std::int32_t due = showPrepaidHint_ ? 0
+                             : balance >= 1   ? balance
+                                              : To32(std::max<std::int64_t>(0, totals.Total - paid));
     lblTotalLabel_->setText(QStringLiteral("미결제 잔액"));
     lblTotalValue_->setText(AppMoney::FormatMoneyAmountInt(due));
     lblPrepaidValue_->setText(AppMoney::FormatMoneyAmountInt(paid));
@@ -1109,8 +1095,8 @@ void TfrmSalesMain::RefreshTotals() {
     lblTotalLabel_->setText(LocalText(QStringLiteral("결제 예정"), QStringLiteral("Amount Due")));
     lblTotalValue_->setText(FormatMoneyAmount(totals.Total));
   }
-  LayoutSummary();
-  UpdateTableHeader();
+  UpdateTableHeader(paid);
+  // Lays out the summary and the table header with what they now show.
   ArrangeLayout();
 }
 
@@ -1351,7 +1337,6 @@ void TfrmSalesMain::ReloadTableOrder() {
   RenderCart();
   RefreshTotals();
   UpdateActionButtons();
-  UpdateTableHeader();
 }
 
 void TfrmSalesMain::HandlePayClick() {

@@ -172,7 +172,9 @@ class TfrmSalesMain : public QWidget {
                           std::int32_t remainingAfter);
   void AfterTablePayment();
   void ReloadTableOrder();
-  void UpdateTableHeader();
+  // The header's texts for what the table has paid (RefreshTotals reads it); the
+  // caller lays the header out afterwards.
+  void UpdateTableHeader(std::int32_t paid);
   void LayoutTableHeader();
 
   std::unique_ptr<TSalesFlowService> salesFlow_;
