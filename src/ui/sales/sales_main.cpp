@@ -1583,10 +1583,14 @@ void TfrmSalesMain::RunDutchPay() {
   }
 }
 
+QString TfrmSalesMain::DutchTableName() const {
+  return AppText::IsBlank(entryContext_.TableName) ? tableName_ : entryContext_.TableName;
+}
+
 TDutchPaySessionInfo TfrmSalesMain::BuildDutchSessionInfo() {
   TDutchPaySessionInfo info;
   info.TableId = tableId_;
-  info.TableName = AppText::IsBlank(entryContext_.TableName) ? tableName_ : entryContext_.TableName;
+  info.TableName = DutchTableName();
   info.TableOrderId = salesFlow_->GetActiveTableOrderId(tableId_);
   info.GuestCount = guestCount_;
   info.Balance = salesFlow_->GetTableBalance(tableId_);
@@ -1610,13 +1614,13 @@ void TfrmSalesMain::OpenDutchPay() {
     return;
   }
   // The panel quotes in 32-bit amounts; later parts only make them smaller.
-  if (info.Balance > std::numeric_limits<std::int32_t>::max() ||
-      salesFlow_->GetCartTotals().Total > std::numeric_limits<std::int32_t>::max()) {
+  const std::int64_t cartTotal = salesFlow_->GetCartTotals().Total;
+  if (info.Balance > std::numeric_limits<std::int32_t>::max() || cartTotal > std::numeric_limits<std::int32_t>::max()) {
     VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
     return;
   }
   dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().GetOrderDiscount(),
-                                  To32(salesFlow_->GetCartTotals().Total), To32(info.Balance));
+                                  To32(cartTotal), To32(info.Balance));
   dutchPaySection_->Open(info);
   SetMode(2);
 }
@@ -1639,9 +1643,8 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   QString method;
   bool paid = false;
   try {
-    const TDutchPaySessionInfo info = BuildDutchSessionInfo();
     TDutchPayContext context;
-    TDutchPayService::BuildContext(request, quote, info.TableName, context);
+    TDutchPayService::BuildContext(request, quote, DutchTableName(), context);
     const TCartTotals totals = salesFlow_->GetCartTotals();
     TPaymentPopupOptions options;
     TfrmPaymentPopup::InitPaymentContext(options);

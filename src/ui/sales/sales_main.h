@@ -162,6 +162,8 @@ class TfrmSalesMain : public QWidget {
   void OpenDutchPay();
   void CloseDutchPay();
   TDutchPaySessionInfo BuildDutchSessionInfo();
+  // The table's name as the split payment shows and prints it.
+  QString DutchTableName() const;
   void HandleDutchPayRequest(const TDutchPayRequest& request, const TDutchPayQuote& quote);
   // True when the part payment was stored (its receipt is then under way).
   bool CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& method,
