@@ -329,7 +329,7 @@ void TfrmPaymentPopup::VoidCardTenders(QWidget* owner, const std::vector<TOrderP
   QStringList failures;
   for (const TOrderPaymentEntry& card : tenders) {
     if (!AppText::SameText(card.PaymentMethod, QStringLiteral("card"))) continue;
-    const std::int64_t vat = vatAmount > 0 && amountDue > 0 ? vatAmount * card.Amount / amountDue : 0;
+    const std::int64_t vat = TPaymentPopupModel::VatShare(vatAmount, amountDue, card.Amount);
     QString outcome;
     try {
       std::unique_ptr<IPaymentCardService> service = PaymentPopupCard::Create();

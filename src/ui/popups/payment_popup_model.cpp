@@ -179,8 +179,12 @@ bool TPaymentPopupModel::TakeCash() {
 }
 
 std::int64_t TPaymentPopupModel::VatShare(std::int64_t amount) const {
-  if (options_.VatAmount <= 0 || amountDue_ <= 0) return 0;
-  return static_cast<std::int64_t>(options_.VatAmount) * amount / amountDue_;
+  return VatShare(options_.VatAmount, amountDue_, amount);
+}
+
+std::int64_t TPaymentPopupModel::VatShare(std::int64_t vatAmount, std::int64_t amountDue, std::int64_t amount) {
+  if (vatAmount <= 0 || amountDue <= 0) return 0;
+  return vatAmount * amount / amountDue;
 }
 
 TPaymentPopupModel::CardOutcome TPaymentPopupModel::TakeCard(IPaymentCardService& service) {

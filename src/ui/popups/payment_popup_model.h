@@ -104,6 +104,8 @@ class TPaymentPopupModel {
   // VatAmount × amount ÷ amount due, the product in 64 bits, truncated; 0 when
   // either VatAmount or the amount due is not positive.
   std::int64_t VatShare(std::int64_t amount) const;
+  // The same share for any VAT and amount due.
+  static std::int64_t VatShare(std::int64_t vatAmount, std::int64_t amountDue, std::int64_t amount);
 
   // Card tenders taken so far (approved at the terminal).
   std::vector<TOrderPaymentEntry> CardTenders() const;
