@@ -175,6 +175,7 @@ void TfrmTablesMain::EnsureDataInitialized() {
   }
   dataInitialized_ = true;
   UpdateModeBanner();
+  RefreshModeButtons();
 }
 
 void TfrmTablesMain::BuildToolbar() {
@@ -577,7 +578,8 @@ void TfrmTablesMain::UpdateModeBanner() {
                              : mode_ == kModeSplit ? AppLocale::TextCancelSplit()
                                                    : AppLocale::TextCancelMove());
   btnCancelMode_->resize(CancelButtonWidth(), kBannerHeight);
-  RefreshModeButtons();
+  // The mode buttons are refreshed with the cards, which every caller refreshes as
+  // well: reading the busy tables here too would only read them twice.
   LayoutPanels();
   LayoutCards();
 }
