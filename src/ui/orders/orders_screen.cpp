@@ -1,7 +1,5 @@
 #include "ui/orders/orders_screen.h"
 
-#include "domain/sales_history_service.h"
-
 #include "core/app_clock.h"
 #include "core/app_error.h"
 #include "core/app_locale.h"
