@@ -198,14 +198,14 @@ void TfraDutchPaySection::BuildLayout() {
   sbxItems_->setWidget(sbxItemsContent_);
   sbxItems_->setWidgetResizable(false);
   pnlItemSummary_ = MakePanel(pnlItems_, Qt::white);
-  MakeLabel(pnlItemSummary_, QStringLiteral("선택 소계"), 10, false, kMuted)->setObjectName(QStringLiteral("s0"));
   lblItemSubtotal_ = MakeLabel(pnlItemSummary_, QString(), 10, false, Qt::black, Qt::AlignRight | Qt::AlignVCenter);
-  MakeLabel(pnlItemSummary_, QStringLiteral("할인 배분"), 10, false, kMuted)->setObjectName(QStringLiteral("s2"));
   lblItemDiscount_ = MakeLabel(pnlItemSummary_, QString(), 10, false, Qt::black, Qt::AlignRight | Qt::AlignVCenter);
-  MakeLabel(pnlItemSummary_, QStringLiteral("이번 결제액"), 10, true, Qt::black)->setObjectName(QStringLiteral("s4"));
   lblItemPay_ = MakeLabel(pnlItemSummary_, QString(), 18, true, kBlue, Qt::AlignRight | Qt::AlignVCenter);
-  MakeLabel(pnlItemSummary_, QStringLiteral("테이블 잔여"), 10, false, kMuted)->setObjectName(QStringLiteral("s6"));
   lblItemRest_ = MakeLabel(pnlItemSummary_, QString(), 10, false, Qt::black, Qt::AlignRight | Qt::AlignVCenter);
+  itemSummary_ = {MakeLabel(pnlItemSummary_, QStringLiteral("선택 소계"), 10, false, kMuted), lblItemSubtotal_,
+                  MakeLabel(pnlItemSummary_, QStringLiteral("할인 배분"), 10, false, kMuted), lblItemDiscount_,
+                  MakeLabel(pnlItemSummary_, QStringLiteral("이번 결제액"), 10, true, Qt::black), lblItemPay_,
+                  MakeLabel(pnlItemSummary_, QStringLiteral("테이블 잔여"), 10, false, kMuted), lblItemRest_};
   pnlEqual_->hide();
   pnlItems_->hide();
 
@@ -277,13 +277,9 @@ void TfraDutchPaySection::ArrangeLayout() {
   for (int s : kSummaryHeights) summaryHeight += s;
   pnlItemSummary_->setGeometry(0, std::max(0, ch - summaryHeight - 8), cw, summaryHeight);
   sbxItems_->setGeometry(0, 0, cw, std::max(0, ch - summaryHeight - 8));
-  QWidget* summary[8] = {pnlItemSummary_->findChild<QLabel*>(QStringLiteral("s0")), lblItemSubtotal_,
-                               pnlItemSummary_->findChild<QLabel*>(QStringLiteral("s2")), lblItemDiscount_,
-                               pnlItemSummary_->findChild<QLabel*>(QStringLiteral("s4")), lblItemPay_,
-                               pnlItemSummary_->findChild<QLabel*>(QStringLiteral("s6")), lblItemRest_};
   int y = 0;
-  for (int i = 0; i < 8; ++i) {
-    summary[i]->setGeometry(16, y, std::max(0, cw - 32), kSummaryHeights[i]);
+  for (std::size_t i = 0; i < itemSummary_.size(); ++i) {
+    itemSummary_[i]->setGeometry(16, y, std::max(0, cw - 32), kSummaryHeights[i]);
     y += kSummaryHeights[i];
   }
   // 4. Item rows.

@@ -198,4 +198,5 @@ class TfraDutchPaySection : public QWidget {
   QLabel* lblItemDiscount_ = nullptr;
   QLabel* lblItemPay_ = nullptr;
   QLabel* lblItemRest_ = nullptr;
+  std::array<QLabel*, 8> itemSummary_{};  // caption and value of each summary row, top to bottom
 };
