@@ -290,9 +290,7 @@ void TfraDutchPaySection::ArrangeLayout() {
   btnTabAmount_->setGeometry(16, 12, tw, 29);
   btnTabEqual_->setGeometry(tw + 22, 12, tw, 29);
   btnTabItems_->setGeometry(2 * tw + 28, 12, tw, 29);
-  TAppTileButton* active = splitMode_ == kEqualMode ? btnTabEqual_ : splitMode_ == kItemMode ? btnTabItems_ : btnTabAmount_;
-  pnlTabUnderline_->setGeometry(active->x(), pnlTabs_->height() - 3, active->width(), 3);
-  pnlTabUnderline_->raise();
+  PlaceTabUnderline();
 
   // 6. Footer.
   const int b = std::max((pnlFooter_->width() - 44) / 2, 80);
@@ -316,7 +314,6 @@ void TfraDutchPaySection::Open(const TDutchPaySessionInfo& session) {
   session_ = session;
   amountText_.clear();
   shareCount_ = 1;
-  lblTitle_->setText(QStringLiteral("더치페이"));
   SelectMode(kAmountMode);
   show();
   raise();
@@ -326,19 +323,16 @@ void TfraDutchPaySection::OpenEqualSplit(const TDutchPaySessionInfo& session) {
   session_ = session;
   shareCount_ = 1;
   InitEqualSplit();
-  lblTitle_->setText(QStringLiteral("더치페이"));
   SelectMode(kEqualMode);
 }
 
 void TfraDutchPaySection::OpenItemSplit(const TDutchPaySessionInfo& session) {
   session_ = session;
-  lblTitle_->setText(QStringLiteral("더치페이"));
   SelectMode(kItemMode);
 }
 
 void TfraDutchPaySection::RefreshSession(const TDutchPaySessionInfo& session) {
   session_ = session;
-  lblTitle_->setText(QStringLiteral("더치페이"));
   switch (splitMode_) {
     case kAmountMode: RefreshAmountView(); break;
     case kEqualMode: RefreshEqualView(); break;
@@ -380,7 +374,7 @@ void TfraDutchPaySection::SelectMode(std::uint8_t mode) {
     default: SetSubtitle(QStringLiteral("선택한 품목 단위로 결제합니다."), false); break;
   }
 
-  TAppTileButton* active = mode == kEqualMode ? btnTabEqual_ : mode == kItemMode ? btnTabItems_ : btnTabAmount_;
+  TAppTileButton* active = ActiveTab();
   for (TAppTileButton* tab : {btnTabAmount_, btnTabEqual_, btnTabItems_}) {
     tab->SetBaseColor(Qt::white);
     tab->SetBorderColor(Qt::white);
@@ -388,8 +382,7 @@ void TfraDutchPaySection::SelectMode(std::uint8_t mode) {
     tab->setFont(AppFonts::UiFont(10, tab == active));
     tab->update();
   }
-  pnlTabUnderline_->setGeometry(active->x(), pnlTabs_->height() - 3, active->width(), 3);
-  pnlTabUnderline_->raise();
+  PlaceTabUnderline();
 
   switch (mode) {
     case kAmountMode: RefreshAmountView(); break;
@@ -399,6 +392,16 @@ void TfraDutchPaySection::SelectMode(std::uint8_t mode) {
       break;
     default: RefreshItemView(); break;
   }
+}
+
+TAppTileButton* TfraDutchPaySection::ActiveTab() const {
+  return splitMode_ == kEqualMode ? btnTabEqual_ : splitMode_ == kItemMode ? btnTabItems_ : btnTabAmount_;
+}
+
+void TfraDutchPaySection::PlaceTabUnderline() {
+  const TAppTileButton* active = ActiveTab();
+  pnlTabUnderline_->setGeometry(active->x(), pnlTabs_->height() - 3, active->width(), 3);
+  pnlTabUnderline_->raise();
 }
 
 void TfraDutchPaySection::HandleItemTab() {

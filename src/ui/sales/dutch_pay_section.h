@@ -122,6 +122,8 @@ class TfraDutchPaySection : public QWidget {
   void BuildLayout();
   void ArrangeLayout();
   void SelectMode(std::uint8_t mode);
+  TAppTileButton* ActiveTab() const;
+  void PlaceTabUnderline();
   void HandleItemTab();
   void HandleKeypad(QWidget* sender);
   void HandleFullBalance();
