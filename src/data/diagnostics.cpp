@@ -5,12 +5,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <sqlite3.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,22 @@ class ReadOnlyHandle {
  private:
   sqlite3* handle_;
 };
+
+// The after-sale count reads through a read-only connection of its own. It stays
+// open between sales: opening one and reading the schema again cost about as much
+// as the sale's own write on a year of data. Another file (a new path, or a file
+// replaced under the same name) gets a new connection.
+struct CountConnection {
+  QString path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::unique_ptr<ReadOnlyHandle> handle;
+};
+
+CountConnection& CachedCountConnection() {
+  static CountConnection connection;
+  return connection;
+}
 
 bool IsProgramFile(const QString& path) {
   const QFileInfo info(path);
@@ -49,9 +69,22 @@ QString SqliteLibraryPath() {
 
 std::int64_t TLocalSchemaManager::CountOrdersReadOnly() {
   const QString path = DatabasePath();
-  if (!QFileInfo::exists(path)) return 0;
-  ReadOnlyHandle handle(path);
-  return QueryRawInt(handle.get(), QStringLiteral("SELECT COUNT(*) FROM orders"));
+  struct stat file {};
+  if (::stat(QFile::encodeName(path).constData(), &file) != 0) return 0;
+  CountConnection& count = CachedCountConnection();
+  if (!count.handle || count.path != path || count.device != file.st_dev || count.inode != file.st_ino) {
+    count.handle.reset();
+    count.handle = std::make_unique<ReadOnlyHandle>(path);
+    count.path = path;
+    count.device = file.st_dev;
+    count.inode = file.st_ino;
+  }
+  try {
+    return QueryRawInt(count.handle->get(), QStringLiteral("SELECT COUNT(*) FROM orders"));
+  } catch (...) {
+    count.handle.reset();
+    throw;
+  }
 }
 
 QString TLocalSchemaManager::JournalModeReadOnly() {

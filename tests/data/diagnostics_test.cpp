@@ -32,6 +32,29 @@ TEST_F(DiagnosticsTest, WithoutAShellTheShellCountIsTheReadOnlyCount) {
   EXPECT_EQ(TLocalSchemaManager::RunSqliteCliScalar(TLocalSchemaManager::DatabasePath(), QStringLiteral("SELECT 1;")), -1);
 }
 
+TEST_F(DiagnosticsTest, TheReadOnlyCountFollowsEachCommitAndAFileReplacedUnderItsName) {
+  EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(), 3);
+  Db().NewQuery(QStringLiteral("INSERT INTO orders (order_id) VALUES ('o4')")).Exec();
+  EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(), 4);  // the same connection sees the new commit
+  {
+    DbTransaction tx(Db());
+    Db().NewQuery(QStringLiteral("INSERT INTO orders (order_id) VALUES ('o5')")).Exec();
+    EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(), 4);  // not what is uncommitted
+    tx.Commit();
+  }
+  EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(), 5);
+
+  // Another file put in place under the same name (a restored copy) is counted,
+  // not the one the earlier count had open.
+  const QString path = TLocalSchemaManager::DatabasePath();
+  const QString copy = path + QStringLiteral(".copy");
+  ASSERT_TRUE(QFile::copy(path, copy));
+  Db().NewQuery(QStringLiteral("DELETE FROM orders WHERE order_id IN ('o4', 'o5')")).Exec();
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(copy, path));
+  EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(), 5);
+}
+
 TEST_F(DiagnosticsTest, PathWithEmptyPartsAndBlanksFindsALaterFolder) {
   const QString cli = FakeCli("later", "echo 1");
   QDir().mkpath(Folder("first"));
