@@ -26,6 +26,11 @@ std::int64_t CalcDiscountAmount(TDiscountKind kind, std::int64_t value, std::int
   return candidate > base ? base : candidate;
 }
 
+std::int64_t MovedAmountShare(std::int64_t amount, std::int64_t moved, std::int64_t quantity) {
+  if (quantity <= 0 || moved >= quantity) return amount;
+  return moved <= 0 ? 0 : amount * moved / quantity;
+}
+
 QString DiscountKindToStr(TDiscountKind kind) {
   switch (kind) {
     case TDiscountKind::dkAmount:

@@ -31,6 +31,11 @@ struct TOrderDiscountState {
 // discount and gives 0.
 std::int64_t CalcDiscountAmount(TDiscountKind kind, std::int64_t value, std::int64_t base);
 
+// A fixed amount off a whole line when `moved` of its `quantity` units leave it
+// (a table split): the moved units' share, rounded down, so the two parts never
+// add up to more than the amount; the rest stays with the line.
+std::int64_t MovedAmountShare(std::int64_t amount, std::int64_t moved, std::int64_t quantity);
+
 QString DiscountKindToStr(TDiscountKind kind);
 // "amount" / "percent" ignoring ASCII case but not trimmed; anything else is dkNone.
 TDiscountKind StrToDiscountKind(const QString& text);

@@ -351,7 +351,7 @@ bool TTableOrderRepository::SplitSession(const QString& sourceSessionId, const Q
       // A fixed amount off is given once for the whole line: the moved units take
       // their share of it and the units that stay keep the rest, so the split
       // does not give the same discount twice.
-      const std::int64_t movedShare = manualValue * entry.Quantity / quantity;
+      const std::int64_t movedShare = MovedAmountShare(manualValue, entry.Quantity, quantity);
       setDiscount.Reset();
       setDiscount.Bind("value", movedShare);
       setDiscount.Bind("item_id", movedItemId);

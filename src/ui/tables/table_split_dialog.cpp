@@ -213,8 +213,8 @@ std::int64_t TfrmTableSplitDialog::LineAmount(const TTableOrderLineSnapshot& lin
   cart.AutoDiscount = line.AutoDiscount;
   cart.ManualDiscount = line.ManualDiscount;
   // Moving part of a line takes its share of a fixed amount off, as the split stores it.
-  if (quantity < line.Quantity && line.ManualDiscount.Kind == TDiscountKind::dkAmount && line.Quantity > 0)
-    cart.ManualDiscount.Value = line.ManualDiscount.Value * quantity / line.Quantity;
+  if (line.ManualDiscount.Kind == TDiscountKind::dkAmount)
+    cart.ManualDiscount.Value = MovedAmountShare(line.ManualDiscount.Value, quantity, line.Quantity);
   cart.TaxTreatment = line.TaxTreatmentSnapshot;
   for (const TTableOrderLineOptionSnapshot& o : line.Options)
     cart.AddOption(TCartLineOption{o.OptionGroupId, o.OptionItemId, o.OptionGroupNameSnapshot,
