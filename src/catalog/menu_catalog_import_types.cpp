@@ -64,7 +64,11 @@ bool TryParseMoneyText(const QString& text, int digits, std::int64_t& amount) {
     anyDigit = anyDigit || c.isDigit();
   }
   if (!anyDigit) return false;
-  return AppMoney::TryParseMoneyIn(trimmed, digits, amount);
+  // ".5" is half a unit, as a spreadsheet may write it.
+  QString cell = trimmed;
+  const qsizetype start = cell.startsWith(QLatin1Char('-')) ? 1 : 0;
+  if (cell.mid(start).startsWith(QLatin1Char('.'))) cell.insert(start, QLatin1Char('0'));
+  return AppMoney::TryParseMoneyIn(cell, digits, amount);
 }
 
 bool IsValidCode(const QString& text) {
