@@ -42,7 +42,7 @@ QStringList Wrap(const QString& text, int firstWidth, int width, int indent) {
       if (used > 0 && used + w > room) break;
       used += w;
       ++end;
-      if (g == QStringLiteral(" ") && used * 2 > room) afterBlank = end;
+      if (g == QStringLiteral(" ") && used * 2 >= room) afterBlank = end;
     }
     const bool rest = end + 1 < bounds.size();
     if (rest && afterBlank > k) end = afterBlank;
