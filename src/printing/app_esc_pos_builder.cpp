@@ -47,7 +47,6 @@ QStringList Wrap(const QString& text, int firstWidth, int width, int indent) {
     const bool rest = end + 1 < bounds.size();
     if (rest && afterBlank > k) end = afterBlank;
     QString piece = text.mid(bounds[k], bounds[end] - bounds[k]);
-    while (!first && piece.startsWith(QLatin1Char(' '))) piece.remove(0, 1);
     while (rest && piece.endsWith(QLatin1Char(' '))) piece.chop(1);
     if (!piece.isEmpty() || first) pieces << (first ? piece : indentText + piece);
     first = false;

@@ -20,7 +20,6 @@ constexpr int kAlignCentre = 1;
 // Continuations of an option's name line up under the name, after "  + ".
 constexpr int kOptionIndent = 4;
 
-QString R(const QString& text, int width) { return TAppEscPosBuilder::PadRightTo(text, width); }
 QString L(const QString& text, int width) { return TAppEscPosBuilder::PadLeftTo(text, width); }
 int Cols(const QString& text) { return TAppEscPosBuilder::DisplayWidth(text); }
 
@@ -36,12 +35,12 @@ enum class LongLabel {
   Apart,   // it prints alone, the columns on a line of their own below
 };
 
-// One line of a document: a label on the left and columns right-aligned on
-// their right edges, which stay where they are whatever the texts hold. A
-// column widens to the left when its text needs it, so there is always a blank
-// in front of it; the label gives up the room. A label too long for what is
-// left breaks over several lines, continuation indented. When the label fits
-// its usual width the line is exactly R(label) + L(column)...
+// One line of a document: a label on the left, then columns right-aligned on
+// right edges that stay where they are whatever the texts hold. A column widens
+// to the left when its text needs it, so there is always a blank in front of
+// it; the label gives up the room. A label too long for what is left breaks
+// over several lines, continuation indented. A label that fits its usual width
+// gives the usual line, label padded and columns right-aligned.
 void Row(TAppEscPosBuilder& b, const QString& labelText, std::initializer_list<Cell> cellList,
          LongLabel longLabel = LongLabel::Beside, int indent = TAppEscPosBuilder::kContinuationIndent) {
   const int width = b.LineWidth();
@@ -62,20 +61,19 @@ void Row(TAppEscPosBuilder& b, const QString& labelText, std::initializer_list<C
     return;
   }
   const int labelWidth = width - columnsWidth;
-  const auto columnsAfter = [&](const QString& labelPart) {
-    // The first column starts where the label ends and keeps its right edge.
-    QString line = labelPart + L(cells.empty() ? QString() : cells.front().Text,
-                                 cells.empty() ? 0 : cells.front().Width + labelWidth - Cols(labelPart));
+  const auto withColumns = [&](const QString& labelPart) {
+    // The first column begins where the label ends and keeps its right edge.
+    QString line = labelPart + L(cells.front().Text, cells.front().Width + labelWidth - Cols(labelPart));
     for (size_t i = 1; i < cells.size(); ++i) line += L(cells[i].Text, cells[i].Width);
     return line;
   };
-  const int room = longLabel == LongLabel::Apart || cells.empty()
-                       ? labelWidth
-                       : labelWidth + cells.front().Width - Cols(cells.front().Text) - 1;
   if (Cols(label) <= labelWidth) {
-    b.TextLine(columnsAfter(R(label, labelWidth)));
+    b.TextLine(withColumns(label));
     return;
   }
+  const int room = longLabel == LongLabel::Apart
+                       ? labelWidth
+                       : labelWidth + cells.front().Width - Cols(cells.front().Text) - 1;
   QStringList pieces =
       longLabel == LongLabel::Apart ? QStringList{label} : TAppEscPosBuilder::WrapText(label, width, indent);
   QString last = pieces.takeLast();
@@ -84,7 +82,7 @@ void Row(TAppEscPosBuilder& b, const QString& labelText, std::initializer_list<C
     last.clear();
   }
   for (const QString& piece : pieces) b.TextLine(piece, indent);
-  b.TextLine(columnsAfter(last));
+  b.TextLine(withColumns(last));
 }
 
 // Every amount on paper goes through here: checked against the 32-bit range of
