@@ -4,6 +4,7 @@
 #include "assistant/sales_ai_result_renderer.h"
 #include "core/app_locale.h"
 #include "data/database.h"
+#include "data/local_migration_runner.h"
 #include "data/store_context_service.h"
 #include "support/temp_env.h"
 
@@ -454,6 +455,35 @@ TEST(SalesAiResultRendererTest, SharesUseADecimalPointInEveryLanguage) {
   TSalesAiResultRenderer::RenderPaymentBreakdown(r, text);
   EXPECT_TRUE(text.contains(QStringLiteral("카드는 33.3%("))) << text.toStdString();
   AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+}
+
+}  // namespace
+
+namespace {
+
+// A database from before the drawer tool: events without their time, and shifts
+// whose uncounted cash could only be stored as 0.
+TEST_F(DbTest, UpgradeAddsTheDrawerEventTimeAndAllowsUncountedShiftCash) {
+  Exec(QStringLiteral("DROP TABLE shift_sessions"));
+  Exec(QStringLiteral("DROP TABLE cash_drawer_events"));
+  Exec(QStringLiteral(
+      "CREATE TABLE shift_sessions (shift_session_id TEXT PRIMARY KEY, store_profile_id TEXT, shift_status TEXT, "
+      "opened_at TEXT, closed_at TEXT, opening_cash_amount INTEGER NOT NULL DEFAULT 0, expected_cash_amount INTEGER "
+      "NOT NULL DEFAULT 0, actual_cash_amount INTEGER NOT NULL DEFAULT 0)"));
+  Exec(QStringLiteral("CREATE TABLE cash_drawer_events (cash_drawer_event_id TEXT PRIMARY KEY, shift_session_id "
+                      "TEXT, event_type TEXT)"));
+  Exec(QStringLiteral("INSERT INTO shift_sessions (shift_session_id, opened_at, actual_cash_amount) VALUES ('s', "
+                      "'2026-01-01T09:00:00', 700)"));
+  TLocalMigrationRunner::UpgradeSchema(Db());
+  EXPECT_TRUE(TLocalMigrationRunner::ColumnExists(Db(), QStringLiteral("cash_drawer_events"),
+                                                  QStringLiteral("occurred_at")));
+  Exec(QStringLiteral("INSERT INTO shift_sessions (shift_session_id, actual_cash_amount) VALUES ('t', NULL)"));
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT actual_cash_amount FROM shift_sessions WHERE "
+                                                "shift_session_id = 's'")),
+            700);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM shift_sessions WHERE actual_cash_amount IS "
+                                                "NULL")),
+            1);
 }
 
 }  // namespace
