@@ -74,6 +74,20 @@ void ReadPaymentMethodRow(const Statement& q, TAiPaymentMethodRow& row) {
   row.Amount = q.Int64(2);
 }
 
+// Every query starts from a zeroed record that knows its period and basis, and
+// reads nothing when there is no database (ErrorKind 1).
+template <class Result>
+bool Start(Result& result, const TAiPeriodRange* period, const QString& basis) {
+  result = {};
+  if constexpr (requires { result.Period; }) {
+    if (period) result.Period = *period;
+  }
+  result.Basis = basis;
+  if (HasDatabase()) return true;
+  result.ErrorKind = 1;
+  return false;
+}
+
 std::int32_t ClampShiftLimit(std::int32_t limit) { return limit < 1 ? 5 : std::min(limit, 50); }
 
 }  // namespace
@@ -127,13 +141,7 @@ void TSalesAiAnalyticsService::AccumulatePaymentMethodRow(TAiPaymentBreakdownRes
 // ------------------------------------------------------------------ sales tools
 
 void TSalesAiAnalyticsService::QuerySalesSummary(const TAiPeriodRange& period, TAiSalesSummaryResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("완료·결제 주문 (business_date 기준)");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준)"))) return;
   ReadScope scope;
   Statement q = NewStoreQuery(
       QStringLiteral("SELECT COUNT(*) AS order_count,        COALESCE(SUM(o.subtotal_amount), 0) AS subtotal_amount,  "
@@ -152,15 +160,10 @@ void TSalesAiAnalyticsService::QuerySalesSummary(const TAiPeriodRange& period, T
 
 void TSalesAiAnalyticsService::QueryTopMenus(const TAiPeriodRange& period, std::int32_t limit, const QString& sortBy,
                                              TAiTopMenusResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("완료·결제 주문 품목 (business_date 기준)");
+  const bool ready = Start(result, &period, QStringLiteral("완료·결제 주문 품목 (business_date 기준)"));
   result.SortBy = sortBy;
   result.Limit = limit;
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!ready) return;
   const QString ordering = AppText::SameText(sortBy, QLatin1String("amount"))
                                ? QStringLiteral("total_amount DESC, total_qty DESC")
                                : QStringLiteral("total_qty DESC, total_amount DESC");
@@ -185,13 +188,7 @@ void TSalesAiAnalyticsService::QueryTopMenus(const TAiPeriodRange& period, std::
 
 void TSalesAiAnalyticsService::QueryPaymentBreakdown(const TAiPeriodRange& period,
                                                      TAiPaymentBreakdownResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("완료·결제 주문 (business_date 기준)");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준)"))) return;
   ReadScope scope;
   Statement q = NewStoreQuery(
       kPaymentMethodSelect + BusinessDateClause(period, QStringLiteral("o")) + kPaidOrderFilter + kPaymentMethodGroup,
@@ -206,14 +203,9 @@ void TSalesAiAnalyticsService::QueryPaymentBreakdown(const TAiPeriodRange& perio
 
 void TSalesAiAnalyticsService::QueryRecentOrders(const TAiPeriodRange& period, std::int32_t limit,
                                                  TAiRecentOrdersResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("완료·결제 주문 (business_date 기준, placed_at 최신순)");
+  const bool ready = Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준, placed_at 최신순)"));
   result.Limit = limit;
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!ready) return;
   ReadScope scope;
   // placed_at is always written "yyyy-MM-ddTHH:mm:ss", so its text orders by time.
   Statement q = NewStoreQuery(
@@ -270,13 +262,7 @@ void TSalesAiAnalyticsService::QueryOrderList(const TAiToolCall& call, TAiOrderL
 }
 
 void TSalesAiAnalyticsService::QuerySalesByHour(const TAiPeriodRange& period, TAiSalesByHourResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("완료·결제 주문 (business_date 기준, placed_at 시각대)");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준, placed_at 시각대)"))) return;
   ReadScope scope;
   Statement q = NewStoreQuery(
       QStringLiteral("SELECT CAST(strftime('%H', replace(o.placed_at, 'T', ' ')) AS INTEGER) AS sale_hour,        "
@@ -296,13 +282,7 @@ void TSalesAiAnalyticsService::QuerySalesByHour(const TAiPeriodRange& period, TA
 
 void TSalesAiAnalyticsService::QueryOrderTypeBreakdown(const TAiPeriodRange& period,
                                                        TAiOrderTypeBreakdownResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("완료·결제 주문 (business_date 기준)");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준)"))) return;
   ReadScope scope;
   Statement q = NewStoreQuery(
       QStringLiteral("SELECT lower(COALESCE(o.order_type, 'unknown')) AS order_type,        COUNT(*) AS order_count,  "
@@ -322,13 +302,7 @@ void TSalesAiAnalyticsService::QueryOrderTypeBreakdown(const TAiPeriodRange& per
 }
 
 void TSalesAiAnalyticsService::QueryRefundSummary(const TAiPeriodRange& period, TAiRefundSummaryResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("환불·취소 처리된 주문 (business_date 기준)");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, &period, QStringLiteral("환불·취소 처리된 주문 (business_date 기준)"))) return;
   ReadScope scope;
   const QString dateAndRefund = BusinessDateClause(period, QStringLiteral("o")) + kRefundFilter;
   {
@@ -378,12 +352,7 @@ void TSalesAiAnalyticsService::QueryRefundSummary(const TAiPeriodRange& period, 
 // ------------------------------------------------------------------ store and operations tools
 
 void TSalesAiAnalyticsService::QueryMenuStatus(TAiMenuStatusResult& result) {
-  result = {};
-  result.Basis = QStringLiteral("품절 또는 숨김 처리된 메뉴");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, nullptr, QStringLiteral("품절 또는 숨김 처리된 메뉴"))) return;
   ReadScope scope;
   Statement q = NewStoreQuery(
       QStringLiteral("SELECT m.name, m.is_sold_out, m.is_hidden FROM menus m WHERE m.store_profile_id = "
@@ -412,14 +381,9 @@ void TSalesAiAnalyticsService::QueryStoreProfile(TAiStoreProfileResult& result) 
 
 void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, std::int32_t limit,
                                                  TAiShiftSummaryResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("근무조 오픈일(opened_at 날짜) 기준");
+  const bool ready = Start(result, &period, QStringLiteral("근무조 오픈일(opened_at 날짜) 기준"));
   result.Limit = limit;
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!ready) return;
   ReadScope scope;
   // The shifts are picked first (newest, at most the limit); each one's paid
   // orders are then a range of the store's placed_at index, from its opening to
@@ -461,13 +425,7 @@ void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, s
 
 void TSalesAiAnalyticsService::QueryCashDrawerSummary(const TAiPeriodRange& period,
                                                       TAiCashDrawerSummaryResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("현금 서랍 이벤트 (occurred_at 날짜 기준)");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, &period, QStringLiteral("현금 서랍 이벤트 (occurred_at 날짜 기준)"))) return;
   ReadScope scope;
   Statement q = NewStoreQuery(
       QStringLiteral("SELECT lower(COALESCE(e.event_type, 'unknown')) AS event_type, COUNT(*) AS event_count FROM "
@@ -488,13 +446,7 @@ void TSalesAiAnalyticsService::QueryCashDrawerSummary(const TAiPeriodRange& peri
 
 void TSalesAiAnalyticsService::QueryDailyClosingSummary(const TAiPeriodRange& period,
                                                         TAiDailyClosingSummaryResult& result) {
-  result = {};
-  result.Period = period;
-  result.Basis = QStringLiteral("일마감 기록 (business_date 기준)");
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!Start(result, &period, QStringLiteral("일마감 기록 (business_date 기준)"))) return;
   ReadScope scope;
   Statement q = NewStoreQuery(
       QStringLiteral("SELECT dc.business_date, dc.total_sales_amount, dc.total_refund_amount,        dc.order_count, "
@@ -515,13 +467,9 @@ void TSalesAiAnalyticsService::QueryDailyClosingSummary(const TAiPeriodRange& pe
 
 void TSalesAiAnalyticsService::QueryPaymentRecoveryStatus(std::int32_t limit,
                                                           TAiPaymentRecoveryStatusResult& result) {
-  result = {};
-  result.Basis = QStringLiteral("승인 완료 · 저장 마감 미완료 결제 시도");
+  const bool ready = Start(result, nullptr, QStringLiteral("승인 완료 · 저장 마감 미완료 결제 시도"));
   result.Limit = limit;
-  if (!HasDatabase()) {
-    result.ErrorKind = 1;
-    return;
-  }
+  if (!ready) return;
   ReadScope scope;
   const std::vector<TRecoveryAttemptSummary> attempts = TPaymentRecoveryService::ListRecoveryAttempts();
   result.TotalCount = static_cast<std::int32_t>(attempts.size());

@@ -32,6 +32,14 @@ QString OrderLine(const TAiRecentOrderRow& row) {
            TSalesAiResultRenderer::PaymentMethodLabel(row.PaymentMethod), Money(row.TotalAmount));
 }
 
+// A failed query is answered with the shared failure text and nothing else.
+template <class Result>
+bool Failed(const Result& r, QString& text) {
+  if (r.ErrorKind == 0) return false;
+  text = TSalesAiResultRenderer::FailureText(r.ErrorKind);
+  return true;
+}
+
 }  // namespace
 
 QString TSalesAiResultRenderer::FailureText(std::uint8_t errorKind) {
@@ -89,10 +97,7 @@ QString TSalesAiResultRenderer::OrderReference(const QString& displayOrderNo, co
 // ------------------------------------------------------------------ sales tools
 
 void TSalesAiResultRenderer::RenderSalesSummary(const TAiSalesSummaryResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.OrderCount == 0) {
     text = QStringLiteral("%1에는 완료된 주문이 없어요.").arg(r.Period.Label);
     return;
@@ -105,10 +110,7 @@ void TSalesAiResultRenderer::RenderSalesSummary(const TAiSalesSummaryResult& r, 
 }
 
 void TSalesAiResultRenderer::RenderTopMenus(const TAiTopMenusResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.Rows.empty()) {
     text = QStringLiteral("%1에는 판매된 메뉴가 없어요.").arg(r.Period.Label);
     return;
@@ -122,10 +124,7 @@ void TSalesAiResultRenderer::RenderTopMenus(const TAiTopMenusResult& r, QString&
 }
 
 void TSalesAiResultRenderer::RenderPaymentBreakdown(const TAiPaymentBreakdownResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.Rows.empty()) {
     text = QStringLiteral("%1에는 확인할 결제 내역이 없어요.").arg(r.Period.Label);
     return;
@@ -142,10 +141,7 @@ void TSalesAiResultRenderer::RenderPaymentBreakdown(const TAiPaymentBreakdownRes
 }
 
 void TSalesAiResultRenderer::RenderRecentOrders(const TAiRecentOrdersResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.Rows.empty()) {
     text = QStringLiteral("%1에는 확인할 주문이 없어요.").arg(r.Period.Label);
     return;
@@ -155,10 +151,7 @@ void TSalesAiResultRenderer::RenderRecentOrders(const TAiRecentOrdersResult& r, 
 }
 
 void TSalesAiResultRenderer::RenderOrderList(const TAiOrderListResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   const QString statusLabel = OrderListStatusLabel(r.Status);
   if (r.Rows.empty()) {
     text = QStringLiteral("%1 조건에 맞는 주문이 없어요.").arg(statusLabel);
@@ -169,10 +162,7 @@ void TSalesAiResultRenderer::RenderOrderList(const TAiOrderListResult& r, QStrin
 }
 
 void TSalesAiResultRenderer::RenderSalesByHour(const TAiSalesByHourResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.Rows.empty()) {
     text = QStringLiteral("%1에는 시간대별 매출이 없어요.").arg(r.Period.Label);
     return;
@@ -185,10 +175,7 @@ void TSalesAiResultRenderer::RenderSalesByHour(const TAiSalesByHourResult& r, QS
 }
 
 void TSalesAiResultRenderer::RenderOrderTypeBreakdown(const TAiOrderTypeBreakdownResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.Rows.empty()) {
     text = QStringLiteral("%1에는 확인할 주문이 없어요.").arg(r.Period.Label);
     return;
@@ -204,10 +191,7 @@ void TSalesAiResultRenderer::RenderOrderTypeBreakdown(const TAiOrderTypeBreakdow
 }
 
 void TSalesAiResultRenderer::RenderRefundSummary(const TAiRefundSummaryResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.RefundCount == 0) {
     text = QStringLiteral("%1에는 환불이나 취소가 없어요.").arg(r.Period.Label);
     return;
@@ -297,10 +281,7 @@ void TSalesAiResultRenderer::RenderPaymentRecoveryStatus(const TAiPaymentRecover
 }
 
 void TSalesAiResultRenderer::RenderShiftSummary(const TAiShiftSummaryResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   text = QStringLiteral("%1 근무조는 영업 중 %2건, 마감 %3건이에요.")
              .arg(r.Period.Label, Num(r.OpenCount), Num(r.ClosedCount)) +
          kBreak;
@@ -320,10 +301,7 @@ void TSalesAiResultRenderer::RenderShiftSummary(const TAiShiftSummaryResult& r, 
 }
 
 void TSalesAiResultRenderer::RenderCashDrawerSummary(const TAiCashDrawerSummaryResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.Rows.empty()) {
     text = QStringLiteral("%1에는 현금 서랍 입출금 내역이 없어요.").arg(r.Period.Label);
     return;
@@ -334,10 +312,7 @@ void TSalesAiResultRenderer::RenderCashDrawerSummary(const TAiCashDrawerSummaryR
 }
 
 void TSalesAiResultRenderer::RenderDailyClosingSummary(const TAiDailyClosingSummaryResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   if (r.Rows.empty()) {
     text = QStringLiteral("%1에는 일 마감 기록이 없어요.").arg(r.Period.Label);
     return;
@@ -351,10 +326,7 @@ void TSalesAiResultRenderer::RenderDailyClosingSummary(const TAiDailyClosingSumm
 }
 
 void TSalesAiResultRenderer::RenderOperationsBriefing(const TAiOperationsBriefingResult& r, QString& text) {
-  if (r.ErrorKind != 0) {
-    text = FailureText(r.ErrorKind);
-    return;
-  }
+  if (Failed(r, text)) return;
   text = QStringLiteral("%1 매장 운영 현황을 정리해 드릴게요.").arg(r.Period.Label) + kBreak;
   bool anyAlert = false;
   const auto alert = [&](const QString& line) {
