@@ -19,7 +19,7 @@ bool IsBlankAt(const QString& s, qsizetype i) { return i < s.size() && s.at(i) =
 // others at most width with the indent included.
 QStringList Wrap(const QString& text, int firstWidth, int width, int indent) {
   if (TAppEscPosBuilder::DisplayWidth(text) <= firstWidth) return {text};
-  if (indent >= width) indent = 0;
+  if (width - indent < 2) indent = 0;  // room for a double-width character after it
   // Grapheme boundaries: a surrogate pair or a letter with its marks is one
   // character on paper and is never cut.
   std::vector<qsizetype> bounds;

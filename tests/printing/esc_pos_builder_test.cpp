@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -195,6 +196,37 @@ TEST(EscPosBuilder, WrapBreaksBetweenCharactersWithinTheWidth) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(TAppEscPosBuilder::WrapText(c.text, c.width, c.indent), c.expected) << c.text.toStdString();
+}
+
+TEST(EscPosBuilder, WrapOfMixedTextKeepsEveryCharacterAndEveryLineWithinTheWidth) {
+  // Korean, Latin, blanks, a composed letter and a surrogate pair in random
+  // order, over widths down to two columns.
+  const QStringList alphabet = {QStringLiteral("가"), QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("é"),
+                                QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("1"), QStringLiteral("·")};
+  std::mt19937 random(14);
+  for (int round = 0; round < 400; ++round) {
+    QString text;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) text += alphabet[static_cast<int>(random() % alphabet.size())];
+    const int width = 2 + static_cast<int>(random() % 41);
+    const int indent = static_cast<int>(random() % 5);
+    const QStringList pieces = TAppEscPosBuilder::WrapText(text, width, indent);
+    QString joined;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      const QString& piece = pieces[i];
+      const QString body = piece.trimmed();
+      // only a lone character wider than the whole line may stand out
+      if (TAppEscPosBuilder::DisplayWidth(piece) > width) {
+        EXPECT_EQ(body, QString::fromUtf8("\xF0\x9F\x98\x80")) << text.toStdString() << " / " << width;
+      }
+      if (!body.isEmpty()) {
+        EXPECT_FALSE(body.back().isHighSurrogate() || body.front().isLowSurrogate()) << text.toStdString();
+      }
+      joined += piece;
+    }
+    EXPECT_EQ(joined.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')))
+        << text.toStdString() << " / " << width;
+  }
 }
 
 TEST(EscPosBuilder, TextLineBreaksAtThePrintWidthOfTheCurrentSize) {
