@@ -53,9 +53,9 @@ class SalesHistoryServiceTest : public DbTest {
     flow_ = std::make_unique<TSalesFlowService>();
     flow_->TerminalId = TStoreContextService::CurrentTerminalId();
     service_ = std::make_unique<TSalesHistoryService>(
-        [this](const QString& orderId, std::int64_t amount, const QString& attemptId) {
-          voids_.push_back({orderId, amount, attemptId});
-          return TRefundPaymentService::VoidCard(orderId, amount, attemptId);
+        [this](const QString& orderId, const TOrderPaymentEntry& tender, const QString& attemptId) {
+          voids_.push_back({orderId, tender.Amount, attemptId});
+          return TRefundPaymentService::VoidTender(orderId, tender, attemptId);
         });
   }
   void TearDown() override {
