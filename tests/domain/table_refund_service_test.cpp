@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/app_log.h"
 #include "data/store_context_service.h"
+#include "domain/dutch_pay_service.h"
 #include "domain/order_payment_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/refund_payment_service.h"
@@ -236,6 +237,27 @@ TEST_F(TableRefundTest, ARefundedPaymentOfEverythingOwedReopensTheTable) {
     EXPECT_EQ(voids_, QStringList{"p1:6000:att-p1"});
     EXPECT_EQ(OrderState("p1"), "REFUNDED/refunded/CARD");
   }
+}
+
+// Item ids restored from the server may hold anything; the refund of an item
+// payment still finds each of them.
+TEST_F(TableRefundTest, AnItemPaymentWhoseItemIdsHoldQuotesOrPlaceholdersIsRefunded) {
+  const QString quoted = QStringLiteral(R"(srv-"7")");
+  const QString placeholder = QStringLiteral("srv-%1-%2");
+  AddSession("s1", "t1", 15000);
+  AddItem(quoted, "s1", "Coffee", 3000, 3, 2);
+  AddItem(placeholder, "s1", "Tea", 3000, 2, 1);
+  AddItem("plain", "s1", "Cake", 3000, 1, 0);
+  AddPayment("p1", "s1", "item_split", 9000, "paid",
+             TDutchPayService::BuildItemSplitMeta({{quoted, 2}, {placeholder, 1}}, false));
+  AddTender("p1", "card", 9000, "30012345");
+
+  ASSERT_TRUE(TSalesHistoryService(Recorder()).RefundOrder("p1", "r"));
+  EXPECT_EQ(repo_.GetUnpaidQuantity(quoted), 3);
+  EXPECT_EQ(repo_.GetUnpaidQuantity(placeholder), 2);
+  EXPECT_EQ(repo_.GetUnpaidQuantity("plain"), 1);
+  EXPECT_EQ(repo_.GetRemainingAmount("s1"), 15000);
+  EXPECT_EQ(OrderState("p1"), "REFUNDED/refunded/CARD");
 }
 
 TEST_F(TableRefundTest, ARefundedSettlementIsNotRefundedAgain) {
