@@ -13,6 +13,11 @@ namespace {
 
 void Log(const QString& text) { AppLog::WriteLog(QStringLiteral("RefundPaymentService: ") + text); }
 
+std::function<void(const QString&)>& VoidStoredHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
 // The card service's answer, kept on the refund row, in a transaction of its
 // own so that it outlives whatever happens next.
 void StoreVoidAnswer(TRefundTransactionRepository& refunds, const QString& rowId, const QString& status,
@@ -41,6 +46,10 @@ QString InsideTransaction() {
 }
 
 }  // namespace RefundTexts
+
+void TRefundPaymentService::SetVoidStoredHookForTests(std::function<void(const QString&)> hook) {
+  VoidStoredHook() = std::move(hook);
+}
 
 TVanApprovalResponse TRefundPaymentService::VoidCard(const QString& orderId, std::int64_t amount,
                                                      const QString& paymentAttemptId) {
@@ -113,11 +122,10 @@ TCardVoidRun TRefundPaymentService::VoidOrderCards(const QString& orderId, const
       StoreVoidAnswer(refunds, rowId, RefundVoidStatus::kFailed, failed);
       throw;
     }
-    if (SalesFlowTypes::VanResponseSucceeded(response)) {
-      StoreVoidAnswer(refunds, rowId, RefundVoidStatus::kCompleted, response);
-      continue;
-    }
-    StoreVoidAnswer(refunds, rowId, RefundVoidStatus::kFailed, response);
+    const bool voided = SalesFlowTypes::VanResponseSucceeded(response);
+    StoreVoidAnswer(refunds, rowId, voided ? RefundVoidStatus::kCompleted : RefundVoidStatus::kFailed, response);
+    if (VoidStoredHook()) VoidStoredHook()(approvalNo);
+    if (voided) continue;
     run.Succeeded = false;
     run.FailureMessage = response.Result.Message;
     return run;

@@ -45,6 +45,10 @@ class TRefundPaymentService {
   // not be voided; the refund stops with a message that asks to check it at the
   // terminal. Must run outside any transaction.
   static TCardVoidRun VoidOrderCards(const QString& orderId, const QString& reason, const TCardVoidFunction& voidCard);
+
+  // Tests only: called with the approval number once a void's answer is stored,
+  // so that a crash test can stop the program exactly there.
+  static void SetVoidStoredHookForTests(std::function<void(const QString& approvalNo)> hook);
 };
 
 namespace RefundTexts {
