@@ -200,6 +200,27 @@ TEST_F(TableRefundTest, RefusalsComeBeforeAnyCardIsVoided) {
   }
 }
 
+// New guests at the table hold the refund of the last party's balance until
+// their own session is over; then the refund voids the card and opens the
+// old session again.
+TEST_F(TableRefundTest, ABalanceRefundWaitsUntilTheNewGuestsHaveLeft) {
+  AddSession("s1", "t1", 12000, 2, "closed");
+  AddItem("i1", "s1", "Steak", 12000, 1);
+  AddPayment("bal", "s1", "balance_pay", 12000);
+  AddTender("bal", "card", 12000, "30012345");
+  AddSession("s2", "t1", 5000, 3);
+  TSalesHistoryService history(Recorder());
+
+  EXPECT_THROW(history.RefundOrder("bal", "r"), AppError);
+  EXPECT_TRUE(voids_.isEmpty());
+
+  Exec("UPDATE table_orders SET status = 'closed' WHERE table_order_id = 's2'");
+  ASSERT_TRUE(history.RefundOrder("bal", "r"));
+  EXPECT_EQ(voids_, QStringList{"bal:12000:att-bal"});
+  EXPECT_EQ(Text("SELECT status FROM table_orders WHERE table_order_id = 's1'"), "active");
+  EXPECT_EQ(repo_.GetTableRemainingAmount("t1"), 12000);
+}
+
 // A payment that settled everything the table owed ("full") closed the table:
 // its refund opens the table again and, when items were chosen, gives their
 // units back, as a balance refund does.
