@@ -5,22 +5,10 @@
 #include "data/database.h"
 
 std::vector<TRefundCardTender> TRefundTransactionRepository::ListCardTenders(const QString& orderId) {
-  Statement q = Db().NewQuery(QStringLiteral(
-      "SELECT order_payment_id, payment_method, amount, approval_no, paid_at FROM order_payments "
-      "WHERE order_id = :order_id AND upper(payment_method) = 'CARD' ORDER BY paid_at, rowid"));
-  q.Bind("order_id", orderId);
-  std::vector<TRefundCardTender> result;
-  while (q.Step()) {
-    TRefundCardTender tender;
-    tender.OrderPaymentId = q.Text(0);
-    tender.Payment.PaymentMethod = q.Text(1);
-    tender.Payment.Amount = q.Int64(2);
-    tender.Payment.ApprovalNo = q.Text(3);
-    QDateTime paidAt;
-    tender.Payment.PaidAt = TAppClock::TryParseIsoText(q.Text(4), paidAt) ? paidAt : QDateTime();
-    result.push_back(std::move(tender));
-  }
-  return result;
+  std::vector<TRefundCardTender> cards;
+  for (TStoredOrderPayment& stored : TOrderPaymentRepository().ListStoredByOrder(orderId))
+    if (AppText::SameText(stored.Payment.PaymentMethod, QStringLiteral("CARD"))) cards.push_back(std::move(stored));
+  return cards;
 }
 
 QString TRefundTransactionRepository::VoidStatus(const QString& orderId, const QString& approvalNo) {

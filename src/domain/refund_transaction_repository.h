@@ -1,16 +1,12 @@
 #pragma once
 
-#include "domain/order_types.h"
+#include "domain/order_payment_repository.h"
 
 #include <QString>
 
 #include <vector>
 
-// A card tender of an order with the row that holds it.
-struct TRefundCardTender {
-  QString OrderPaymentId;
-  TOrderPaymentEntry Payment;
-};
+using TRefundCardTender = TStoredOrderPayment;
 
 namespace RefundVoidStatus {
 // 'pending' is written before the card service is asked to void, so a void
