@@ -33,7 +33,8 @@ class TSalesHistoryService {
   // the currency its order was sold in.
   std::vector<TSaleHistorySummary> LoadSalesHistory(const QString& storeProfileId, const QString& start,
                                                     const QString& end, const QString& keyword,
-                                                    const QString& statusFilter, bool byBusinessDate);
+                                                    const QString& statusFilter, bool byBusinessDate,
+                                                    int limit = 0);  // 0: every row
 
   // True when the receipt printer took the whole job. Every failure is logged and
   // comes back as false; from the printer step on it also leaves a "failure"
