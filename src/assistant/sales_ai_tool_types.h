@@ -30,3 +30,9 @@ struct TAiToolCall {
   bool IsText = false;     // the reply was plain text: no data tool runs
   QString Message;         // that text
 };
+
+// The calls one question runs: at most two, only the first Count are meaningful.
+struct TAiToolChain {
+  std::int32_t Count = 0;
+  TAiToolCall Calls[2];
+};
