@@ -54,9 +54,12 @@ void TMenuCatalogService::EnsureEditAllowed() const {
   throw EMenuCatalogEditNotAllowed(QStringLiteral("상품정보는 메인포스에서만 수정할 수 있습니다."));
 }
 
-void TMenuCatalogService::SaveCategory(const TMenuCategoryInfo& category, const QString& storeProfileId) {
+QString TMenuCatalogService::SaveCategory(const TMenuCategoryInfo& category, const QString& storeProfileId) {
   EnsureEditAllowed();
-  InTransaction([&] { repository_->SaveCategory(category, storeProfileId); });
+  TMenuCategoryInfo saved = category;
+  if (AppText::IsBlank(saved.CategoryId)) saved.CategoryId = TAppId::NewId();
+  InTransaction([&] { repository_->SaveCategory(saved, storeProfileId); });
+  return saved.CategoryId;
 }
 
 void TMenuCatalogService::DeleteCategory(const QString& categoryId) {
@@ -69,14 +72,14 @@ void TMenuCatalogService::HideMenu(const QString& menuId) {
   InTransaction([&] { repository_->HideMenu(menuId); });
 }
 
-void TMenuCatalogService::SaveMenu(const TMenuCatalogItem& menu, const QString& storeProfileId,
-                                   const std::vector<TMenuOptionGroupLinkInfo>& links) {
+QString TMenuCatalogService::SaveMenu(const TMenuCatalogItem& menu, const QString& storeProfileId,
+                                      const std::vector<TMenuOptionGroupLinkInfo>& links) {
   EnsureEditAllowed();
+  // The links need the menu's id; a menu that arrives without one gets it here
+  // rather than being stored under an id nobody knows.
+  TMenuCatalogItem saved = menu;
+  if (AppText::IsBlank(saved.MenuId)) saved.MenuId = TAppId::NewId();
   InTransaction([&] {
-    // The links need the menu's id; a menu that arrives without one gets it here
-    // rather than being stored under an id nobody knows.
-    TMenuCatalogItem saved = menu;
-    if (AppText::IsBlank(saved.MenuId)) saved.MenuId = TAppId::NewId();
     repository_->SaveMenu(saved, storeProfileId);
     const QString menuId = saved.MenuId;
 
@@ -123,4 +126,5 @@ void TMenuCatalogService::SaveMenu(const TMenuCatalogItem& menu, const QString& 
       repository_->SaveMenuOptionGroupLink(link);
     }
   });
+  return saved.MenuId;
 }

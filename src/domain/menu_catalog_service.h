@@ -28,15 +28,17 @@ class TMenuCatalogService {
   // Raises EMenuCatalogEditNotAllowed unless this is the main terminal.
   void EnsureEditAllowed() const;
 
-  void SaveCategory(const TMenuCategoryInfo& category, const QString& storeProfileId);
+  // Both return the id the row is stored under: a new row's id is made here, so
+  // the caller can select or link what it has just created.
+  QString SaveCategory(const TMenuCategoryInfo& category, const QString& storeProfileId);
   void DeleteCategory(const QString& categoryId);
   void HideMenu(const QString& menuId);
   // Saves the menu with exactly the given option group links: stored links not
   // given are deleted, and each linked group is stored as given. Items of a linked
   // group that are hidden and not among the given items stay as they are, since a
   // group picked from the store's list comes without its hidden items.
-  void SaveMenu(const TMenuCatalogItem& menu, const QString& storeProfileId,
-                const std::vector<TMenuOptionGroupLinkInfo>& links);
+  QString SaveMenu(const TMenuCatalogItem& menu, const QString& storeProfileId,
+                   const std::vector<TMenuOptionGroupLinkInfo>& links);
 
   bool AllowEditOnSecondary() const { return allowEditOnSecondary_; }
   IMenuCatalogRepository& Repository() { return *repository_; }
