@@ -409,6 +409,11 @@ void TfrmSalesMain::ApplyLanguage() {
   RefreshTotals();
 }
 
+void TfrmSalesMain::ReloadCatalog() {
+  LoadCatalog();
+  SelectCategory(QStringLiteral("all"));
+}
+
 void TfrmSalesMain::LoadCatalog() {
   const QString store = TStoreContextService::CurrentStoreProfileId();
   categories_ = menuCatalog_->ListActiveCategories(store);

@@ -42,6 +42,8 @@ class TfrmSalesMain : public QWidget {
   void ApplyLanguage();
   void OpenEntry(const TSalesEntryContext& context);
   bool BlocksTableMoveOrMerge(const QString& tableId, QString& message) const;
+  // Reads the catalog again after the owner changed it; the cart keeps its lines.
+  void ReloadCatalog();
 
   // Raised after a table order was completed; the window returns to the tables.
   std::function<void(QObject* sender)> OnTableOrderClosed;
