@@ -17,6 +17,8 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The menu management screen and its dialogs.
+extern const TranslationRow kMenuManagementBatch[62];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
 

@@ -86,8 +86,8 @@ TEST_F(TranslationTest, KeysAreExactAndUnknownTextsStayEnglish) {
   AppLocale::SetCurrentLanguage(TAppLanguage::Spanish);
   EXPECT_EQ(TranslateText(QStringLiteral("Subtotal ")), QStringLiteral("Subtotal "));  // one blank: no key
   EXPECT_EQ(TranslateText(QStringLiteral("save")), QStringLiteral("save"));
-  EXPECT_EQ(TranslateText(QStringLiteral("Please enter a category name.")),
-            QStringLiteral("Please enter a category name."));
+  EXPECT_EQ(TranslateText(QStringLiteral("No text of the program reads like this.")),
+            QStringLiteral("No text of the program reads like this."));
   AppLocale::SetCurrentLanguage(TAppLanguage::Japanese);
   EXPECT_EQ(TranslateText(QStringLiteral("Speed")), QStringLiteral("Speed"));
   EXPECT_EQ(TranslateText(QStringLiteral("Speed   ")), U("速度   "));
@@ -156,8 +156,8 @@ int Trailing(const QString& s) {
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
   namespace Data = AppTranslations::Data;
-  ASSERT_EQ(japanese.size(),
-            std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch));
+  ASSERT_EQ(japanese.size(), std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) +
+                                 std::size(Data::kMenuManagementBatch) + std::size(Data::kRefundBatch));
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
