@@ -233,6 +233,7 @@ TfrmMenuManagement::TfrmMenuManagement(QWidget* owner, THooks hooks)
       importService_(std::make_unique<TMenuCatalogImportService>()),
       exportService_(std::make_unique<TMenuCatalogExportService>()) {
   if (!hooks_.ChooseFolder) hooks_.ChooseFolder = DefaultChooseFolder;
+  if (!hooks_.ChooseExportMode) hooks_.ChooseExportMode = MenuManagementCsv::ChooseExportMode;
   if (!hooks_.OpenFolder)
     hooks_.OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   AppFonts::EnsureInstalled();
@@ -776,7 +777,7 @@ void TfrmMenuManagement::ImportCsv() {
 }
 
 void TfrmMenuManagement::ExportCsv() {
-  const int mode = MenuManagementCsv::ChooseExportMode(this);
+  const int mode = hooks_.ChooseExportMode(this);
   if (mode == 0) return;
   const QString parent = hooks_.ChooseFolder(
       this, LocalText(QStringLiteral("CSV 패키지 저장 폴더 선택"), QStringLiteral("Select CSV export folder")),

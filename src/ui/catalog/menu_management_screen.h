@@ -35,6 +35,8 @@ class TfrmMenuManagement : public QWidget {
     // The chosen folder, or empty when cancelled.
     std::function<QString(QWidget* owner, const QString& title, const QString& startFolder)> ChooseFolder;
     std::function<void(const QString& folder)> OpenFolder;
+    // 0 cancelled, 1 the whole catalog, 2 the empty template.
+    std::function<int(QWidget* owner)> ChooseExportMode;
   };
 
   explicit TfrmMenuManagement(QWidget* owner = nullptr, THooks hooks = {});
