@@ -53,6 +53,7 @@ void AddBatch(const TranslationRow (&rows)[N], TAppLanguage language) {
 void FillMainAndTableBoard(TAppLanguage language) {
   AddBatch(Data::kMainBatch, language);
   FillTableScreenTexts(language);
+  AddBatch(Data::kScreenLanguageBatch, language);
 }
 
 }  // namespace
