@@ -217,6 +217,10 @@ const TOrderListItem* TfrmOrdersMain::SelectedRow() const {
 
 void TfrmOrdersMain::LoadOrderRows() {
   rows_ = OrdersScreenData::LoadOrderRows(TStoreContextService::CurrentBusinessDate());
+  BuildRowViews();
+}
+
+void TfrmOrdersMain::BuildRowViews() {
   views_.clear();
   views_.reserve(rows_.size());
   for (const TOrderListItem& r : rows_) {
@@ -538,6 +542,9 @@ void TfrmOrdersMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmOrdersMain::ApplyLanguage() {
   lblEmptyState_->setText(AppLocale::TextNoOrdersInPreparation());
+  // The cards paint texts made when the rows were loaded: make them again in the
+  // new language, from the rows already loaded.
+  BuildRowViews();
   FillLists();
   UpdateCompletedSection();
 }
