@@ -48,20 +48,14 @@ void TAppSidebarItem::PaintContent(QPainter& painter) {
   // An entry whose screen is absent is disabled and must look it.
   const QColor disabled(0xB0B5BD);
   painter.setPen(!isEnabled() ? disabled : active_ ? activeTextColor_ : TextColor());
-  QRect titleRect(QPoint(left, Scale(12)), QPoint(w - Scale(16) - 1, Scale(30) - 1));
-  painter.save();
-  painter.setClipRect(titleRect);
-  AppUIUtils::DrawTextFlags(painter, Caption(), titleRect, flags);
-  painter.restore();
+  const QRect titleRect(QPoint(left, Scale(12)), QPoint(w - Scale(16) - 1, Scale(30) - 1));
+  DrawFittedText(painter, Caption(), titleRect, flags);
   if (description_.isEmpty()) return;
   QFont small = font();
   small.setBold(false);
   small.setPointSize(std::max(8, font().pointSize() - 2));
   painter.setFont(small);
   painter.setPen(isEnabled() ? descriptionColor_ : disabled);
-  QRect descRect(QPoint(left, Scale(32)), QPoint(w - Scale(16) - 1, Scale(50) - 1));
-  painter.save();
-  painter.setClipRect(descRect);
-  AppUIUtils::DrawTextFlags(painter, description_, descRect, flags);
-  painter.restore();
+  const QRect descRect(QPoint(left, Scale(32)), QPoint(w - Scale(16) - 1, Scale(50) - 1));
+  DrawFittedText(painter, description_, descRect, flags);
 }

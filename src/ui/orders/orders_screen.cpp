@@ -410,29 +410,8 @@ void TfrmOrdersMain::LayoutActionButtons() {
   const int barWidth = pnlButtonBar_->width();
   const int n = static_cast<int>(first.size());
   if (n > 0) {
-    std::vector<int> wanted;
-    int sum = 0;
-    for (TAppTileButton* b : first) {
-      wanted.push_back(AppTileButton::MeasureCaptionWidth(b, 72, 24));
-      sum += wanted.back();
-    }
-    const int available = barWidth - 12 * (n - 1);
-    std::vector<int> widths = wanted;
-    if (sum <= available) {
-      int used = 0;
-      for (int i = 0; i < n - 1; ++i) {
-        widths[i] = wanted[i] + static_cast<int>(static_cast<std::int64_t>(available - sum) * wanted[i] / sum);
-        used += widths[i];
-      }
-      widths[n - 1] = available - used;
-    } else if (available >= 72 * n) {
-      int used = 0;
-      for (int i = 0; i < n - 1; ++i) {
-        widths[i] = std::max(72, static_cast<int>(static_cast<std::int64_t>(available) * wanted[i] / sum));
-        used += widths[i];
-      }
-      widths[n - 1] = std::max(72, available - used);
-    }
+    const std::vector<int> widths =
+        AppTileButton::ShareRowWidths({first.begin(), first.end()}, barWidth - 12 * (n - 1), 72, 24);
     const int y = statusVisible ? 8 : (barHeight > 44 ? (barHeight - 44) / 2 : 12);
     int x = 0;
     for (int i = 0; i < n; ++i) {
