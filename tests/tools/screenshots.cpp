@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -55,11 +56,29 @@ void Tap(QWidget* w) {
   Drain();
 }
 
+// Lists on standard output the texts the picture shows cut: labels whose one
+// line is wider than the label, and buttons that had to end a text in "...".
+void ReportCutTexts(QWidget* root, const QString& name) {
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->wordWrap() || label->text().isEmpty() || label->text().contains('\n'))
+      continue;
+    const int need = label->fontMetrics().horizontalAdvance(label->text());
+    const int have = label->contentsRect().width() - 2 * label->margin() - 2 * label->indent();
+    if (need > have)
+      std::printf("%s %s: label \"%s\" needs %d, has %d\n", qPrintable(gFolder.section('/', -1)), qPrintable(name),
+                  qPrintable(label->text()), need, have);
+  }
+  for (TAppBaseButton* button : root->findChildren<TAppBaseButton*>())
+    if (button->isVisibleTo(root) && !button->CutTextTip().isEmpty())
+      std::printf("%s %s: button cut \"%s\"\n", qPrintable(gFolder.section('/', -1)), qPrintable(name),
+                  qPrintable(button->CutTextTip()));
+}
+
 void Shot(QWidget* w, const QString& name) {
   Drain();
   const QString path = gFolder + QLatin1Char('/') + name + QStringLiteral(".png");
   if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-  std::fprintf(stderr, "SHOT %s %s\n", qPrintable(path), w->metaObject()->className());
+  ReportCutTexts(w, name);
 }
 
 // The next popup that opens is photographed and closed.
@@ -176,7 +195,6 @@ void ShootLanguage(TAppLanguage language) {
 
   ShootMessageBox(&window);
   window.hide();
-  std::fprintf(stderr, "SHOT unexpected=%d pending=%d\n", ModalRunner::Unexpected(), ModalRunner::Pending());
 }
 
 }  // namespace

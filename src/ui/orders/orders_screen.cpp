@@ -464,8 +464,11 @@ void TfrmOrdersMain::LayoutScreen() {
   pnlCompleted_->setGeometry(24, sectionTop, std::max(0, lw - 48), sectionHeight);
   const int stripWidth = pnlCompleted_->width();
   pnlCompletedHeader_->setGeometry(0, 0, stripWidth, 32);
-  lblCompletedTitle_->setGeometry(24, 7, std::max(160, stripWidth - 120), 17);
-  btnToggle_->setGeometry(std::max(184, stripWidth - 108), 2, 76, 28);
+  // As wide as its caption asks in the current language, from 76 up.
+  const int toggleWidth = std::min(AppTileButton::MeasureCaptionWidth(btnToggle_, 76, 10), 160);
+  const int toggleLeft = std::max(184, stripWidth - 32 - toggleWidth);
+  lblCompletedTitle_->setGeometry(24, 7, std::max(160, toggleLeft - 24 - 12), 17);
+  btnToggle_->setGeometry(toggleLeft, 2, toggleWidth, 28);
   completed_->setGeometry(0, 32, stripWidth, std::max(0, sectionHeight - 32));
   lblCompletedHint_->setGeometry(0, 32, stripWidth, std::max(0, sectionHeight - 32));
   const int listTop = 6 + 32;
