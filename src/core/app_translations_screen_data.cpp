@@ -38,6 +38,8 @@ const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize] = {
     {"Dispatch", "配車登録", "派单", "Điều xe", "Despachar"},
     {"Serve Complete", "提供完了", "上菜完成", "Phục vụ xong", "Servicio completado"},
     {"Delivery Complete", "配達完了", "配送完成", "Giao xong", "Entrega completada"},
+    // Table cards.
+    {" +%d more", " 他%d件", " 等%d项", " +%d món", " +%d más"},
 };
 
 }  // namespace AppTranslations::Data
