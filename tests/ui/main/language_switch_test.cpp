@@ -11,6 +11,7 @@
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/sales/sales_main.h"
+#include "ui/tables/tables_screen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,22 @@ TEST_F(LanguageSwitchTest, EveryScreenLooksAsIfOpenedInTheNewLanguage) {
       {"sales", [](TfrmMain& w) { w.ShowSalesScreen(); }},
       {"tables", [](TfrmMain& w) { w.HandleTablesNavClick(); }},
       {"orders", [](TfrmMain& w) { w.ShowOrdersScreen(); }},
+      {"table order",
+       [](TfrmMain& w) {
+         w.HandleTablesNavClick();
+         for (const TTableInfo& table : w.findChild<TfrmTablesMain*>()->Tables())
+           if (table.HasActiveOrder) {
+             w.HandleTableOpenOrder(table);
+             break;
+           }
+       }},
+      {"menu options",
+       [](TfrmMain& w) {
+         w.ShowSalesScreen();
+         TAppProductCard* card = w.findChild<TfrmSalesMain*>()->ProductCards().front();
+         QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+         Drain();
+       }},
   };
   for (TAppLanguage language : {TAppLanguage::English, TAppLanguage::Vietnamese}) {
     for (const auto& screen : screens) {
