@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -38,16 +39,31 @@ TEST(TextFitTest, ACutCaptionIsTheTooltipAndAFittingOneIsNot) {
   QToolTip::hideText();
 }
 
-TEST(TextFitTest, ASideMenuEntryOffersItsCutDescription) {
+// A side-menu description too long for its line takes a second one where the
+// entry is tall enough, and is cut (offered as the tooltip) where it is not.
+TEST(TextFitTest, ASideMenuDescriptionWrapsOrIsOfferedWhole) {
+  const QString text = QStringLiteral("Ask questions about sales and POS in natural language");
   TAppSidebarItem item;
-  item.resize(272, 64);
   item.SetCaption(QStringLiteral("AI Assistant"));
-  item.SetDescription(QStringLiteral("Ask questions about sales and POS in natural language"));
-  item.grab();
-  EXPECT_EQ(item.CutTextTip(), QStringLiteral("Ask questions about sales and POS in natural language"));
-  item.resize(900, 64);
-  item.grab();
+  item.SetDescription(text);
+  item.resize(272, 64);
+  const QImage wrapped = item.grab().toImage();
   EXPECT_TRUE(item.CutTextTip().isEmpty());
+  item.resize(272, 44);
+  item.grab();
+  EXPECT_EQ(item.CutTextTip(), text);
+  item.resize(900, 64);
+  const QImage oneLine = item.grab().toImage();
+  EXPECT_TRUE(item.CutTextTip().isEmpty());
+  // Wrapped, the second line has ink below where the single line ends.
+  const auto inkBelow = [](const QImage& image, int fromY) {
+    for (int y = fromY; y < image.height() - 2; ++y)
+      for (int x = 60; x < 260; ++x)
+        if (qGray(image.pixel(x, y)) < 200) return true;
+    return false;
+  };
+  EXPECT_TRUE(inkBelow(wrapped, 50));
+  EXPECT_FALSE(inkBelow(oneLine, 50));
 }
 
 TEST(TextFitTest, ARowOfButtonsIsSharedByCaptionLength) {

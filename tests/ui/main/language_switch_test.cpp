@@ -185,9 +185,6 @@ QStringList CutTexts(QWidget* root) {
 }
 
 TEST_F(LanguageSwitchTest, NoTextOfTheFrontScreensIsCutInAnyLanguage) {
-  // Too long for the side menu's line in English and kept whole in its tooltip.
-  const QString knownLong =
-      QStringLiteral("button: ") + QStringLiteral("Ask questions about sales and POS in natural language");
   for (int i = 0; i < AppLocale::LanguageCount(); ++i) {
     const TAppLanguage language = AppLocale::ClampLanguage(i);
     SCOPED_TRACE(AppLocale::LanguageCode(language).toStdString());
@@ -209,7 +206,6 @@ TEST_F(LanguageSwitchTest, NoTextOfTheFrontScreensIsCutInAnyLanguage) {
       Drain();
       cut << CutTexts(window.get());
     }
-    cut.removeAll(knownLong);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
   }
 }
