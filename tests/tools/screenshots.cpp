@@ -21,7 +21,6 @@
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/popups/receipt_preview.h"
-#include "ui/popups/sales_more_options_dialog.h"
 #include "ui/sales/menu_option_selector.h"
 #include "ui/sales/sales_main.h"
 #include "ui/tables/table_split_dialog.h"
@@ -161,12 +160,6 @@ void ShootLanguage(TAppLanguage language) {
       Shot(&window, QStringLiteral("07_sales_table"));
       ShootNextDialog(QStringLiteral("07_popup"));
       Tap(sales->MoreButton());
-      // The split payment panel, through the same choice.
-      ModalRunner::Push([](QDialog* d) {
-        if (auto* more = qobject_cast<TfrmSalesMoreOptions*>(d)) Tap(more->DutchPayButton());
-      });
-      Tap(sales->MoreButton());
-      Shot(&window, QStringLiteral("07_sales_dutch_pay"));
       break;
     }
 
