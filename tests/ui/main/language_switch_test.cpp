@@ -4,6 +4,7 @@
 #include "support/temp_env.h"
 #include "ui/kit/app_base_button.h"
 #include "ui/kit/app_product_card.h"
+#include "ui/kit/app_tile_button.h"
 #include "ui/kit/qt_translations.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/main_window.h"
@@ -14,6 +15,7 @@
 #include "ui/tables/tables_screen.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -206,6 +208,31 @@ TEST_F(LanguageSwitchTest, NoTextOfTheFrontScreensIsCutInAnyLanguage) {
       Drain();
       cut << CutTexts(window.get());
     }
+    // The popups the front screens open, each checked while it is shown.
+    const auto checkNextPopup = [&cut] {
+      ModalRunner::Push([&cut](QDialog* d) {
+        cut << CutTexts(d);
+        d->reject();
+      });
+    };
+    auto* sales = window->findChild<TfrmSalesMain*>();
+    QTest::mouseClick(sales->ProductCards().back(), Qt::LeftButton, {}, sales->ProductCards().back()->rect().center());
+    Drain();
+    for (TAppTileButton* opens : {sales->DiscountButton(), sales->PayButton()}) {
+      checkNextPopup();
+      QTest::mouseClick(opens, Qt::LeftButton, {}, opens->rect().center());
+      Drain();
+    }
+    window->ShowOrdersScreen();
+    auto* orders = window->findChild<TfrmOrdersMain*>();
+    orders->SelectOrderById(QStringLiteral("s-h2"));
+    for (TAppTileButton* opens : {orders->HelpButton(), orders->OrderSheetButton()}) {
+      checkNextPopup();
+      QTest::mouseClick(opens, Qt::LeftButton, {}, opens->rect().center());
+      Drain();
+    }
+    EXPECT_EQ(ModalRunner::Pending(), 0);
+    EXPECT_EQ(ModalRunner::Unexpected(), 0);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
   }
 }
