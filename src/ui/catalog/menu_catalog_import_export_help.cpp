@@ -145,6 +145,7 @@ TfrmMenuCatalogImportExportHelp::TfrmMenuCatalogImportExportHelp(QWidget* owner)
   memo_->setFrameShape(QFrame::NoFrame);
   memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo_->setFont(AppFonts::UiFont(10));
   memo_->setGeometry(24, 64, width() - 48, height() - 88);
   // The editor shows a CR LF as two breaks; it gets plain line feeds.

@@ -70,17 +70,17 @@ TfrmMenuCatalogImportPreview::TfrmMenuCatalogImportPreview(QWidget* owner, TMenu
   lblSummary_ = new QLabel(SummaryText(package_, validation_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
   lblSummary_->setWordWrap(true);
   lblSummary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblSummary_->setGeometry(16, 38, 688, 126);
+  lblSummary_->setGeometry(16, 38, 688, 136);
 
   lblWarning_ = new QLabel(this);
   lblWarning_->setWordWrap(true);
   lblWarning_->setStyleSheet(QStringLiteral("color:#800000;"));
-  lblWarning_->setGeometry(16, 166, 688, 36);
+  lblWarning_->setGeometry(16, 174, 688, 36);
   lblWarning_->setVisible(false);
   chkConfirmMismatch_ = new QCheckBox(LocalText(QStringLiteral("통화/매장 정보 불일치를 확인했습니다."),
                                                 QStringLiteral("I confirm the currency/store profile mismatch.")),
                                       this);
-  chkConfirmMismatch_->setGeometry(16, 202, 688, 22);
+  chkConfirmMismatch_->setGeometry(16, 210, 688, 22);
   chkConfirmMismatch_->setVisible(false);
   if (mismatch_) {
     QString warning;
@@ -99,7 +99,7 @@ TfrmMenuCatalogImportPreview::TfrmMenuCatalogImportPreview(QWidget* owner, TMenu
   }
 
   grdIssues_ = new QTableWidget(0, 4, this);
-  grdIssues_->setGeometry(16, 230, 688, 222);
+  grdIssues_->setGeometry(16, 238, 688, 214);
   grdIssues_->setHorizontalHeaderLabels({LocalText(QStringLiteral("파일"), QStringLiteral("File")),
                                          LocalText(QStringLiteral("행"), QStringLiteral("Row")),
                                          LocalText(QStringLiteral("열"), QStringLiteral("Column")),
