@@ -26,4 +26,7 @@ namespace AppTileButton {
 // image and icon spacing when it shows an image, plus twice the margin; at least
 // `minWidth`.
 int MeasureCaptionWidth(const TAppBaseButton* button, int minWidth, int margin);
+// The large blue tile a popup offers one choice with (320x52 is its usual size):
+// 12-point bold white caption, radius 14, hand cursor.
+void ApplyChoiceLook(TAppTileButton* tile);
 }  // namespace AppTileButton
