@@ -17,6 +17,8 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// Refund messages.
+extern const TranslationRow kRefundBatch[2];
 // The menu catalog CSV package: import preview, export mode popup and help.
 extern const TranslationRow kCatalogCsvBatch[62];
 
