@@ -3,7 +3,7 @@
 namespace AppTranslations::Data {
 
 // The menu management screen, the menu edit dialog and the catalog's small dialogs.
-const TranslationRow kMenuManagementBatch[62] = {
+const TranslationRow kMenuManagementBatch[58] = {
     {"Please enter a valid sort order.", "正しい並び順を入力してください。", "请输入有效的排序顺序。",
      "Vui lòng nhập thứ tự sắp xếp hợp lệ.", "Introduzca un orden válido."},
     {"Names must be 80 characters or fewer.", "名前は80文字以内で入力してください。", "名称不能超过80个字符。",
@@ -111,16 +111,6 @@ const TranslationRow kMenuManagementBatch[62] = {
     {"CSV package saved.\r\n", "CSVパッケージを保存しました。\r\n", "CSV包已保存。\r\n", "Đã lưu gói CSV.\r\n",
      "Paquete CSV guardado.\r\n"},
     {"Open the folder?", "フォルダを開きますか？", "要打开文件夹吗？", "Mở thư mục?", "¿Abrir la carpeta?"},
-    {"Import folder: %1\r\nExport folder: %2", "インポートフォルダ: %1\r\nエクスポートフォルダ: %2", "导入文件夹: %1\r\n导出文件夹: %2",
-     "Thư mục nhập: %1\r\nThư mục xuất: %2", "Carpeta de importación: %1\r\nCarpeta de exportación: %2"},
-    {"Export the whole catalog? Choose No for an empty template.",
-     "メニュー全体をエクスポートしますか？[いいえ]を選ぶと空のテンプレートをエクスポートします。",
-     "要导出全部菜单吗？选择“否”将导出空模板。", "Xuất toàn bộ thực đơn? Chọn Không để xuất mẫu trống.",
-     "¿Exportar todo el catálogo? Elija No para una plantilla vacía."},
-    {"The package cannot be imported. %1 errors:", "パッケージをインポートできません。エラー%1件:", "无法导入该包。错误%1个：",
-     "Không thể nhập gói. %1 lỗi:", "No se puede importar el paquete. %1 errores:"},
-    {"Import the CSV package?", "CSVパッケージをインポートしますか？", "要导入CSV包吗？", "Nhập gói CSV?",
-     "¿Importar el paquete CSV?"},
 };
 
 }  // namespace AppTranslations::Data
