@@ -290,3 +290,27 @@ TEST_F(MenuManagementScreenTest, ExportWritesIntoATimedFolderAndCancellingWrites
 }
 
 }  // namespace
+
+namespace {
+
+// A folder that is no package is refused with the reader's message; nothing is
+// written and the import preview never opens.
+TEST_F(MenuManagementScreenTest, AFolderThatIsNoPackageIsRefusedWithItsMessage) {
+  QTemporaryDir empty;
+  TfrmMenuManagement& s = Screen();
+  const std::int64_t menus = Count(QStringLiteral("SELECT COUNT(*) FROM menus"));
+  chosenFolder_.clear();
+  s.ImportCsv();  // cancelled at the folder dialog
+  EXPECT_EQ(folderTitles_, QStringList{QStringLiteral("CSV 패키지 폴더 선택")});
+  EXPECT_TRUE(boxes_.Requests().empty());
+  chosenFolder_ = empty.path();
+  s.ImportCsv();
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_FALSE(boxes_.Requests()[0].Text.isEmpty());
+  EXPECT_EQ(boxes_.Requests()[0].Buttons, MsgFlags::Ok | MsgFlags::IconError);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM menus")), menus);
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+  EXPECT_FALSE(s.TakeCatalogChanged());
+}
+
+}  // namespace
