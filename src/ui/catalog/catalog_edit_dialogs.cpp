@@ -125,9 +125,9 @@ TfrmCategoryEditDialog::TfrmCategoryEditDialog(QWidget* owner) : TCatalogDialogB
   edtName_ = AddEdit(20, 38, 320);
   lblSortOrder_ = AddLabel(20, 76, 320);
   edtSortOrder_ = AddEdit(20, 98, 320);
-  lblTax_ = AddLabel(20, 138, 120);
-  cboTax_ = AddCombo(20, 157, 320);
-  PlaceButtons(157 + 28 + 20);
+  lblTax_ = AddLabel(20, 136, 320);
+  cboTax_ = AddCombo(20, 158, 320);
+  PlaceButtons(158 + 28 + 20);
 }
 
 bool TfrmCategoryEditDialog::Execute(TMenuCategoryInfo& category) {

@@ -139,8 +139,7 @@ void TfrmMenuEditDialog::BuildControls() {
   edtAutoDiscountMinQuantity_ = edit(420, 208, 190);
   lblAutoDiscountReason_ = label(620, 186, 220, false);
   edtAutoDiscountReason_ = edit(620, 208, 220);
-  lblTax_ = label(620, 244, 120);
-  lblTax_->setFixedHeight(17);
+  lblTax_ = label(620, 242, 220);
   cboTax_ = combo(620, 262, 220);
   cboTax_->setFixedHeight(24);
   connect(cboAutoDiscountKind_, &QComboBox::activated, this, [this] { ApplyAutoDiscountRule(); });
