@@ -44,7 +44,8 @@ TEST(AppLocaleTest, LocalTextPicksTheFormOfTheCurrentLanguage) {
     SCOPED_TRACE(AppLocale::LanguageCode(c.language).toStdString());
     EXPECT_EQ(LocalText(U("저장"), QStringLiteral("Save")), U(c.save));
     // Not in any table: English, never the Korean text.
-    EXPECT_EQ(AppLocale::TextEnterCategoryName(), QStringLiteral("Please enter a category name."));
+    EXPECT_EQ(AppLocale::TextInvalidDiscountValue(),
+              QStringLiteral("Enter the discount value as a number greater than or equal to 0."));
   }
 }
 

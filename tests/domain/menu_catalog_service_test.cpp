@@ -116,6 +116,32 @@ TEST_F(MenuCatalogServiceTest, MainTerminalWritesInItsOwnTransaction) {
   EXPECT_TRUE(service_.ListActiveCategories("store-1").empty());
 }
 
+// The caller gets the id a new row is stored under, and keeps an existing one.
+TEST_F(MenuCatalogServiceTest, SavesGiveTheStoredRowsIdBack) {
+  TMenuCategoryInfo category;
+  category.Name = "Tea";
+  category.IsActive = true;
+  const QString categoryId = service_.SaveCategory(category, "store-1");
+  ASSERT_FALSE(categoryId.trimmed().isEmpty());
+  EXPECT_EQ(Text("SELECT name FROM menu_categories WHERE category_id = '" + categoryId + "'"), "Tea");
+  category.CategoryId = categoryId;
+  category.Name = "Teas";
+  EXPECT_EQ(service_.SaveCategory(category, "store-1"), categoryId);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM menu_categories"), 2);
+
+  TMenuCatalogItem menu = Menu();
+  menu.MenuId = "  ";
+  menu.CategoryId = categoryId;
+  TMenuOptionGroupLinkInfo link;
+  link.OptionGroupId = "g-syrup";
+  link.Group = PoolGroup("g-syrup");
+  const QString menuId = service_.SaveMenu(menu, "store-1", {link});
+  ASSERT_FALSE(menuId.trimmed().isEmpty());
+  EXPECT_EQ(Text("SELECT category_id FROM menus WHERE menu_id = '" + menuId + "'"), categoryId);
+  EXPECT_EQ(LinkedGroups(service_, menuId), "g-syrup");
+  EXPECT_EQ(service_.SaveMenu(Menu(), "store-1", {}), "m");
+}
+
 TEST_F(MenuCatalogServiceTest, AnEmptyLinkListUnlinksEverythingButKeepsTheGroups) {
   service_.SaveMenu(Menu(), "store-1", {});
   EXPECT_EQ(LinkedGroups(service_, "m"), "");

@@ -20,10 +20,6 @@ using MenuManagementLogic::kMaxNameLength;
 
 namespace {
 
-QString TextInvalidSortOrder() {
-  return LocalText(QStringLiteral("정렬 순서에 올바른 숫자를 입력해 주세요."), QStringLiteral("Please enter a valid sort order."));
-}
-
 QString TextNameTooLong() {
   return LocalText(QStringLiteral("이름은 80자 이내로 입력해 주세요."), QStringLiteral("Names must be 80 characters or fewer."));
 }
@@ -131,15 +127,15 @@ TfrmCategoryEditDialog::TfrmCategoryEditDialog(QWidget* owner) : TCatalogDialogB
 }
 
 bool TfrmCategoryEditDialog::Execute(TMenuCategoryInfo& category) {
-  setWindowTitle(AppText::IsBlank(category.CategoryId) ? LocalText(QStringLiteral("분류 추가"), QStringLiteral("Add Category"))
-                                                       : LocalText(QStringLiteral("분류 수정"), QStringLiteral("Edit Category")));
-  lblName_->setText(LocalText(QStringLiteral("분류명"), QStringLiteral("Category Name")));
-  lblSortOrder_->setText(LocalText(QStringLiteral("정렬 순서"), QStringLiteral("Sort Order")));
-  lblTax_->setText(LocalText(QStringLiteral("과세 구분"), QStringLiteral("Tax Treatment")));
+  setWindowTitle(AppText::IsBlank(category.CategoryId) ? AppLocale::TextAddCategoryTitle()
+                                                       : AppLocale::TextEditCategoryTitle());
+  lblName_->setText(AppLocale::TextCategoryName());
+  lblSortOrder_->setText(AppLocale::TextSortOrder());
+  lblTax_->setText(AppLocale::TextTaxTreatment());
   cboTax_->clear();
-  cboTax_->addItems({LocalText(QStringLiteral("매장 기본"), QStringLiteral("Store Default")),
-                     LocalText(QStringLiteral("과세"), QStringLiteral("Taxable")),
-                     LocalText(QStringLiteral("면세"), QStringLiteral("Tax Exempt"))});
+  cboTax_->addItems({AppLocale::TextStoreDefault(),
+                     AppLocale::TextTaxable(),
+                     AppLocale::TextTaxExempt()});
   SetButtonCaptions(AppLocale::TextSave());
   edtName_->setText(category.Name);
   edtSortOrder_->setText(QString::number(category.SortOrder));
@@ -158,10 +154,10 @@ bool TfrmCategoryEditDialog::Execute(TMenuCategoryInfo& category) {
 bool TfrmCategoryEditDialog::Validate() {
   const QString name = AppText::Trim(edtName_->text());
   if (name.isEmpty())
-    return Refuse(LocalText(QStringLiteral("분류명을 입력해 주세요."), QStringLiteral("Please enter a category name.")), edtName_);
+    return Refuse(AppLocale::TextEnterCategoryName(), edtName_);
   if (name.size() > kMaxNameLength) return Refuse(TextNameTooLong(), edtName_);
   int sort = 0;
-  if (!ParseSortOrder(edtSortOrder_->text(), sort)) return Refuse(TextInvalidSortOrder(), edtSortOrder_);
+  if (!ParseSortOrder(edtSortOrder_->text(), sort)) return Refuse(AppLocale::TextInvalidSortOrder(), edtSortOrder_);
   return true;
 }
 
@@ -186,7 +182,7 @@ TfrmOptionGroupEditDialog::TfrmOptionGroupEditDialog(QWidget* owner) : TCatalogD
 
 bool TfrmOptionGroupEditDialog::Execute(TMenuOptionGroupLinkInfo& link) {
   setWindowTitle(LocalText(QStringLiteral("옵션 그룹 편집"), QStringLiteral("Edit Option Group")));
-  lblName_->setText(LocalText(QStringLiteral("그룹명"), QStringLiteral("Group Name")));
+  lblName_->setText(AppLocale::TextGroupName());
   lblSelectionType_->setText(LocalText(QStringLiteral("선택 방식"), QStringLiteral("Selection Mode")));
   cboSelectionType_->clear();
   cboSelectionType_->addItems({LocalText(QStringLiteral("단일 선택"), QStringLiteral("Single Selection")),
@@ -194,7 +190,7 @@ bool TfrmOptionGroupEditDialog::Execute(TMenuOptionGroupLinkInfo& link) {
   chkRequired_->setText(LocalText(QStringLiteral("필수 선택"), QStringLiteral("Required")));
   lblMinSelect_->setText(LocalText(QStringLiteral("최소 선택 수"), QStringLiteral("Min Selections")));
   lblMaxSelect_->setText(LocalText(QStringLiteral("최대 선택 수"), QStringLiteral("Max Selections")));
-  lblSortOrder_->setText(LocalText(QStringLiteral("정렬 순서"), QStringLiteral("Sort Order")));
+  lblSortOrder_->setText(AppLocale::TextSortOrder());
   SetButtonCaptions(AppLocale::TextSave());
   edtName_->setText(link.Group.Name);
   cboSelectionType_->setCurrentIndex(link.Group.SelectionType == TOptionSelectionType::ostMultiple ? 1 : 0);
@@ -231,28 +227,24 @@ bool TfrmOptionGroupEditDialog::Execute(TMenuOptionGroupLinkInfo& link) {
 bool TfrmOptionGroupEditDialog::Validate() {
   const QString name = AppText::Trim(edtName_->text());
   if (name.isEmpty())
-    return Refuse(LocalText(QStringLiteral("옵션 그룹명을 입력해 주세요."), QStringLiteral("Please enter an option group name.")),
+    return Refuse(AppLocale::TextEnterOptionGroupName(),
                   edtName_);
   if (cboSelectionType_->currentIndex() < 0)
-    return Refuse(LocalText(QStringLiteral("선택 방식을 고른 뒤 저장해 주세요."),
-                            QStringLiteral("Please choose a selection mode before saving.")),
+    return Refuse(AppLocale::TextChooseSelectionMode(),
                   cboSelectionType_);
   int minSelect = 0;
   int maxSelect = 0;
   int sort = 0;
   if (!CatalogDialogs::ParseWhole(edtMinSelect_->text(), minSelect) || minSelect < 0 || minSelect > kMaxMinSelectCount)
-    return Refuse(LocalText(QStringLiteral("최소 선택 수를 올바르게 입력해 주세요."),
-                            QStringLiteral("Please enter a valid minimum selection count.")),
+    return Refuse(AppLocale::TextInvalidMinSelection(),
                   edtMinSelect_);
   if (!CatalogDialogs::ParseWhole(edtMaxSelect_->text(), maxSelect) || maxSelect <= 0)
-    return Refuse(LocalText(QStringLiteral("최대 선택 수를 올바르게 입력해 주세요."),
-                            QStringLiteral("Please enter a valid maximum selection count.")),
+    return Refuse(AppLocale::TextInvalidMaxSelection(),
                   edtMaxSelect_);
   if (maxSelect < minSelect)
-    return Refuse(LocalText(QStringLiteral("최소 선택 수는 최대 선택 수보다 클 수 없습니다."),
-                            QStringLiteral("Minimum selections cannot exceed maximum selections.")),
+    return Refuse(AppLocale::TextMinSelectionExceedsMax(),
                   edtMinSelect_);
-  if (!ParseSortOrder(edtSortOrder_->text(), sort)) return Refuse(TextInvalidSortOrder(), edtSortOrder_);
+  if (!ParseSortOrder(edtSortOrder_->text(), sort)) return Refuse(AppLocale::TextInvalidSortOrder(), edtSortOrder_);
   return true;
 }
 
@@ -272,11 +264,11 @@ TfrmOptionItemEditDialog::TfrmOptionItemEditDialog(QWidget* owner) : TCatalogDia
 }
 
 bool TfrmOptionItemEditDialog::Execute(TOptionItemInfo& item, bool defaultAllowed) {
-  setWindowTitle(LocalText(QStringLiteral("옵션 항목 편집"), QStringLiteral("Edit Option Item")));
-  lblName_->setText(LocalText(QStringLiteral("항목명"), QStringLiteral("Item Name")));
-  lblPriceDelta_->setText(LocalText(QStringLiteral("추가 금액"), QStringLiteral("Additional Price")));
-  lblSortOrder_->setText(LocalText(QStringLiteral("정렬 순서"), QStringLiteral("Sort Order")));
-  chkDefault_->setText(LocalText(QStringLiteral("기본값"), QStringLiteral("Default")));
+  setWindowTitle(AppLocale::TextEditOptionItemTitle());
+  lblName_->setText(AppLocale::TextItemName());
+  lblPriceDelta_->setText(AppLocale::TextAdditionalPrice());
+  lblSortOrder_->setText(AppLocale::TextSortOrder());
+  chkDefault_->setText(AppLocale::TextDefault());
   SetButtonCaptions(AppLocale::TextSave());
   edtName_->setText(item.Name);
   edtPriceDelta_->setText(AppMoney::FormatMoneyAmount(item.PriceDelta));
@@ -295,15 +287,14 @@ bool TfrmOptionItemEditDialog::Execute(TOptionItemInfo& item, bool defaultAllowe
 
 bool TfrmOptionItemEditDialog::Validate() {
   if (AppText::Trim(edtName_->text()).isEmpty())
-    return Refuse(LocalText(QStringLiteral("옵션 항목명을 입력해 주세요."), QStringLiteral("Please enter an option item name.")),
+    return Refuse(AppLocale::TextEnterOptionItemName(),
                   edtName_);
   std::int32_t price = 0;
   if (!AppMoney::TryParseMoneyInt(AppText::Trim(edtPriceDelta_->text()), price) || price < 0)
-    return Refuse(LocalText(QStringLiteral("추가 금액은 0 이상의 숫자로 입력해 주세요."),
-                            QStringLiteral("Enter additional price as a number greater than or equal to 0.")),
+    return Refuse(AppLocale::TextInvalidAdditionalPrice(),
                   edtPriceDelta_);
   int sort = 0;
-  if (!ParseSortOrder(edtSortOrder_->text(), sort)) return Refuse(TextInvalidSortOrder(), edtSortOrder_);
+  if (!ParseSortOrder(edtSortOrder_->text(), sort)) return Refuse(AppLocale::TextInvalidSortOrder(), edtSortOrder_);
   return true;
 }
 
@@ -320,7 +311,7 @@ TfrmOptionGroupSelectDialog::TfrmOptionGroupSelectDialog(QWidget* owner, const s
 
 bool TfrmOptionGroupSelectDialog::Execute(TOptionGroupInfo& group) {
   setWindowTitle(LocalText(QStringLiteral("기존 옵션 그룹 연결"), QStringLiteral("Connect Existing Group")));
-  lblGroup_->setText(LocalText(QStringLiteral("그룹명"), QStringLiteral("Group Name")));
+  lblGroup_->setText(AppLocale::TextGroupName());
   SetButtonCaptions(LocalText(QStringLiteral("연결"), QStringLiteral("Connect")));
   if (ModalRunner::Exec(this) != QDialog::Accepted) return false;
   group = groups_[static_cast<std::size_t>(cboGroups_->currentIndex())];
@@ -330,8 +321,7 @@ bool TfrmOptionGroupSelectDialog::Execute(TOptionGroupInfo& group) {
 bool TfrmOptionGroupSelectDialog::Validate() {
   const int index = cboGroups_->currentIndex();
   if (index < 0 || index >= static_cast<int>(groups_.size()))
-    return Refuse(LocalText(QStringLiteral("연결할 옵션 그룹을 선택해 주세요."),
-                            QStringLiteral("Please select an option group to connect.")),
+    return Refuse(AppLocale::TextSelectOptionGroupToLink(),
                   cboGroups_);
   return true;
 }

@@ -213,8 +213,8 @@ void TfrmMenuEditDialog::BuildControls() {
 }
 
 void TfrmMenuEditDialog::ApplyLanguage() {
-  setWindowTitle(newMenu_ ? LocalText(QStringLiteral("메뉴 추가"), QStringLiteral("Add Menu"))
-                          : LocalText(QStringLiteral("메뉴 수정"), QStringLiteral("Edit Menu")));
+  setWindowTitle(newMenu_ ? AppLocale::TextAddMenuTitle()
+                          : AppLocale::TextEditMenuTitle());
   lblName_->setText(LocalText(QStringLiteral("메뉴명"), QStringLiteral("Menu Name")));
   lblCategory_->setText(LocalText(QStringLiteral("분류"), QStringLiteral("Category")));
   lblPrice_->setText(LocalText(QStringLiteral("가격"), QStringLiteral("Price")));
@@ -224,7 +224,7 @@ void TfrmMenuEditDialog::ApplyLanguage() {
   lblAutoDiscountValue_->setText(LocalText(QStringLiteral("할인 값"), QStringLiteral("Discount Value")));
   lblAutoDiscountMinQuantity_->setText(LocalText(QStringLiteral("최소 수량"), QStringLiteral("Min Quantity")));
   lblAutoDiscountReason_->setText(LocalText(QStringLiteral("할인 사유"), QStringLiteral("Discount Reason")));
-  lblTax_->setText(LocalText(QStringLiteral("과세 구분"), QStringLiteral("Tax Treatment")));
+  lblTax_->setText(AppLocale::TextTaxTreatment());
   lblOptionConfigTitle_->setText(LocalText(QStringLiteral("옵션 설정"), QStringLiteral("Option Setup")));
   lblOptionGroups_->setText(LocalText(QStringLiteral("옵션 그룹"), QStringLiteral("Option Groups")));
   const auto refill = [](QComboBox* box, const QStringList& entries) {
@@ -236,9 +236,9 @@ void TfrmMenuEditDialog::ApplyLanguage() {
   refill(cboAutoDiscountKind_, {LocalText(QStringLiteral("없음"), QStringLiteral("None")),
                                 LocalText(QStringLiteral("정액 할인 (원)"), QStringLiteral("Fixed Discount")),
                                 LocalText(QStringLiteral("정률 할인 (%)"), QStringLiteral("Percentage Discount"))});
-  refill(cboTax_, {LocalText(QStringLiteral("분류 기본"), QStringLiteral("Category Default")),
-                   LocalText(QStringLiteral("과세"), QStringLiteral("Taxable")),
-                   LocalText(QStringLiteral("면세"), QStringLiteral("Tax Exempt"))});
+  refill(cboTax_, {AppLocale::TextCategoryDefault(),
+                   AppLocale::TextTaxable(),
+                   AppLocale::TextTaxExempt()});
   QStringList names;
   for (const TMenuCategoryInfo& c : categories_) names << c.Name;
   refill(cboCategory_, names);
@@ -341,16 +341,16 @@ bool TfrmMenuEditDialog::Validate() {
   };
   const QString name = AppText::Trim(edtName_->text());
   if (name.isEmpty())
-    return refuse(LocalText(QStringLiteral("메뉴명을 입력해 주세요."), QStringLiteral("Please enter a menu name.")), edtName_);
+    return refuse(AppLocale::TextEnterMenuName(), edtName_);
   if (name.size() > Logic::kMaxNameLength)
     return refuse(LocalText(QStringLiteral("이름은 80자 이내로 입력해 주세요."), QStringLiteral("Names must be 80 characters or fewer.")),
                   edtName_);
   const int category = cboCategory_->currentIndex();
   if (category < 0 || category >= static_cast<int>(categories_.size()))
-    return refuse(LocalText(QStringLiteral("분류를 선택해 주세요."), QStringLiteral("Please select a category.")), cboCategory_);
+    return refuse(AppLocale::TextSelectCategory(), cboCategory_);
   std::int32_t price = 0;
   if (!AppMoney::TryParseMoneyInt(AppText::Trim(edtPrice_->text()), price) || price < 0)
-    return refuse(LocalText(QStringLiteral("가격을 올바르게 입력해 주세요."), QStringLiteral("Please enter a valid price.")), edtPrice_);
+    return refuse(AppLocale::TextInvalidPrice(), edtPrice_);
   const int kind = cboAutoDiscountKind_->currentIndex();
   if (kind != 1 && kind != 2) return true;
   const QString valueText = AppText::Trim(edtAutoDiscountValue_->text());
@@ -359,17 +359,14 @@ bool TfrmMenuEditDialog::Validate() {
   const bool valueOk = kind == 1 ? AppMoney::TryParseMoneyInt(valueText, amount) && amount >= 0
                                  : CatalogDialogs::ParseWhole(valueText, whole) && whole >= 0;
   if (!valueOk)
-    return refuse(LocalText(QStringLiteral("자동 할인 값을 0 이상의 숫자로 입력해 주세요."),
-                            QStringLiteral("Enter the auto-discount value as a number greater than or equal to 0.")),
+    return refuse(AppLocale::TextInvalidAutoDiscountValue(),
                   edtAutoDiscountValue_);
   if (kind == 2 && whole > 100)
-    return refuse(LocalText(QStringLiteral("정률 할인은 0~100 사이로 입력해 주세요."),
-                            QStringLiteral("Enter a percentage discount between 0 and 100.")),
+    return refuse(AppLocale::TextInvalidPercentDiscount(),
                   edtAutoDiscountValue_);
   int minQuantity = 0;
   if (!CatalogDialogs::ParseWhole(edtAutoDiscountMinQuantity_->text(), minQuantity) || minQuantity < 0)
-    return refuse(LocalText(QStringLiteral("자동 할인 최소 수량을 0 이상의 숫자로 입력해 주세요."),
-                            QStringLiteral("Enter auto-discount minimum quantity as a number greater than or equal to 0.")),
+    return refuse(AppLocale::TextInvalidAutoDiscountMinQty(),
                   edtAutoDiscountMinQuantity_);
   return true;
 }
@@ -452,7 +449,7 @@ void TfrmMenuEditDialog::CreateNewGroup() {
 void TfrmMenuEditDialog::LinkExistingGroup() {
   const std::vector<TOptionGroupInfo> candidates = Logic::ConnectCandidates(pool_, links_);
   if (candidates.empty()) {
-    Notice(LocalText(QStringLiteral("연결할 수 있는 옵션 그룹이 없습니다."), QStringLiteral("No option group is available to connect.")),
+    Notice(AppLocale::TextNoOptionGroupToLink(),
            MsgFlags::IconInformation);
     return;
   }
@@ -468,7 +465,7 @@ void TfrmMenuEditDialog::LinkExistingGroup() {
 void TfrmMenuEditDialog::EditOptionGroup() {
   const int link = SelectedLink();
   if (link < 0) {
-    Notice(LocalText(QStringLiteral("수정할 옵션 그룹을 선택해 주세요."), QStringLiteral("Please select an option group to edit.")),
+    Notice(AppLocale::TextSelectOptionGroupToEdit(),
            MsgFlags::IconWarning);
     return;
   }
@@ -482,8 +479,7 @@ void TfrmMenuEditDialog::EditOptionGroup() {
 void TfrmMenuEditDialog::UnlinkOptionGroup() {
   const int link = SelectedLink();
   if (link < 0) {
-    Notice(LocalText(QStringLiteral("연결 해제할 옵션 그룹을 선택해 주세요."),
-                     QStringLiteral("Please select an option group to disconnect.")),
+    Notice(AppLocale::TextSelectOptionGroupToUnlink(),
            MsgFlags::IconWarning);
     return;
   }
@@ -495,8 +491,7 @@ void TfrmMenuEditDialog::UnlinkOptionGroup() {
 void TfrmMenuEditDialog::AddOptionItem() {
   const int link = SelectedLink();
   if (link < 0) {
-    Notice(LocalText(QStringLiteral("항목을 추가할 옵션 그룹을 선택해 주세요."),
-                     QStringLiteral("Please select an option group to add items to.")),
+    Notice(AppLocale::TextSelectOptionGroupToAddItems(),
            MsgFlags::IconWarning);
     return;
   }
@@ -512,7 +507,7 @@ void TfrmMenuEditDialog::EditOptionItem() {
   const int link = SelectedLink();
   const int index = SelectedItem();
   if (index < 0) {
-    Notice(LocalText(QStringLiteral("수정할 옵션 항목을 선택해 주세요."), QStringLiteral("Please select an option item to edit.")),
+    Notice(AppLocale::TextSelectOptionItemToEdit(),
            MsgFlags::IconWarning);
     return;
   }
@@ -528,7 +523,7 @@ void TfrmMenuEditDialog::DeleteOptionItem() {
   const int link = SelectedLink();
   const int index = SelectedItem();
   if (index < 0) {
-    Notice(LocalText(QStringLiteral("삭제할 옵션 항목을 선택해 주세요."), QStringLiteral("Please select an option item to delete.")),
+    Notice(AppLocale::TextSelectOptionItemToDelete(),
            MsgFlags::IconWarning);
     return;
   }

@@ -44,7 +44,6 @@ namespace {
 
 constexpr int kColumnWidths[4] = {118, 250, 112, 92};
 constexpr int kSecondRole = Qt::UserRole + 1;
-constexpr int kHoverProperty = 0;
 const char* const kHoverRow = "hoverRow";
 
 QString TextSelling() { return LocalText(QStringLiteral("판매중"), QStringLiteral("Selling")); }
@@ -363,7 +362,7 @@ void TfrmMenuManagement::BuildControls() {
 }
 
 void TfrmMenuManagement::ApplyLanguage() {
-  const QString title = LocalText(QStringLiteral("메뉴 관리"), QStringLiteral("Menu Management"));
+  const QString title = AppLocale::TextNavMenuManagement();
   setWindowTitle(title);
   headerTitle_->setText(title);
   for (TAppTileButton* b : {btnAddCategory_, btnAddMenu_}) b->SetCaption(AppLocale::TextAdd());
@@ -640,7 +639,7 @@ void TfrmMenuManagement::RunEdit(const std::function<void()>& work) {
   try {
     work();
   } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("MenuManagement: change refused: ") + ExceptionMessage(e));
+    AppLog::WriteLog(QStringLiteral("MenuManagement: failed: ") + ExceptionMessage(e));
     AppUIUtils::ShowMessageBox(this, ExceptionMessage(e), AppLocale::TextNotice(), MsgFlags::Ok | MsgFlags::IconError);
   }
 }
@@ -677,7 +676,7 @@ void TfrmMenuManagement::AddCategory() {
 void TfrmMenuManagement::EditCategory() {
   TMenuCategoryInfo category;
   if (!FindSelectedCategory(category))
-    return Notice(LocalText(QStringLiteral("수정할 분류를 선택해 주세요."), QStringLiteral("Please select a category to edit.")));
+    return Notice(AppLocale::TextSelectCategoryToEdit());
   RunEdit([&] {
     TfrmCategoryEditDialog dialog(this);
     if (!dialog.Execute(category)) return;
@@ -690,7 +689,7 @@ void TfrmMenuManagement::EditCategory() {
 void TfrmMenuManagement::DeleteCategory() {
   TMenuCategoryInfo category;
   if (!FindSelectedCategory(category))
-    return Notice(LocalText(QStringLiteral("삭제할 분류를 선택해 주세요."), QStringLiteral("Please select a category to delete.")));
+    return Notice(AppLocale::TextSelectCategoryToDelete());
   const QString question = LocalText(QStringLiteral("\"%1\" 분류를 삭제하시겠습니까?\r\n해당 분류 내 메뉴는 삭제되지 않습니다."),
                                      QStringLiteral("Delete category \"%1\"?\r\nMenus in this category will not be deleted."))
                                .arg(category.Name);
@@ -707,7 +706,7 @@ void TfrmMenuManagement::DeleteCategory() {
 
 void TfrmMenuManagement::AddMenu() {
   if (categories_.empty())
-    return Notice(LocalText(QStringLiteral("먼저 메뉴 분류를 추가해 주세요."), QStringLiteral("Please add a category first.")));
+    return Notice(AppLocale::TextAddCategoryFirst());
   RunEdit([this] {
     TMenuCatalogItem menu;
     TMenuCategoryInfo selected;
@@ -725,7 +724,7 @@ void TfrmMenuManagement::AddMenu() {
 void TfrmMenuManagement::EditMenu() {
   const int index = SelectedMenuIndex();
   if (index < 0)
-    return Notice(LocalText(QStringLiteral("수정할 메뉴를 선택해 주세요."), QStringLiteral("Please select a menu to edit.")));
+    return Notice(AppLocale::TextSelectMenuToEdit());
   TMenuCatalogItem menu = filtered_[static_cast<std::size_t>(index)];
   RunEdit([&] {
     TfrmMenuEditDialog dialog(this, storeProfileId_, categories_, service_);
@@ -740,7 +739,7 @@ void TfrmMenuManagement::EditMenu() {
 void TfrmMenuManagement::DeleteMenu() {
   const int index = SelectedMenuIndex();
   if (index < 0)
-    return Notice(LocalText(QStringLiteral("삭제할 메뉴를 선택해 주세요."), QStringLiteral("Please select a menu to delete.")));
+    return Notice(AppLocale::TextSelectMenuToDelete());
   const TMenuCatalogItem menu = filtered_[static_cast<std::size_t>(index)];
   if (AppUIUtils::ShowMessageBox(
           this, LocalText(QStringLiteral("\"%1\" 메뉴를 삭제하시겠습니까?"), QStringLiteral("Delete menu \"%1\"?")).arg(menu.Name),
@@ -763,17 +762,15 @@ void TfrmMenuManagement::ImportCsv() {
       this, LocalText(QStringLiteral("CSV 패키지 폴더 선택"), QStringLiteral("Select CSV package folder")),
       TMenuCatalogExportService::DefaultImportFolder());
   if (folder.isEmpty()) return;
-  try {
+  // A package fault of the reader or a database error: shown, nothing imported.
+  RunEdit([&] {
     const TMenuCatalogImportPackage package = importService_->ParsePackage(folder);
     const TMenuCatalogImportValidationResult validation = importService_->ValidatePackage(package, storeProfileId_);
     if (MenuManagementCsv::RunImportPreview(this, *importService_, validation, storeProfileId_, package)) {
       catalogChanged_ = true;
       ReloadCatalog();
     }
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("MenuManagement: import failed: ") + ExceptionMessage(e));
-    AppUIUtils::ShowMessageBox(this, ExceptionMessage(e), AppLocale::TextNotice(), MsgFlags::Ok | MsgFlags::IconError);
-  }
+  });
 }
 
 void TfrmMenuManagement::ExportCsv() {
@@ -783,7 +780,7 @@ void TfrmMenuManagement::ExportCsv() {
       this, LocalText(QStringLiteral("CSV 패키지 저장 폴더 선택"), QStringLiteral("Select CSV export folder")),
       TMenuCatalogExportService::DefaultExportFolder());
   if (parent.isEmpty()) return;
-  try {
+  RunEdit([&] {
     const QString folder = TMenuCatalogExportService::NewExportFolder(parent);
     exportService_->ExportPackage(storeProfileId_, folder, mode == 2);
     // Codes made for rows that had none are saved by the export.
@@ -794,8 +791,5 @@ void TfrmMenuManagement::ExportCsv() {
     if (AppUIUtils::ShowMessageBox(this, text, AppLocale::TextNotice(), MsgFlags::YesNo | MsgFlags::IconInformation) ==
         MsgResult::Yes)
       hooks_.OpenFolder(folder);
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("MenuManagement: export failed: ") + ExceptionMessage(e));
-    AppUIUtils::ShowMessageBox(this, ExceptionMessage(e), AppLocale::TextNotice(), MsgFlags::Ok | MsgFlags::IconError);
-  }
+  });
 }

@@ -100,7 +100,8 @@ class TfrmMenuManagement : public QWidget {
   void ApplyTerminalRule();
   int SelectedMenuIndex() const;
   bool FindSelectedCategory(TMenuCategoryInfo& category) const;
-  // Runs one change; its failure is shown and nothing else happens.
+  // Runs one change, import or export; its failure is logged and shown, and the
+  // screen stays as it was.
   void RunEdit(const std::function<void()>& work);
   void Notice(const QString& text);
 
