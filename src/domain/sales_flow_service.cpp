@@ -251,12 +251,17 @@ void TSalesFlowService::MarkForRecovery(const QString& attemptId, const QString&
 void TSalesFlowService::LogDurabilityCheck() {
   try {
     TLocalSchemaManager::LogPaths(QStringLiteral("Payment.FinalizeLocal"));
-    const std::int64_t conn = Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM orders"));
-    const std::int64_t ro = TLocalSchemaManager::CountOrdersReadOnly();
+    // The counts are of the sale's business day, which holds the sale: counting
+    // every order of the file would make each sale slower as the years pile up.
+    Statement count = Db().NewQuery(QStringLiteral("SELECT COUNT(*) FROM orders WHERE business_date = :business_date"));
+    count.Bind("business_date", BusinessDate);
+    const std::int64_t conn = count.Step() ? count.Int64(0) : 0;
+    count.Reset();
+    const std::int64_t ro = TLocalSchemaManager::CountOrdersReadOnly(BusinessDate);
     // The sqlite3 shell reads the same file as the read-only handle, at the cost
     // of a process start that would outweigh the sale itself; it is asked only
     // when the two counts in this process already disagree.
-    const std::int64_t disk = conn == ro ? ro : TLocalSchemaManager::CountOrdersCli();
+    const std::int64_t disk = conn == ro ? ro : TLocalSchemaManager::CountOrdersCli(BusinessDate);
     AppLog::WriteLog(QStringLiteral("Payment.FinalizeLocal: order=%1 display=%2 conn_orders=%3 ro_orders=%4 "
                                     "disk_orders=%5 sql_autocommit=%6 in_txn=%7")
                          .arg(OrderId, DisplayOrderNo)
