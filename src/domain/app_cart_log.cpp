@@ -11,15 +11,17 @@
 
 #include <exception>
 #include <mutex>
+#include <utility>
 
 namespace AppCartLog {
 namespace {
 
 QString N(std::int64_t value) { return QString::number(value); }
 
-// The daily log file, open from one write to the next. Another day, another
-// log folder or a fallback file of the log gives another path and the file is
-// opened again; so is a file removed under the program's feet.
+// The daily log file, open from one write to the next. Its path is looked up
+// again (the log's own choice: folder, day, fallback file) only when the day of
+// the lines changes or the open file was removed, as a test's or a clean-up's
+// removed folder is; the lookup touches the folder, a write should not.
 class DayFile {
  public:
   static DayFile& Instance() {
@@ -27,20 +29,20 @@ class DayFile {
     return file;
   }
 
-  // Appends whole lines with one write; false when they could not be written.
-  bool Append(const QByteArray& bytes) {
-    const QString path = AppLog::CurrentLogFilePath();
+  // Appends whole lines of the given day ("yyyy-MM-dd") with one write; false
+  // when they could not be written.
+  bool Append(const QString& day, const QByteArray& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (path != path_ || !file_.isOpen() || Removed()) {
+    if (day != day_ || !file_.isOpen() || Removed()) {
       file_.close();
-      path_.clear();
-      file_.setFileName(path);
+      day_.clear();
+      file_.setFileName(AppLog::CurrentLogFilePath());
       if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-      path_ = path;
+      day_ = day;
     }
     if (file_.write(bytes) == bytes.size()) return true;
     file_.close();
-    path_.clear();
+    day_.clear();
     return false;
   }
 
@@ -52,36 +54,33 @@ class DayFile {
 
   std::mutex mutex_;
   QFile file_;
-  QString path_;
+  QString day_;
 };
 
 // The lines of the call under way on this thread, written when its outermost
-// batch ends.
+// batch ends. The buffer is kept from call to call.
 struct Pending {
   int depth = 0;
-  QString stamp;  // the time of the call, on each of its lines
+  QString stamp;  // "yyyy-MM-dd HH:mm:ss.zzz ", the time of the call, on each of its lines
   QByteArray bytes;
-  QStringList messages;
 };
 
 thread_local Pending t_pending;
 
 void Flush() {
   Pending& p = t_pending;
-  if (p.messages.isEmpty()) return;
-  const QStringList messages = std::move(p.messages);
-  const QByteArray bytes = std::move(p.bytes);
-  p.messages.clear();
-  p.bytes.clear();
-  p.stamp.clear();
-  if (!DayFile::Instance().Append(bytes)) {
+  if (p.bytes.isEmpty()) return;
+  const QString stamp = std::exchange(p.stamp, QString());
+  const bool written = DayFile::Instance().Append(stamp.left(10), p.bytes);
+  const QString text = QString::fromUtf8(p.bytes.constData(), p.bytes.size() - 2);
+  p.bytes.resize(0);  // keeps its capacity for the next call
+  if (!written) {
     // The log's own road knows where to go when its daily file cannot be written.
-    for (const QString& message : messages) AppLog::WriteLog(message);
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) AppLog::WriteLog(line.mid(stamp.size()));
     return;
   }
   // The console gets the same lines, in one piece as well.
-  qDebug().noquote() << QString::fromUtf8(bytes.left(bytes.size() - 2)).replace(QStringLiteral("\r\n"),
-                                                                               QStringLiteral("\n"));
+  qDebug().noquote() << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // One line, as the daily log writes it: time stamp, blank, message, CR LF.
@@ -92,7 +91,6 @@ void Write(const QString& message) {
       p.stamp = Clock::Current().Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ');
     p.bytes += (p.stamp + message).toUtf8();
     p.bytes += "\r\n";
-    p.messages << message;
     if (p.depth == 0) Flush();
   } catch (...) {
   }
