@@ -455,11 +455,24 @@ void TSalesFlowService::LogItemDrift(const TPartialSettlementCore& core, bool ca
   if (core.Items.empty()) return;
   const std::int64_t remaining = table_order_repository_->GetRemainingAmount(core.TableOrderId);
   const std::int64_t cartTotal = GetCartTotals().Total;
-  const std::int64_t diff = std::llabs(remaining - cartTotal);
+  // The cart holds every unit not paid by an item split; amount, share and
+  // pre-payments were paid against it without taking units out. Only what is
+  // left beyond those is drift.
+  std::int64_t sessionTotal = 0;
+  {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT total_amount FROM table_orders WHERE table_order_id = :id"));
+    q.Bind("id", core.TableOrderId);
+    if (q.Step()) sessionTotal = q.Int64(0);
+  }
+  const std::int64_t paidApartFromItems =
+      std::max<std::int64_t>(0, sessionTotal - remaining - table_order_repository_->GetPaidItemAmount(core.TableOrderId));
+  const std::int64_t diff = std::llabs(remaining + paidApartFromItems - cartTotal);
   if (diff < 2) return;
-  AppLog::WriteLog(QStringLiteral("WARN [Dutch §2.2B] item drift%1: settlement_remaining=%2 cart_total=%3 diff=%4")
+  AppLog::WriteLog(QStringLiteral("WARN [Dutch §2.2B] item drift%1: settlement_remaining=%2 paid_apart_from_items=%3 "
+                                  "cart_total=%4 diff=%5")
                        .arg(cardRoad ? QStringLiteral(" (attempt)") : QString())
                        .arg(remaining)
+                       .arg(paidApartFromItems)
                        .arg(cartTotal)
                        .arg(diff));
 }
