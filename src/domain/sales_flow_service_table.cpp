@@ -339,18 +339,29 @@ TCartTotals TSalesFlowService::GetPaidItemParts(const QString& tableOrderId, std
 
 void TSalesFlowService::AddPaidItemParts(const QString& tableOrderId, TOrderDraft& draft, TCartLineList& lines) {
   if (AppText::IsBlank(tableOrderId)) return;
-  for (const QString& orderId : PaidItemSplitOrderIds(AppText::Trim(tableOrderId))) {
+  const QStringList partIds = PaidItemSplitOrderIds(AppText::Trim(tableOrderId));
+  if (partIds.isEmpty()) return;
+  for (const QString& orderId : partIds) {
     TOrderDraft part;
     if (!order_repository_->LoadOrderDraft(orderId, false, part)) continue;
     AddPartFigures(part, draft.Totals);
-    // One tax line (the usual VAT) takes the part's tax, so the receipt's tax
-    // block adds up with its total.
-    if (draft.TaxLines.size() == 1) {
-      draft.TaxLines.front().TaxAmount += part.Totals.TaxAmount;
-      draft.TaxLines.front().BaseAmount += part.Totals.Total - part.Totals.TaxAmount;
-    }
     for (auto& line : order_repository_->LoadCartLines(orderId, false)) lines.push_back(std::move(line));
   }
+  // A part order records no tax of its own: the tax of the whole table is that
+  // of all its lines priced together, and the supply amount what the total
+  // holds beyond it, so the receipt's tax block adds up with its total.
+  TCartService whole(tax_service_.get());
+  whole.SetStoreProfileId(TStoreContextService::CurrentStoreProfileId());
+  for (const auto& line : lines)
+    whole.AddStoredLine(line->MenuId, line->MenuName, line->TaxTreatment, line->LineId, line->ManualDiscount,
+                        line->AutoDiscount, line->Quantity, line->Options, line->UnitPrice);
+  whole.SetOrderDiscount(cart_->GetOrderDiscount());
+  TCartTotals priced;
+  whole.CartTotals(priced);
+  draft.Totals.TaxAmount = priced.TaxAmount;
+  draft.Totals.NetAmount = draft.Totals.Total - priced.TaxAmount;
+  draft.Totals.TaxLines = priced.TaxLines;
+  draft.TaxLines = priced.TaxLines;
 }
 
 // ------------------------------------------------------------ partial-settlement engine

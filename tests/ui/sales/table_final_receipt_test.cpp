@@ -116,6 +116,9 @@ TEST_F(TableFinalReceiptTest, AnAmountThenAnItemThenTheBalanceAddUpOnScreenAndOn
   EXPECT_EQ(PreviewLine(QStringLiteral("더치페이(금액)")), QStringLiteral("더치페이(금액) · 현금 5,000"));
   EXPECT_EQ(PreviewLine(QStringLiteral("더치페이(품목)")), QStringLiteral("더치페이(품목) · 현금 5,000"));
   EXPECT_EQ(PreviewLine(QStringLiteral("현금")), QStringLiteral("현금 4,000"));
+  // The tax block is that of the whole table: 14,000 with its VAT included.
+  EXPECT_EQ(PreviewLine(QStringLiteral("부가세")), QStringLiteral("부가세(10%) 1,273"));
+  EXPECT_EQ(PreviewLine(QStringLiteral("공급가액")), QStringLiteral("공급가액 12,727"));
   EXPECT_EQ(Count(QStringLiteral("SELECT SUM(amount) FROM order_payments")), 14000);
 
   QFile log(AppLog::CurrentLogFilePath());
