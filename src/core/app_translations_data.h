@@ -19,5 +19,8 @@ extern const TranslationRow kMainBatch[227];
 extern const TranslationRow kTableBoardBatch[59];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
+// Dialog buttons and the texts that keep the screens in one language.
+constexpr std::size_t kScreenLanguageBatchSize = 74;
+extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 
 }  // namespace AppTranslations::Data
