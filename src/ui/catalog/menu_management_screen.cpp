@@ -661,22 +661,19 @@ bool TfrmMenuManagement::FindSelectedCategory(TMenuCategoryInfo& category) const
 }
 
 void TfrmMenuManagement::AddCategory() {
-  RunEdit([this] {
-    TMenuCategoryInfo category;
-    category.SortOrder = 10;
-    category.IsActive = true;
-    TfrmCategoryEditDialog dialog(this);
-    if (!dialog.Execute(category)) return;
-    service_->SaveCategory(category, storeProfileId_);
-    catalogChanged_ = true;
-    ReloadCatalog();
-  });
+  TMenuCategoryInfo category;
+  category.SortOrder = 10;
+  category.IsActive = true;
+  EditAndSaveCategory(category);
 }
 
 void TfrmMenuManagement::EditCategory() {
   TMenuCategoryInfo category;
-  if (!FindSelectedCategory(category))
-    return Notice(AppLocale::TextSelectCategoryToEdit());
+  if (!FindSelectedCategory(category)) return Notice(AppLocale::TextSelectCategoryToEdit());
+  EditAndSaveCategory(category);
+}
+
+void TfrmMenuManagement::EditAndSaveCategory(TMenuCategoryInfo category) {
   RunEdit([&] {
     TfrmCategoryEditDialog dialog(this);
     if (!dialog.Execute(category)) return;
@@ -707,11 +704,15 @@ void TfrmMenuManagement::DeleteCategory() {
 void TfrmMenuManagement::AddMenu() {
   if (categories_.empty())
     return Notice(AppLocale::TextAddCategoryFirst());
-  RunEdit([this] {
-    TMenuCatalogItem menu;
-    TMenuCategoryInfo selected;
-    menu.CategoryId = FindSelectedCategory(selected) ? selected.CategoryId : categories_.front().CategoryId;
-    menu.SortOrder = 10;
+  TMenuCatalogItem menu;
+  TMenuCategoryInfo selected;
+  menu.CategoryId = FindSelectedCategory(selected) ? selected.CategoryId : categories_.front().CategoryId;
+  menu.SortOrder = 10;
+  EditAndSaveMenu(menu);
+}
+
+void TfrmMenuManagement::EditAndSaveMenu(TMenuCatalogItem menu) {
+  RunEdit([&] {
     TfrmMenuEditDialog dialog(this, storeProfileId_, categories_, service_);
     std::vector<TMenuOptionGroupLinkInfo> links;
     if (!dialog.Execute(menu, links)) return;
@@ -725,15 +726,7 @@ void TfrmMenuManagement::EditMenu() {
   const int index = SelectedMenuIndex();
   if (index < 0)
     return Notice(AppLocale::TextSelectMenuToEdit());
-  TMenuCatalogItem menu = filtered_[static_cast<std::size_t>(index)];
-  RunEdit([&] {
-    TfrmMenuEditDialog dialog(this, storeProfileId_, categories_, service_);
-    std::vector<TMenuOptionGroupLinkInfo> links;
-    if (!dialog.Execute(menu, links)) return;
-    service_->SaveMenu(menu, storeProfileId_, links);
-    catalogChanged_ = true;
-    ReloadCatalog();
-  });
+  EditAndSaveMenu(filtered_[static_cast<std::size_t>(index)]);
 }
 
 void TfrmMenuManagement::DeleteMenu() {

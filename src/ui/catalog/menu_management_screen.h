@@ -100,6 +100,9 @@ class TfrmMenuManagement : public QWidget {
   void ApplyTerminalRule();
   int SelectedMenuIndex() const;
   bool FindSelectedCategory(TMenuCategoryInfo& category) const;
+  // The dialog on a copy of the record, then the save and a reload.
+  void EditAndSaveCategory(TMenuCategoryInfo category);
+  void EditAndSaveMenu(TMenuCatalogItem menu);
   // Runs one change, import or export; its failure is logged and shown, and the
   // screen stays as it was.
   void RunEdit(const std::function<void()>& work);
