@@ -17,5 +17,7 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The payment window's question before closing with tenders taken.
+extern const TranslationRow kPaymentCloseBatch[4];
 
 }  // namespace AppTranslations::Data
