@@ -155,14 +155,23 @@ void TSalesFlowService::RecoverApprovedAttempt(const QString& paymentAttemptId) 
   // on this screen is kept.
   const QString currentOrderId = OrderId;
   OrderId = attempt.OrderId;
+  TPartialSettlementCore core;
+  if (road == QLatin1String(kRoadPartial)) {
+    core = SettlementFrom(meta.value("settlement", Json::object()));
+    // A part that settles the table closes the session that carries the table's
+    // running order, as on the card road itself.
+    Statement q = Db().NewQuery(
+        QStringLiteral("SELECT IFNULL(order_id, '') FROM table_orders WHERE table_order_id = :table_order_id"));
+    q.Bind("table_order_id", core.TableOrderId);
+    OrderId = q.Step() ? q.Text(0) : QString();
+  }
   try {
     if (counter)
       FinalizeExternal(paymentAttemptId, method, tenders);
     else if (road == QLatin1String(kRoadTable))
       FinalizeTableExternal(paymentAttemptId, tableId, method, tenders);
     else if (road == QLatin1String(kRoadPartial))
-      FinalizePartialExternal(SettlementFrom(meta.value("settlement", Json::object())), attempt.OrderId,
-                              paymentAttemptId, method, tenders, tableId);
+      FinalizePartialExternal(core, attempt.OrderId, paymentAttemptId, method, tenders, tableId);
     else
       throw AppError(QStringLiteral("Payment attempt %1 has an unknown record (%2).").arg(paymentAttemptId, road));
   } catch (...) {

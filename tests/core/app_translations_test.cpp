@@ -154,7 +154,7 @@ int Trailing(const QString& s) {
 
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
-  ASSERT_EQ(japanese.size(), 286u);
+  ASSERT_EQ(japanese.size(), 290u);
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));

@@ -162,7 +162,7 @@ TEST_F(SalesScreenTest, ACardApprovedButNeverWrittenIsGivenBackAndAnUnfinishedOn
   Tap(Screen().PayButton());
   EXPECT_EQ(card.script.ApproveCount(), approvals);
   ASSERT_EQ(boxes_.Requests().size(), messages + 1);
-  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("check the approval before charging again")));
+  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("\"복구 필요\" payment recovery badge")));
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
   EXPECT_FALSE(Screen().PaymentInProgress());
 }
