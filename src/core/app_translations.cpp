@@ -52,8 +52,10 @@ void AddBatch(const TranslationRow (&rows)[N], TAppLanguage language) {
 
 void FillMainAndTableBoard(TAppLanguage language) {
   AddBatch(Data::kMainBatch, language);
+  AddBatch(Data::kRefundBatch, language);
   AddBatch(Data::kPaymentCloseBatch, language);
   FillTableScreenTexts(language);
+  AddBatch(Data::kScreenLanguageBatch, language);
 }
 
 }  // namespace
@@ -111,13 +113,16 @@ QString TranslateText(const QString& english) {
 std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
-  pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kPaymentCloseBatch));
+  pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
+                std::size(Data::kScreenLanguageBatch) + std::size(Data::kPaymentCloseBatch));
   const auto append = [&](const auto& rows) {
     for (const TranslationRow& row : rows)
       pairs.emplace_back(QString::fromUtf8(row.English), QString::fromUtf8(Column(row, language)));
   };
   append(Data::kMainBatch);
   append(Data::kTableBoardBatch);
+  append(Data::kRefundBatch);
+  append(Data::kScreenLanguageBatch);
   append(Data::kPaymentCloseBatch);
   return pairs;
 }
