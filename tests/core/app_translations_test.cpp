@@ -163,7 +163,7 @@ TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlank
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
   EXPECT_EQ(japanese[285].first, U("[Move Table] — open the board and pick an empty destination table."));
-  EXPECT_EQ(japanese.back().first, QString::fromUtf8(std::end(Data::kScreenLanguageBatch)[-1].English));
+  EXPECT_EQ(japanese.back().first, QString::fromUtf8(std::end(Data::kPaymentCloseBatch)[-1].English));
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::English).empty());
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::Korean).empty());
 

@@ -13,14 +13,13 @@
 #include "domain/payment_recovery_service.h"
 #include "domain/table_order_repository.h"
 
+#include "support/killed_child.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -66,47 +65,26 @@ class CardRecoveryTest : public DbTest {
   }
 
   // Runs `pay` in a child that is killed as the second transaction begins.
-  static void KillAfterFirstTransaction(const std::function<void(TSalesFlowService&)>& pay, bool table) {
-    TdmDatabase::FreeGlobal();  // the child opens its own connection
-    int progress[2];
-    ASSERT_EQ(pipe(progress), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(progress[0]);
-      try {
-        TdmDatabase::EnsureGlobal();
-        TSalesFlowService flow;
-        flow.TerminalId = TStoreContextService::CurrentTerminalId();
-        if (table) {
-          int guests = 0;
-          if (!flow.RestoreActiveTableOrder(kTable, guests)) _exit(5);
-        } else {
-          flow.Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {},
-                              4'500);
-        }
-        // The second transaction's first write: the program stops here.
-        Db().SetFaultHook([fd = progress[1]](const QString& sql) {
-          if (!sql.contains(QStringLiteral("finalization_status = :finalization_status"))) return;
-          const char marker = 'K';
-          if (write(fd, &marker, 1) != 1) _exit(3);
-          for (;;) pause();
-        });
-        pay(flow);
-        _exit(6);  // the second transaction never began
-      } catch (...) {
-        _exit(4);
-      }
-    }
-    close(progress[1]);
-    char marker = 0;
-    const bool reached = read(progress[0], &marker, 1) == 1 && marker == 'K';
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(progress[0]);
-    TdmDatabase::EnsureGlobal();
-    ASSERT_TRUE(reached) << "the child ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  static bool KillAfterFirstTransaction(const std::function<void(TSalesFlowService&)>& pay, bool table,
+                                        int& exitCode) {
+    return KillChildAt(
+        [&](const std::function<void()>& killHere) {
+          TSalesFlowService flow;
+          flow.TerminalId = TStoreContextService::CurrentTerminalId();
+          if (table) {
+            int guests = 0;
+            if (!flow.RestoreActiveTableOrder(kTable, guests)) _exit(5);
+          } else {
+            flow.Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {},
+                                4'500);
+          }
+          // The second transaction's first write: the program stops here.
+          Db().SetFaultHook([killHere](const QString& sql) {
+            if (sql.contains(QStringLiteral("finalization_status = :finalization_status"))) killHere();
+          });
+          pay(flow);
+        },
+        exitCode);
   }
 };
 
@@ -185,8 +163,8 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
         "DELETE FROM order_tax_lines; DELETE FROM order_item_options; DELETE FROM order_items; DELETE FROM orders"));
     if (c.table) OpenTable();
     const std::int64_t balanceBefore = c.table ? TSalesFlowService().GetTableBalance(kTable) : 0;
-    KillAfterFirstTransaction(c.pay, c.table);
-    if (HasFatalFailure()) return;
+    int exitCode = -1;
+    ASSERT_TRUE(KillAfterFirstTransaction(c.pay, c.table, exitCode)) << "the child ended with " << exitCode;
     EXPECT_EQ(Text("PRAGMA integrity_check"), QStringLiteral("ok"));
 
     // After the restart: the approval is listed, with its number, and nothing is paid yet.

@@ -6,12 +6,11 @@
 #include "domain/cart_service.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/sales_flow_service.h"
+#include "support/killed_child.h"
 
 #include <QLabel>
 #include <QTest>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -87,44 +86,25 @@ TEST_F(SalesScreenTest, AKillWhileTheCompletionPanelShowsLeavesThePaidOrder) {
     SCOPED_TRACE(byCard ? "card" : "cash");
     Db().ExecSql(QStringLiteral("DELETE FROM order_payments; DELETE FROM payment_attempts; DELETE FROM order_tax_lines; "
                                 "DELETE FROM order_item_options; DELETE FROM order_items; DELETE FROM orders"));
-    TdmDatabase::FreeGlobal();  // the child opens its own connection
-    int progress[2];
-    ASSERT_EQ(pipe(progress), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(progress[0]);
-      try {
-        TdmDatabase::EnsureGlobal();
-        ScopedCardScript card;
-        Tap(Card(QStringLiteral("아메리카노")));
-        Tap(Card(QStringLiteral("아메리카노")));
-        modals_.Push<TfrmPaymentPopup>([&](TfrmPaymentPopup* p) {
-          if (byCard)
-            Tap(p->CardButton());
-          else
-            TypeDigits(p, QStringLiteral("10000"));
-          Tap(p->ActionButton());
-          if (!p->CompleteConfirmButton()->isEnabled()) _exit(5);
-          const char marker = 'P';
-          if (write(progress[1], &marker, 1) != 1) _exit(3);
-          for (;;) pause();  // the completion panel shows; the program is killed here
-        });
-        Tap(Screen().PayButton());
-        _exit(6);
-      } catch (...) {
-        _exit(4);
-      }
-    }
-    close(progress[1]);
-    char marker = 0;
-    const bool reached = read(progress[0], &marker, 1) == 1 && marker == 'P';
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(progress[0]);
-    TdmDatabase::EnsureGlobal();
-    ASSERT_TRUE(reached) << "the child ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    int exitCode = -1;
+    const bool reached = KillChildAt(
+        [&](const std::function<void()>& killHere) {
+          ScopedCardScript card;
+          Tap(Card(QStringLiteral("아메리카노")));
+          Tap(Card(QStringLiteral("아메리카노")));
+          modals_.Push<TfrmPaymentPopup>([&](TfrmPaymentPopup* p) {
+            if (byCard)
+              Tap(p->CardButton());
+            else
+              TypeDigits(p, QStringLiteral("10000"));
+            Tap(p->ActionButton());
+            if (!p->CompleteConfirmButton()->isEnabled()) _exit(5);
+            killHere();  // the completion panel shows
+          });
+          Tap(Screen().PayButton());
+        },
+        exitCode);
+    ASSERT_TRUE(reached) << "the child ended with " << exitCode;
 
     EXPECT_EQ(Text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(order_status || '/' || payment_status || ' ' || total_amount) "
