@@ -9,6 +9,7 @@
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/cart_service.h"
+#include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_service.h"
 #include "domain/sales_flow_service.h"
 #include "printing/app_printer_manager.h"
@@ -143,7 +144,8 @@ TfrmSalesMain::TfrmSalesMain(QWidget* owner) : QWidget(owner) {
   kitchenTimer_->setSingleShot(true);
   connect(kitchenTimer_, &QTimer::timeout, this, [this] {
     setEnabled(true);
-    PrintKitchenTicket(pendingKitchen_);
+    PrintKitchenTickets(pendingKitchen_);
+    pendingKitchen_.clear();
     FinishCompletion();
   });
   ApplyLanguage();
@@ -1077,17 +1079,29 @@ void TfrmSalesMain::RefreshTotals() {
   const TCartTotals totals = salesFlow_->GetCartTotals();
   AppCartLog::LogCartTotals(QStringLiteral("[SalesMain] RefreshTotals"), totals);
   showTaxRows_ = totals.TaxAmount > 0;
-  const int quantity = salesFlow_->Cart().TotalQuantity();
+  int quantity = salesFlow_->Cart().TotalQuantity();
+  // This runs at every tap on the cart: the table's balance and settled state are
+  // read only when it has paid something, the one case that shows them.
+  const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
+  // A table that has paid shows the table's order amount, which with the paid
+  // and the balance adds up: the units item splits paid are no longer in the
+  // cart but are in what was paid.
+  std::int64_t orderSubtotal = totals.Subtotal;
+  std::int64_t orderDiscount = totals.Discount;
+  if (isTableMode_ && paid > 0) {
+    std::int32_t paidUnits = 0;
+    const TCartTotals paidItems = salesFlow_->GetPaidItemParts(salesFlow_->GetActiveTableOrderId(tableId_), paidUnits);
+    orderSubtotal += paidItems.Subtotal;
+    orderDiscount += paidItems.Discount;
+    quantity += paidUnits;
+  }
   // "%d": the translation tables hold the pattern under that key.
   lblSubtotalLabel_->setText(quantity >= 1 ? AppText::Fill(LocalText(QStringLiteral("주문 금액 (총 %d개)"),
                                                                      QStringLiteral("Order Amount (%d items)")),
                                                            {QString::number(quantity)})
                                            : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
-  lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
-  lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
-  // This runs at every tap on the cart: the table's balance and settled state are
-  // read only when it has paid something, the one case that shows them.
-  const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
+  lblSubtotalValue_->setText(FormatMoneyAmount(orderSubtotal));
+  lblDiscountValue_->setText(FormatMoneyAmount(orderDiscount));
   showPrepaidRows_ = isTableMode_ && paid > 0;
   showPrepaidHint_ = showPrepaidRows_ && salesFlow_->IsTableSettledByPrePayment(tableId_);
   if (showPrepaidRows_) {
@@ -1312,7 +1326,9 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
     if (found) {
       QString parentId;
       if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay"))) parentId = draft.ParentTableOrderId;
-      if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty()) {
+      const bool fromCart =
+          AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty();
+      if (fromCart) {
         draft = salesFlow_->BuildOrderDraft(TStoreContextService::CurrentStoreProfileId());
         draft.PaymentMethod = method;
         draft.SettlementKind = QStringLiteral("balance_pay");
@@ -1320,8 +1336,12 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
       } else {
         lines = orders.LoadCartLines(orderId, false);
       }
+      // The receipt that closes the table shows the whole table: the units item
+      // splits paid (no longer in the cart) and every earlier payment.
+      if (fromCart && !AppText::IsBlank(parentId)) salesFlow_->AddPaidItemParts(parentId, draft, lines);
       const std::vector<TTablePriorPaymentEntry> prior =
-          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{} : salesFlow_->ListPriorPayments(parentId);
+          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{}
+                                     : salesFlow_->ListEarlierSessionPayments(parentId, orderId);
       TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), tenders, TStoreContextService::ReceiptBarcodeEnabled(),
                                       previewText, remainingAfter, prior, receipt);
     }
@@ -1530,44 +1550,53 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
     completion_->Failed = true;
     completion_->Error = ExceptionText(e);
   }
-  TPrinterProfile kitchen;
-  bool hasKitchen = false;
+  // Each kitchen printer gets the lines its route rules send it; lines without a
+  // rule go to the default kitchen printer.
+  std::vector<TKitchenTicketPlan> kitchen;
   if (!completion_->Lines.empty()) {
     try {
-      hasKitchen = TPrinterProfileRepository().FindUsableKitchenProfile(kitchen);
+      kitchen = TKitchenRouteService().PlanTickets(ViewOfLines(completion_->Lines));
     } catch (const std::exception& e) {
       completion_->Failed = true;
       completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
     }
   }
-  if (hasKitchen && PrinterTypes::SameConnection(receiptProfile, kitchen)) {
+  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicketPlan& plan) {
+    return PrinterTypes::SameConnection(receiptProfile, plan.Printer);
+  });
+  if (sameDevice) {
     // The same device needs a pause between the two jobs. The screen takes no
     // input meanwhile: the cart on it is the one just paid, and a tap on
     // "주문 완료", a discount or a product would act on a sale that is already
     // stored (reopening a paid table, or editing lines about to be freed).
-    pendingKitchen_ = kitchen;
+    pendingKitchen_ = std::move(kitchen);
     setEnabled(false);
     kitchenTimer_->start(kSameDeviceGapMs);
     return;
   }
-  if (hasKitchen) PrintKitchenTicket(kitchen);
+  PrintKitchenTickets(kitchen);
   FinishCompletion();
 }
 
-void TfrmSalesMain::PrintKitchenTicket(const TPrinterProfile& kitchen) {
+void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans) {
+  for (const TKitchenTicketPlan& plan : plans) PrintKitchenTicket(plan);
+}
+
+void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicketPlan& plan) {
   if (!completion_) return;
   const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
   bool printed = false;
   try {
     QString preview;
     QByteArray bytes;
-    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, ViewOfLines(completion_->Lines), preview, bytes);
-    printed = TAppPrinterManager::Print(kitchen, bytes);
+    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, plan.Lines, preview, bytes);
+    printed = TAppPrinterManager::Print(plan.Printer, bytes);
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
   }
   if (printed) return;
   completion_->Failed = true;
+  if (completion_->Error.contains(failed)) return;  // one paragraph for every kitchen printer that failed
   completion_->Error = AppText::IsBlank(completion_->Error)
                            ? failed
                            : completion_->Error + QStringLiteral("\r\n") + QStringLiteral("\r\n") + failed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_types.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
@@ -84,6 +85,7 @@ class TfrmSalesMain : public QWidget {
   TAppTileButton* NextPageButton() const { return btnNextPage_; }
   QLabel* PageInfo() const { return lblPageInfo_; }
   QLabel* SubtotalLabel() const { return lblSubtotalLabel_; }
+  QLabel* SubtotalValue() const { return lblSubtotalValue_; }
   QLabel* TotalValue() const { return lblTotalValue_; }
   QLabel* DiscountValue() const { return lblDiscountValue_; }
   QLabel* HeaderProductLabel() const { return lblHeaderProduct_; }
@@ -154,7 +156,8 @@ class TfrmSalesMain : public QWidget {
   std::int32_t AmountDue();
   void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
                      const QByteArray& receipt, bool tablePayment);
-  void PrintKitchenTicket(const TPrinterProfile& kitchen);
+  void PrintKitchenTicket(const TKitchenTicketPlan& plan);
+  void PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans);
   void FinishCompletion();
   QString TableKey() const { return isTableMode_ ? tableId_ : QString(); }
   bool Guard(bool allowed, const QString& message);
@@ -223,7 +226,7 @@ class TfrmSalesMain : public QWidget {
   };
   std::unique_ptr<Completion> completion_;
   QTimer* kitchenTimer_ = nullptr;
-  TPrinterProfile pendingKitchen_;
+  std::vector<TKitchenTicketPlan> pendingKitchen_;
 
   TAppRoundPanel* pnlOrderList_ = nullptr;
   QWidget* pnlOrderListHost_ = nullptr;
