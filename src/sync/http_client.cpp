@@ -20,11 +20,12 @@ QString THttpResponse::Header(const QByteArray& name) const {
 
 namespace {
 
-// Errors that mean the reply never arrived whole. The others (content and
-// server errors) come with an HTTP status and a body worth reading.
+// Errors that mean the reply never arrived whole (refused, closed mid-body,
+// timed out, aborted, TLS). The others (content, protocol and server errors)
+// come with an HTTP status and a body worth reading.
 bool IsTransportError(QNetworkReply::NetworkError error) {
   const int code = static_cast<int>(error);
-  return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+  return code >= 1 && code <= 199;
 }
 
 }  // namespace

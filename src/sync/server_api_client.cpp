@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <atomic>
 #include <cmath>
 
 using json = nlohmann::ordered_json;
@@ -43,6 +44,14 @@ const Endpoint kCatalogPush{"ServerApiClient.SyncMenuCatalog: POST ", "ServerApi
 const Endpoint kRestore{"ServerApiClient.DownloadSalesRestorePage: GET ", nullptr, nullptr, 10000, 30000,
                         {200, 400, 401, 403, 404, 419, 429, 500, 502, 503}};
 
+std::atomic<int> g_testConnectMs{0};
+std::atomic<int> g_testTransferMs{0};
+
+void ApplyTimeouts(THttpRequest& request, int connectMs, int transferMs) {
+  request.ConnectTimeoutMs = g_testConnectMs.load() > 0 ? g_testConnectMs.load() : connectMs;
+  request.TransferTimeoutMs = g_testTransferMs.load() > 0 ? g_testTransferMs.load() : transferMs;
+}
+
 THttpRequest JsonRequest(const QByteArray& method, const QString& url, const QString& token, bool withAuth) {
   THttpRequest request;
   request.Method = method;
@@ -57,8 +66,7 @@ THttpRequest JsonRequest(const QByteArray& method, const QString& url, const QSt
 // arrived (HttpStatus 0, message in `error`).
 bool SendLogged(const Endpoint& ep, THttpRequest request, const TCancelFlagPtr& cancel, THttpResponse& response,
                 QString& error) {
-  request.ConnectTimeoutMs = ep.ConnectMs;
-  request.TransferTimeoutMs = ep.TransferMs;
+  ApplyTimeouts(request, ep.ConnectMs, ep.TransferMs);
   AppLog::WriteLog(QString::fromUtf8(ep.RequestLine) + request.Url);
   response = THttpClient::Send(request, cancel);
   bool accepted = false;
@@ -75,6 +83,11 @@ bool SendLogged(const Endpoint& ep, THttpRequest request, const TCancelFlagPtr& 
 }
 
 }  // namespace
+
+void TServerApiClient::SetTimeoutsForTests(int connectMs, int transferMs) {
+  g_testConnectMs = connectMs;
+  g_testTransferMs = transferMs;
+}
 
 QString TServerApiClient::BadReplyText() { return QStringLiteral("서버 응답 형식이 올바르지 않습니다."); }
 
@@ -106,8 +119,7 @@ TServerLoginResult TServerApiClient::Login(const QString& base, const TServerLog
 
   THttpRequest http = JsonRequest("POST", TrimTrailingSlash(base) + QStringLiteral("/stores/login"), {}, false);
   http.Body = QByteArray::fromStdString(body.dump());
-  http.ConnectTimeoutMs = 10000;
-  http.TransferTimeoutMs = 25000;
+  ApplyTimeouts(http, 10000, 25000);
   AppLog::WriteLog(QStringLiteral("ServerApiClient.Login: POST ") + http.Url);
   const THttpResponse response = THttpClient::Send(http, cancel);
   if (response.Status == 0) {

@@ -77,6 +77,10 @@ class TServerApiClient {
 
   // The text shown when a reply is not the JSON object the call expects.
   static QString BadReplyText();
+
+  // Tests: shorter connect and transfer time-outs for every call (0, 0 restores
+  // the endpoints' own values).
+  static void SetTimeoutsForTests(int connectMs, int transferMs);
 };
 
 // The login on top of the client; keeps the session in TServerSessionService.
