@@ -19,5 +19,7 @@ extern const TranslationRow kMainBatch[227];
 extern const TranslationRow kTableBoardBatch[59];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
+// The store server login.
+extern const TranslationRow kServerBatch[9];
 
 }  // namespace AppTranslations::Data
