@@ -157,12 +157,13 @@ TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlank
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
   namespace Data = AppTranslations::Data;
   ASSERT_EQ(japanese.size(),
-            std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch));
+            std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
+                std::size(Data::kServerBatch));
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
   EXPECT_EQ(japanese[285].first, U("[Move Table] — open the board and pick an empty destination table."));
-  EXPECT_EQ(japanese.back().first, QString::fromUtf8(std::end(Data::kRefundBatch)[-1].English));
+  EXPECT_EQ(japanese.back().first, QString::fromUtf8(std::end(Data::kServerBatch)[-1].English));
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::English).empty());
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::Korean).empty());
 
