@@ -55,6 +55,7 @@ void FillMainAndTableBoard(TAppLanguage language) {
   AddBatch(Data::kRefundBatch, language);
   AddBatch(Data::kServerBatch, language);
   FillTableScreenTexts(language);
+  AddBatch(Data::kScreenLanguageBatch, language);
 }
 
 }  // namespace
@@ -113,6 +114,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
   pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
+                std::size(Data::kScreenLanguageBatch) +
                 std::size(Data::kServerBatch));
   const auto append = [&](const auto& rows) {
     for (const TranslationRow& row : rows)
@@ -121,6 +123,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   append(Data::kMainBatch);
   append(Data::kTableBoardBatch);
   append(Data::kRefundBatch);
+  append(Data::kScreenLanguageBatch);
   append(Data::kServerBatch);
   return pairs;
 }

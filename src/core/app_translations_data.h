@@ -19,7 +19,10 @@ extern const TranslationRow kMainBatch[227];
 extern const TranslationRow kTableBoardBatch[59];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
-// The store server login.
-extern const TranslationRow kServerBatch[9];
+// Dialog buttons and the texts that keep the screens in one language.
+constexpr std::size_t kScreenLanguageBatchSize = 74;
+extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
+// The store server login dialog.
+extern const TranslationRow kServerBatch[4];
 
 }  // namespace AppTranslations::Data

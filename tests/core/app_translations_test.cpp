@@ -158,6 +158,7 @@ TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlank
   namespace Data = AppTranslations::Data;
   ASSERT_EQ(japanese.size(),
             std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
+                std::size(Data::kScreenLanguageBatch) +
                 std::size(Data::kServerBatch));
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
