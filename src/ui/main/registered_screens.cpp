@@ -1,4 +1,5 @@
 #include "ui/main/hosted_screen.h"
+#include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_hosted_screen.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/tables/tables_hosted_screen.h"
@@ -10,4 +11,5 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::Sales, SalesScreenHost::Create);
   TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Tables, CreateTablesHostedScreen);
+  TMainWindowServices::SetLoginRunner(RunServerLoginDialog);
 }
