@@ -1,5 +1,6 @@
 #include "ui/catalog/menu_management_hosted_screen.h"
 #include "ui/main/hosted_screen.h"
+#include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_hosted_screen.h"
 #include "ui/sales/sales_screen_host.h"
 #include "ui/tables/tables_hosted_screen.h"
@@ -12,4 +13,5 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Tables, CreateTablesHostedScreen);
   TScreenRegistry::Register(TScreenIndex::MenuManagement, CreateMenuManagementHostedScreen);
+  TMainWindowServices::SetLoginRunner(RunServerLoginDialog);
 }
