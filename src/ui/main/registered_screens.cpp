@@ -1,6 +1,7 @@
 #include "ui/main/hosted_screen.h"
 #include "ui/orders/orders_hosted_screen.h"
 #include "ui/sales/sales_screen_host.h"
+#include "ui/settings/settings_hosted_screen.h"
 #include "ui/tables/tables_hosted_screen.h"
 
 // One line per screen: TScreenRegistry::Register(TScreenIndex::..., factory).
@@ -10,4 +11,5 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::Sales, SalesScreenHost::Create);
   TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Tables, CreateTablesHostedScreen);
+  TScreenRegistry::Register(TScreenIndex::Settings, CreateSettingsHostedScreen);
 }
