@@ -8,6 +8,7 @@
 #include "ui/kit/app_ui_utils.h"
 #include "ui/kit/message_boxes.h"
 #include "ui/kit/vcl_compat.h"
+#include "ui/main/hosted_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,6 +170,8 @@ void TfraSettingsIntegrationSection::UpdateModeStatus() {
 
 void TfraSettingsIntegrationSection::UpdateLoginButton() {
   btnServerLogin_->setVisible(rbAiServerProxy_->isChecked() && !TServerSessionService::IsLoggedIn());
+  // The main window runs the login; a program without its login service offers none.
+  btnServerLogin_->setEnabled(static_cast<bool>(TMainWindowServices::GetLoginRunner()));
 }
 
 void TfraSettingsIntegrationSection::HandleModeClick(QRadioButton* clicked) {

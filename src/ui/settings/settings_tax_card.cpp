@@ -4,6 +4,7 @@
 #include "core/app_text.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
+#include "domain/store_tax_settings_repository.h"
 #include "domain/tax_definition_repository.h"
 #include "domain/tax_service.h"
 #include "domain/tax_types.h"
@@ -122,8 +123,10 @@ void TfraSettingsStoreSection::ApplyTaxLanguage() {
 void TfraSettingsStoreSection::LoadTaxSettings() {
   const QString store = TStoreContextService::CurrentStoreProfileId();
   TTaxService service;
+  // Read as stored: the tax service would also bring the Korean VAT definition in
+  // line, and merely showing the settings writes nothing.
   TStoreTaxSettings settings;
-  service.LoadStoreTaxSettings(store, settings);
+  TStoreTaxSettingsRepository().Load(store, settings);
   cboTreatment_->setCurrentIndex(settings.DefaultTaxTreatment == TTaxTreatment::ttExempt ? 1 : 0);
   // The rate as stored, decimals included: 10.5 % must not come back as 10 %.
   edtVat_->setText(TaxTypes::RateBpToPercentText(settings.VatRateBp));
