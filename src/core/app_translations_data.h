@@ -17,5 +17,7 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The settings screen: printers, card terminal, store, taxes, assistant connection.
+extern const TranslationRow kSettingsBatch[86];
 
 }  // namespace AppTranslations::Data

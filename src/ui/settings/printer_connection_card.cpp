@@ -36,6 +36,8 @@ TfraPrinterConnectionCard::TfraPrinterConnectionCard(QWidget* owner) : QWidget(o
   btnAction_->setFont(AppFonts::UiFont(9, true));
   lblDetailLine1_ = SettingsStyle::MakeLabel(pnlCard_, 10, true, SettingsStyle::kTextColor);
   lblDetailLine2_ = SettingsStyle::MakeLabel(pnlCard_, 9, false, SettingsStyle::kSecondaryText);
+  lblDetailLine2_->setWordWrap(true);
+  lblDetailLine2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // A click on any part of the card configures it: the labels and the header let
   // the press through to the card.
   for (QWidget* w : {static_cast<QWidget*>(pnlHeader_), static_cast<QWidget*>(pnlChip_),
@@ -94,9 +96,15 @@ void TfraPrinterConnectionCard::UpdateCard(const TPrinterConnectionConfig& confi
   lblDetailLine2_->setText(line2);
   line2Visible_ = !AppText::IsBlank(line2);
   lblDetailLine2_->setVisible(line2Visible_);
-  const int h = line2Visible_ ? 96 : 88;
-  resize(width(), h);
+  resize(width(), HeightForWidth(width()));
   LayoutCard();
+}
+
+int TfraPrinterConnectionCard::HeightForWidth(int width) const {
+  if (!line2Visible_) return 88;
+  // A hint longer than the card is wrapped rather than cut off.
+  const int line2 = std::max(16, SettingsStyle::WrappedHeight(lblDetailLine2_, std::max(1, width - 40)));
+  return 80 + line2;
 }
 
 void TfraPrinterConnectionCard::resizeEvent(QResizeEvent* event) {
@@ -107,7 +115,8 @@ void TfraPrinterConnectionCard::resizeEvent(QResizeEvent* event) {
 void TfraPrinterConnectionCard::LayoutCard() {
   if (layingOut_) return;
   layingOut_ = true;
-  const int h = line2Visible_ ? 96 : 88;
+  const int h = HeightForWidth(width());
+  if (height() != h) resize(width(), h);
   pnlCard_->setGeometry(0, 0, width(), h);
   const int headerWidth = std::max(0, width() - 40);
   pnlHeader_->setGeometry(20, 12, headerWidth, 28);
@@ -117,6 +126,6 @@ void TfraPrinterConnectionCard::LayoutCard() {
   pnlChip_->setGeometry(0, 2, std::clamp(textWidth, 88, maxChip), 24);
   lblChip_->setGeometry(0, 0, pnlChip_->width(), 24);
   lblDetailLine1_->setGeometry(20, 12 + 28 + 8, headerWidth, 17);
-  lblDetailLine2_->setGeometry(20, 12 + 28 + 8 + 17 + 4, headerWidth, 16);
+  lblDetailLine2_->setGeometry(20, 12 + 28 + 8 + 17 + 4, headerWidth, h - 80);
   layingOut_ = false;
 }

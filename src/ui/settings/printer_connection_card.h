@@ -15,6 +15,9 @@ class TfraPrinterConnectionCard : public QWidget {
  public:
   explicit TfraPrinterConnectionCard(QWidget* owner = nullptr);
   void UpdateCard(const TPrinterConnectionConfig& config);
+  // The card's height at `width`: 96, or 88 without a second line; more when the
+  // second line needs more than one line of text.
+  int HeightForWidth(int width) const;
 
   QString ChipText() const;
   QString Line1Text() const;

@@ -85,6 +85,11 @@ QLineEdit* MakeEdit(QWidget* parent, int pointSize) {
   return edit;
 }
 
+int ButtonWidth(const TAppBaseButton* button, int width) {
+  if (!button) return width;
+  return std::max(width, QFontMetrics(button->font()).horizontalAdvance(button->Caption()) + 32);
+}
+
 int WrappedHeight(const QLabel* label, int width) {
   if (!label) return 1;
   const QFontMetrics fm(label->font());

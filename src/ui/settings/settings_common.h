@@ -32,6 +32,8 @@ int FitScrollRoot(QWidget* frame, QScrollArea* box, QWidget* root, int contentHe
 // A label of `pointSize` in the UI font, plain text.
 QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold, const QColor& colour);
 QLineEdit* MakeEdit(QWidget* parent, int pointSize);
+// At least `width`, and wide enough for the button's caption in any language.
+int ButtonWidth(const TAppBaseButton* button, int width);
 // Height of `text` word-wrapped to `width` in the label's font (at least 1).
 int WrappedHeight(const QLabel* label, int width);
 

@@ -154,9 +154,9 @@ void TfraSettingsIntegrationSection::UpdateModeStatus() {
   lblKeyCaption_->setVisible(direct);
   edtApiKey_->setVisible(direct);
   if (direct) {
-    lblModeStatus_->setText(LocalText(QStringLiteral("직접 Upstage 모드: 본인 API Key로 ") + kUpstageApiHost + QStringLiteral("에 연결합니다."),
-                                      QStringLiteral("Direct Upstage mode: connect to ") + kUpstageApiHost +
-                                          QStringLiteral(" with your own API key.")));
+    lblModeStatus_->setText(AppText::Fill(LocalText(QStringLiteral("직접 Upstage 모드: 본인 API Key로 %s에 연결합니다."),
+                                                    QStringLiteral("Direct Upstage mode: connect to %s with your own API key.")),
+                                          {kUpstageApiHost}));
     edtApiKey_->setEnabled(true);
   } else if (TServerSessionService::IsLoggedIn()) {
     lblModeStatus_->setText(LocalText(QStringLiteral("서버 프록시 모드 · 로그인됨: "), QStringLiteral("Server proxy mode · logged in: ")) +
@@ -240,10 +240,10 @@ void TfraSettingsIntegrationSection::LayoutSection() {
     lblModeStatus_->setGeometry(20, y, b, status);
     y += status + 12;
     if (btnServerLogin_->isVisibleTo(pnlCard_)) {
-      btnServerLogin_->setGeometry(20, y, 180, 36);
+      btnServerLogin_->setGeometry(20, y, SettingsStyle::ButtonWidth(btnServerLogin_, 140), 36);
       y += 44;
     }
-    btnSaveAiSettings_->setGeometry(20, y, 120, 36);
+    btnSaveAiSettings_->setGeometry(20, y, SettingsStyle::ButtonWidth(btnSaveAiSettings_, 120), 36);
     const int cardHeight = std::max(y + 36 + 20, height() - 24);
     pnlCard_->setGeometry(24, 12, cardWidth, cardHeight);
     return 12 + cardHeight + 12;

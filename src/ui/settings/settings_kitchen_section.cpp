@@ -330,8 +330,9 @@ void TfraSettingsKitchenSection::RebuildTabs() {
 void TfraSettingsKitchenSection::LayoutSection() {
   const int contentWidth = std::max(0, width() - 48);
   pnlPrinterTabs_->setGeometry(24, 12, contentWidth, 56);
-  btnAddKitchen_->setGeometry(std::max(0, contentWidth - 150), 8, 150, 40);
-  scrollPrinterTabs_->setGeometry(0, 0, std::max(0, contentWidth - 150 - 8), 56);
+  const int addWidth = SettingsStyle::ButtonWidth(btnAddKitchen_, 150);
+  btnAddKitchen_->setGeometry(std::max(0, contentWidth - addWidth), 8, addWidth, 40);
+  scrollPrinterTabs_->setGeometry(0, 0, std::max(0, contentWidth - addWidth - 8), 56);
   int x = 0;
   for (TAppBaseButton* tab : tabs_) x += tab->width() + 8;
   pnlTabHost_->resize(std::max(scrollPrinterTabs_->width(), x > scrollPrinterTabs_->width() ? x + 8 : 0), 52);
@@ -347,9 +348,20 @@ void TfraSettingsKitchenSection::LayoutSection() {
   pnlRoutingPlaceholder_->setGeometry(columnWidth + 20, 0, std::max(0, contentWidth - columnWidth - 20), editorHeight);
   lblRoutingPlaceholder_->setGeometry(20, 20, std::max(0, pnlRoutingPlaceholder_->width() - 40), 60);
   const int w = std::max(0, columnWidth - 8);
-  lblRowEnabled_->setGeometry(4, 12 + 12, 88, 24);
-  chkKitchenEnabled_->setGeometry(4 + 100, 12 + 12, 24, 24);
-  lblRowName_->setGeometry(4, 80 + 8, 88, 32);
-  edtKitchenName_->setGeometry(4 + 100, 80 + 8, std::max(0, w - 100), 32);
-  fraConnectionCard_->setGeometry(4, 156, w, fraConnectionCard_->height());
+  // The row captions take 88 pixels, or what the language needs.
+  const QFontMetrics fm(lblRowName_->font());
+  const int labelWidth = std::max({88, fm.horizontalAdvance(lblRowName_->text()) + 4, fm.horizontalAdvance(lblRowEnabled_->text()) + 4});
+  lblRowEnabled_->setGeometry(4, 12 + 12, labelWidth, 24);
+  chkKitchenEnabled_->setGeometry(4 + labelWidth + 12, 12 + 12, 24, 24);
+  const int fieldWidth = w - labelWidth - 12;
+  const int hintWidth = QFontMetrics(edtKitchenName_->font()).horizontalAdvance(edtKitchenName_->placeholderText()) + 16;
+  if (fieldWidth >= hintWidth) {
+    lblRowName_->setGeometry(4, 80 + 8, labelWidth, 32);
+    edtKitchenName_->setGeometry(4 + labelWidth + 12, 80 + 8, std::max(0, fieldWidth), 32);
+  } else {
+    // A long caption goes above the field, which then takes the row's width.
+    lblRowName_->setGeometry(4, 80, w, 24);
+    edtKitchenName_->setGeometry(4, 80 + 26, w, 32);
+  }
+  fraConnectionCard_->setGeometry(4, 156, w, fraConnectionCard_->HeightForWidth(w));
 }

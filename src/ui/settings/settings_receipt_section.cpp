@@ -103,18 +103,19 @@ void TfraSettingsReceiptSection::HandleBarcodeClick() {
 
 void TfraSettingsReceiptSection::LayoutSection() {
   if (!pnlRoot_) return;
-  const int w = std::max(0, width() - (scrollContent_ ? 0 : 0));
-  const int inner = std::max(0, w - 48);
-  lblPrinterTitle_->setGeometry(24, 12, inner, 28);
-  fraConnectionCard_->setGeometry(24, 52, inner, fraConnectionCard_->height());
-  const int saveTop = 52 + fraConnectionCard_->height() + 8;
-  btnSavePrinter_->setGeometry(24, saveTop, 120, 40);
-  const int barcodeTop = saveTop + 40 + 24;
-  const int content = barcodeTop + 104 + 12;
-  const int rootWidth = SettingsStyle::FitScrollRoot(this, scrollContent_, pnlRoot_, content);
-  lblPrinterTitle_->setGeometry(24, 12, std::max(0, rootWidth - 48), 28);
-  fraConnectionCard_->setGeometry(24, 52, std::max(0, rootWidth - 48), fraConnectionCard_->height());
-  pnlBarcode_->setGeometry(0, barcodeTop, rootWidth, 104);
-  lblBarcodeTitle_->setGeometry(20, 20, std::max(0, rootWidth - 40), 28);
-  chkReceiptBarcode_->setGeometry(20, 56, std::max(0, rootWidth - 40), 28);
+  const auto place = [this](int rootWidth) {
+    const int inner = std::max(0, rootWidth - 48);
+    lblPrinterTitle_->setGeometry(24, 12, inner, 28);
+    const int cardHeight = fraConnectionCard_->HeightForWidth(inner);
+    fraConnectionCard_->setGeometry(24, 52, inner, cardHeight);
+    const int saveTop = 52 + cardHeight + 8;
+    btnSavePrinter_->setGeometry(24, saveTop, SettingsStyle::ButtonWidth(btnSavePrinter_, 120), 40);
+    const int barcodeTop = saveTop + 40 + 24;
+    pnlBarcode_->setGeometry(0, barcodeTop, rootWidth, 104);
+    lblBarcodeTitle_->setGeometry(20, 20, std::max(0, rootWidth - 40), 28);
+    chkReceiptBarcode_->setGeometry(20, 56, std::max(0, rootWidth - 40), 28);
+    return barcodeTop + 104 + 12;
+  };
+  const int total = place(width());
+  if (SettingsStyle::FitScrollRoot(this, scrollContent_, pnlRoot_, total) != width()) place(pnlRoot_->width());
 }

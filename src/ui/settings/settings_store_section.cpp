@@ -192,7 +192,7 @@ int TfraSettingsStoreSection::LayoutStoreCard(int width) {
   }
   lblCurrencyNote_->setGeometry(20, top, inner, 52);
   top += 52 + 8;
-  btnSaveStore_->setGeometry(20, top, 160, 44);
+  btnSaveStore_->setGeometry(20, top, SettingsStyle::ButtonWidth(btnSaveStore_, 160), 44);
   return top + 44 + 20;
 }
 

@@ -356,12 +356,12 @@ int TfraSettingsStoreSection::LayoutTaxCard(int top, int width) {
     lblTaxItems_->setGeometry(20, y, w, 20);
     y += 24;
     lblColumnName_->setGeometry(20, y, std::max(0, w - 140), 18);
-    lblColumnRate_->setGeometry(20 + std::max(0, w - 112), y, 72, 18);
+    lblColumnRate_->setGeometry(20 + std::max(0, w - 112), y, 112, 18);
     y += 22;
     pnlTaxRows_->setGeometry(20, y, w, pnlTaxRows_->height());
     LayoutTaxRows();
     y += pnlTaxRows_->height() + 8;
-    btnAddTax_->setGeometry(20, y, 120, 36);
+    btnAddTax_->setGeometry(20, y, SettingsStyle::ButtonWidth(btnAddTax_, 120), 36);
     y += 44;
   }
   chkSupply_->setGeometry(20, y, w, 28);
@@ -370,7 +370,7 @@ int TfraSettingsStoreSection::LayoutTaxCard(int top, int width) {
   lblTaxMode_->setGeometry(20, y, w, 20);
   cboTaxMode_->setGeometry(20, y + 22, w, 32);
   y += 22 + 40;
-  btnSaveTax_->setGeometry(20, y, 160, 44);
+  btnSaveTax_->setGeometry(20, y, SettingsStyle::ButtonWidth(btnSaveTax_, 160), 44);
   const int height = y + 44 + 20;
   pnlTaxCard_->setGeometry(0, top, width, height);
   return height;

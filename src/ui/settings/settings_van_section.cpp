@@ -303,7 +303,7 @@ void TfraSettingsVanSection::LayoutSection() {
     lblHealthCaption_->setGeometry(20, y, 56, 20);
     lblHealthValue_->setGeometry(92, y, std::max(0, d - 112), 20);
     y += 20 + 33;
-    btnTestTerminal_->setGeometry(20, y, 140, 36);
+    btnTestTerminal_->setGeometry(20, y, SettingsStyle::ButtonWidth(btnTestTerminal_, 140), 36);
     const int cardHeight = y + 36 + 20;
     pnlCard_->setGeometry(0, 12 + 28 + 12, d, cardHeight);
     const int rootHeight = pnlCard_->y() + cardHeight + 45 + 44;
