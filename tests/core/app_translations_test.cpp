@@ -1,6 +1,7 @@
 #include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_translations.h"
+#include "core/app_translations_data.h"
 
 #include <gtest/gtest.h>
 
@@ -154,17 +155,18 @@ int Trailing(const QString& s) {
 
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
-  ASSERT_EQ(japanese.size(), 286u);
+  ASSERT_EQ(japanese.size(), 286u + std::size(AppTranslations::Data::kSettingsBatch));
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
-  EXPECT_EQ(japanese.back().first, U("[Move Table] — open the board and pick an empty destination table."));
+  EXPECT_EQ(japanese[285].first, U("[Move Table] — open the board and pick an empty destination table."));
+  EXPECT_EQ(japanese[286].first, QString::fromUtf8(AppTranslations::Data::kSettingsBatch[0].English));
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::English).empty());
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::Korean).empty());
 
   QSet<QString> keys;
   for (const auto& pair : japanese) keys.insert(pair.first);
-  EXPECT_EQ(keys.size(), 286);
+  EXPECT_EQ(keys.size(), 286u + std::size(AppTranslations::Data::kSettingsBatch));
 
   for (TAppLanguage language : kTranslated) {
     const auto pairs = AppTranslations::Pairs(language);

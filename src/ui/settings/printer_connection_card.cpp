@@ -103,8 +103,11 @@ void TfraPrinterConnectionCard::UpdateCard(const TPrinterConnectionConfig& confi
 int TfraPrinterConnectionCard::HeightForWidth(int width) const {
   if (!line2Visible_) return 88;
   // A hint longer than the card is wrapped rather than cut off.
-  const int line2 = std::max(16, SettingsStyle::WrappedHeight(lblDetailLine2_, std::max(1, width - 40)));
-  return 80 + line2;
+  const QFontMetrics fm(lblDetailLine2_->font());
+  const int spacing = std::max(1, fm.lineSpacing());
+  const int wrapped = SettingsStyle::WrappedHeight(lblDetailLine2_, std::max(1, width - 40));
+  const int lines = std::max(1, (wrapped + spacing / 2) / spacing);
+  return 96 + (lines - 1) * spacing;
 }
 
 void TfraPrinterConnectionCard::resizeEvent(QResizeEvent* event) {
@@ -126,6 +129,8 @@ void TfraPrinterConnectionCard::LayoutCard() {
   pnlChip_->setGeometry(0, 2, std::clamp(textWidth, 88, maxChip), 24);
   lblChip_->setGeometry(0, 0, pnlChip_->width(), 24);
   lblDetailLine1_->setGeometry(20, 12 + 28 + 8, headerWidth, 17);
-  lblDetailLine2_->setGeometry(20, 12 + 28 + 8 + 17 + 4, headerWidth, h - 80);
+  // The line's own font needs a little more than its 16 pixels; the card's
+  // bottom padding takes it.
+  lblDetailLine2_->setGeometry(20, 12 + 28 + 8 + 17 + 4, headerWidth, std::max(16, h - 76));
   layingOut_ = false;
 }

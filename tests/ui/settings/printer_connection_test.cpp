@@ -46,6 +46,7 @@ TEST_F(PrinterConnectionTest, CardSumsUpTheConnection) {
   };
   AppLocale::SetCurrentLanguage(TAppLanguage::English);
   TfraPrinterConnectionCard card;
+  card.resize(760, card.height());
   for (const Case& c : cases) {
     card.UpdateCard(c.config);
     EXPECT_EQ(card.ChipText(), QString::fromUtf8(c.chip)) << c.line1;
@@ -56,6 +57,10 @@ TEST_F(PrinterConnectionTest, CardSumsUpTheConnection) {
     const bool configured = PrinterTypes::IsConnectionConfigured(c.config);
     EXPECT_EQ(card.ActionButton()->Caption(), configured ? QStringLiteral("Edit Settings") : QStringLiteral("Configure"));
   }
+  // On a narrow card the hint wraps and the card grows instead of cutting it off.
+  card.resize(300, card.height());
+  card.UpdateCard({});
+  EXPECT_GT(card.height(), 96);
 }
 
 TEST_F(PrinterConnectionTest, DialogOpensOnTheStoredConnection) {

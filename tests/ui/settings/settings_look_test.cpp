@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -80,6 +82,7 @@ TEST_F(SettingsLookTest, EverySectionFitsItsTextsInEveryLanguage) {
     store->AddTaxRowClick();
     const QStringList clipped = ClippedTexts(&screen);
     EXPECT_TRUE(clipped.isEmpty()) << code.toStdString() << " international taxes: " << clipped.join(" | ").toStdString();
+    for (QScrollArea* box : store->findChildren<QScrollArea*>()) box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
     SaveShot(&screen, QStringLiteral("settings-%1-taxes").arg(code));
   }
 }
