@@ -53,6 +53,7 @@ void AddBatch(const TranslationRow (&rows)[N], TAppLanguage language) {
 void FillMainAndTableBoard(TAppLanguage language) {
   AddBatch(Data::kMainBatch, language);
   AddBatch(Data::kSettingsBatch, language);
+  AddBatch(Data::kRefundBatch, language);
   FillTableScreenTexts(language);
 }
 
@@ -111,7 +112,8 @@ QString TranslateText(const QString& english) {
 std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
-  pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kSettingsBatch));
+  pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kSettingsBatch) +
+                std::size(Data::kRefundBatch));
   const auto append = [&](const auto& rows) {
     for (const TranslationRow& row : rows)
       pairs.emplace_back(QString::fromUtf8(row.English), QString::fromUtf8(Column(row, language)));
@@ -119,6 +121,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   append(Data::kMainBatch);
   append(Data::kTableBoardBatch);
   append(Data::kSettingsBatch);
+  append(Data::kRefundBatch);
   return pairs;
 }
 

@@ -19,5 +19,7 @@ extern const TranslationRow kMainBatch[227];
 extern const TranslationRow kTableBoardBatch[59];
 // The settings screen: printers, card terminal, store, taxes, assistant connection.
 extern const TranslationRow kSettingsBatch[86];
+// Refund messages.
+extern const TranslationRow kRefundBatch[2];
 
 }  // namespace AppTranslations::Data

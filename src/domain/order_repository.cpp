@@ -600,7 +600,8 @@ QString TOrderRepository::FindOrderOfLine(const QStringList& lineIds) {
 
 std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QString& storeProfileId, const QString& start,
                                                                     const QString& end, const QString& keyword,
-                                                                    const QString& statusFilter, bool byBusinessDate) {
+                                                                    const QString& statusFilter, bool byBusinessDate,
+                                                                    int limit) {
   AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory: store=%1 start=%2 end=%3 keyword=%4 status=%5 bizDate=%6")
                        .arg(storeProfileId, start, end, keyword, statusFilter, BoolText(byBusinessDate)));
   TLocalSchemaManager::LogPaths(QStringLiteral("SalesHistory.LoadSalesHistory"));
@@ -634,6 +635,7 @@ std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QStrin
     sql += QStringLiteral("AND (o.display_order_no LIKE :keyword OR o.customer_name LIKE :keyword "
                           "OR o.customer_phone LIKE :keyword) ");
   sql += QStringLiteral("ORDER BY o.placed_at DESC");
+  if (limit > 0) sql += QStringLiteral(" LIMIT :row_limit");
 
   AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory.SQL: ") + sql);
   Statement q = Db().NewQuery(sql);
@@ -651,6 +653,7 @@ std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QStrin
       q.Bind("end_date", HistoryTimeBound(end));
   }
   if (hasKeyword) q.Bind("keyword", QStringLiteral("%") + keyword + QStringLiteral("%"));
+  if (limit > 0) q.Bind("row_limit", limit);
 
   std::vector<TSaleHistorySummary> rows;
   while (q.Step()) {

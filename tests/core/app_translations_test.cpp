@@ -155,18 +155,21 @@ int Trailing(const QString& s) {
 
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
-  ASSERT_EQ(japanese.size(), 286u + std::size(AppTranslations::Data::kSettingsBatch));
+  namespace Data = AppTranslations::Data;
+  ASSERT_EQ(japanese.size(), std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) +
+                                 std::size(Data::kSettingsBatch) + std::size(Data::kRefundBatch));
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
   EXPECT_EQ(japanese[285].first, U("[Move Table] — open the board and pick an empty destination table."));
   EXPECT_EQ(japanese[286].first, QString::fromUtf8(AppTranslations::Data::kSettingsBatch[0].English));
+  EXPECT_EQ(japanese.back().first, QString::fromUtf8(std::end(Data::kRefundBatch)[-1].English));
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::English).empty());
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::Korean).empty());
 
   QSet<QString> keys;
   for (const auto& pair : japanese) keys.insert(pair.first);
-  EXPECT_EQ(keys.size(), 286u + std::size(AppTranslations::Data::kSettingsBatch));
+  EXPECT_EQ(static_cast<std::size_t>(keys.size()), japanese.size());  // no key twice
 
   for (TAppLanguage language : kTranslated) {
     const auto pairs = AppTranslations::Pairs(language);
