@@ -234,24 +234,26 @@ void TfraSettingsKitchenSection::SaveKitchen() {
   profile.ConnectionValue2 = editConnection_.ConnectionValue2;
   profile.PaperWidthMm = draft_.PaperWidthMm;
   profile.FallbackPrinterId = draft_.FallbackPrinterId;
-  SettingsStyle::RunGuarded(LocalText(QStringLiteral("저장 중 오류가 발생하였습니다: "), QStringLiteral("An error occurred while saving: ")),
-                            [&] {
-                              TPrinterProfileRepository().Save(profile);
-                              VclCompat::ShowMessage(LocalText(QStringLiteral("주방 프린터가 저장되었습니다"),
-                                                               QStringLiteral("Kitchen printer has been saved.")));
-                              newMode_ = false;
-                              dirty_ = false;
-                              profiles_ = TPrinterProfileRepository().LoadKitchenProfiles();
-                              int found = -1;
-                              for (int i = 0; i < profiles_.size(); ++i)
-                                if (profiles_[i].PrinterId == profile.PrinterId) found = i;
-                              if (found >= 0)
-                                SelectTab(found, false);
-                              else if (profiles_.isEmpty())
-                                SelectTab(-1, true);
-                              else
-                                SelectTab(0, false);
-                            });
+  const QString errorPrefix =
+      LocalText(QStringLiteral("저장 중 오류가 발생하였습니다: "), QStringLiteral("An error occurred while saving: "));
+  SettingsStyle::RunGuarded(errorPrefix, [&] {
+    TPrinterProfileRepository repository;
+    repository.Save(profile);
+    VclCompat::ShowMessage(
+        LocalText(QStringLiteral("주방 프린터가 저장되었습니다"), QStringLiteral("Kitchen printer has been saved.")));
+    newMode_ = false;
+    dirty_ = false;
+    profiles_ = repository.LoadKitchenProfiles();
+    int found = -1;
+    for (int i = 0; i < profiles_.size(); ++i)
+      if (profiles_[i].PrinterId == profile.PrinterId) found = i;
+    if (found >= 0)
+      SelectTab(found, false);
+    else if (profiles_.isEmpty())
+      SelectTab(-1, true);
+    else
+      SelectTab(0, false);
+  });
 }
 
 void TfraSettingsKitchenSection::DeleteKitchen() {

@@ -67,34 +67,35 @@ void TfraSettingsReceiptSection::HandleConnectionCardClick() {
 }
 
 void TfraSettingsReceiptSection::SavePrinter() {
-  SettingsStyle::RunGuarded(LocalText(QStringLiteral("저장 중 오류가 발생하였습니다: "), QStringLiteral("An error occurred while saving: ")),
-                            [this] {
-                              TPrinterProfileRepository repository;
-                              TPrinterProfile profile;
-                              repository.LoadReceiptProfile(profile);
-                              const QString now = TAppClock::NowIsoText();
-                              if (AppText::IsBlank(profile.PrinterId)) {
-                                profile = TPrinterProfile{};
-                                profile.PrinterId = TAppId::NewId();
-                                profile.PrinterRole = QStringLiteral("receipt");
-                                profile.ProfileCode = QStringLiteral("receipt_main");
-                                profile.DisplayName = QStringLiteral("Main Receipt Printer");
-                                profile.SortOrder = 1;
-                                profile.CreatedAt = now;
-                                // The defaults of a new printer; a stored one keeps the
-                                // width, state and station the owner did not edit here.
-                                profile.PaperWidthMm = 80;
-                                profile.IsEnabled = true;
-                                profile.StationCode = QStringLiteral("POS1");
-                              }
-                              profile.ConnectionType = connection_.ConnectionType;
-                              profile.ConnectionValue1 = connection_.ConnectionValue1;
-                              profile.ConnectionValue2 = connection_.ConnectionValue2;
-                              profile.UpdatedAt = now;
-                              repository.Save(profile);
-                              VclCompat::ShowMessage(LocalText(QStringLiteral("프린터 설정이 저장되었습니다."),
-                                                               QStringLiteral("Printer settings have been saved.")));
-                            });
+  const QString errorPrefix =
+      LocalText(QStringLiteral("저장 중 오류가 발생하였습니다: "), QStringLiteral("An error occurred while saving: "));
+  SettingsStyle::RunGuarded(errorPrefix, [this] {
+    TPrinterProfileRepository repository;
+    TPrinterProfile profile;
+    repository.LoadReceiptProfile(profile);
+    const QString now = TAppClock::NowIsoText();
+    if (AppText::IsBlank(profile.PrinterId)) {
+      profile = TPrinterProfile{};
+      profile.PrinterId = TAppId::NewId();
+      profile.PrinterRole = QStringLiteral("receipt");
+      profile.ProfileCode = QStringLiteral("receipt_main");
+      profile.DisplayName = QStringLiteral("Main Receipt Printer");
+      profile.SortOrder = 1;
+      profile.CreatedAt = now;
+      // The defaults of a new printer; a stored one keeps the width, state and
+      // station the owner did not edit here.
+      profile.PaperWidthMm = 80;
+      profile.IsEnabled = true;
+      profile.StationCode = QStringLiteral("POS1");
+    }
+    profile.ConnectionType = connection_.ConnectionType;
+    profile.ConnectionValue1 = connection_.ConnectionValue1;
+    profile.ConnectionValue2 = connection_.ConnectionValue2;
+    profile.UpdatedAt = now;
+    repository.Save(profile);
+    VclCompat::ShowMessage(
+        LocalText(QStringLiteral("프린터 설정이 저장되었습니다."), QStringLiteral("Printer settings have been saved.")));
+  });
 }
 
 void TfraSettingsReceiptSection::HandleBarcodeClick() {
