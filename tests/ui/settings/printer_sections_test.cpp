@@ -210,6 +210,22 @@ TEST_F(KitchenSectionTest, UnsavedEditsAskBeforeTheyAreDroppedAndRenamingKeepsTh
   EXPECT_EQ(section.NameEdit()->text(), QStringLiteral("A"));
 }
 
+TEST_F(KitchenSectionTest, TheNewPrinterTabAsksBeforeStartingAFreshDraft) {
+  DeleteAllPrinters();
+  TfraSettingsKitchenSection section;
+  section.ReloadData();
+  section.NameEdit()->setText(QStringLiteral("Typed"));
+  boxes_.Answer(MsgResult::No);
+  section.HandleTabClick(-1);
+  EXPECT_EQ(section.NameEdit()->text(), QStringLiteral("Typed"));
+  boxes_.Answer(MsgResult::Yes);
+  section.HandleTabClick(-1);
+  EXPECT_TRUE(section.NewPrinterMode());
+  EXPECT_TRUE(section.NameEdit()->text().isEmpty());
+  EXPECT_FALSE(section.Dirty());
+  EXPECT_EQ(boxes_.Unexpected(), 0);
+}
+
 TEST_F(KitchenSectionTest, APrinterThatMenusPrintToIsNotDeletedAndAFreeOneTakesItsRoutesAlong) {
   DeleteAllPrinters();
   TfraSettingsKitchenSection section;

@@ -48,6 +48,19 @@ TEST_F(SettingsScreenTest, ReopensOnTheSectionShownLastAndReloadsIt) {
   }
 }
 
+TEST_F(SettingsScreenTest, ASectionButtonShowsItsSectionAndClickingTheCurrentOneReloadsIt) {
+  TfrmSettings screen;
+  screen.ReloadData();
+  TAppBaseButton* storeButton = screen.SectionButton(TfrmSettings::Store);
+  Q_EMIT storeButton->OnClick(storeButton);
+  ASSERT_EQ(screen.CurrentSection(), TfrmSettings::Store);
+  auto* store = qobject_cast<TfraSettingsStoreSection*>(screen.SectionFrame(TfrmSettings::Store));
+  ASSERT_NE(store, nullptr);
+  store->StoreNameEdit()->setText(QStringLiteral("unsaved"));
+  Q_EMIT storeButton->OnClick(storeButton);
+  EXPECT_EQ(store->StoreNameEdit()->text(), TStoreContextService::GetStoreInfo().StoreName);
+}
+
 TEST_F(SettingsScreenTest, ShowingEverySectionWritesNothing) {
   TfrmSettings screen;
   screen.resize(1024, 768);
