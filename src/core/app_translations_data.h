@@ -21,5 +21,18 @@ extern const TranslationRow kTableBoardBatch[59];
 extern const TranslationRow kSettingsBatch[86];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
+// Dialog buttons and the texts that keep the screens in one language.
+constexpr std::size_t kScreenLanguageBatchSize = 74;
+extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
+// The menu catalog CSV package: import preview, export mode popup and help.
+extern const TranslationRow kCatalogCsvBatch[62];
+
+// One batch of rows, as the lookup walks them.
+struct TranslationBatch {
+  const TranslationRow* Rows;
+  std::size_t Size;
+  const TranslationRow* begin() const { return Rows; }
+  const TranslationRow* end() const { return Rows + Size; }
+};
 
 }  // namespace AppTranslations::Data

@@ -9,6 +9,7 @@
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/cart_service.h"
+#include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_service.h"
 #include "domain/sales_flow_service.h"
 #include "printing/app_printer_manager.h"
@@ -143,7 +144,8 @@ TfrmSalesMain::TfrmSalesMain(QWidget* owner) : QWidget(owner) {
   kitchenTimer_->setSingleShot(true);
   connect(kitchenTimer_, &QTimer::timeout, this, [this] {
     setEnabled(true);
-    PrintKitchenTicket(pendingKitchen_);
+    PrintKitchenTickets(pendingKitchen_);
+    pendingKitchen_.clear();
     FinishCompletion();
   });
   ApplyLanguage();
@@ -407,6 +409,8 @@ void TfrmSalesMain::ApplyLanguage() {
   btnHold_->SetCaption(LocalText(QStringLiteral("보류"), QStringLiteral("Hold")));
   UpdateActionButtons();
   RefreshTotals();
+  // The new captions may need other widths.
+  ArrangeLayout();
 }
 
 void TfrmSalesMain::LoadCatalog() {
@@ -633,10 +637,19 @@ void TfrmSalesMain::ArrangeLayout() {
   btnNextPage_->setGeometry(px + 100, 2, 36, 36);
   const int gap = pw > 523 ? 8 : pw > 479 ? 6 : 4;
   const int bw = std::max(72, (pw - 4 * gap - 32) / 5);
+  // Equal tiles while every caption fits one; a language whose captions do not
+  // fit shares the row by caption length instead of cutting them.
+  const std::vector<TAppBaseButton*> actions = {btnDiscount_, btnMember_, btnCoupon_, btnCancel_, btnHold_};
+  std::vector<int> widths(actions.size(), bw);
+  for (const TAppBaseButton* b : actions)
+    if (AppTileButton::MeasureCaptionWidth(b, 72, 12) > bw) {
+      widths = AppTileButton::ShareRowWidths(actions, 5 * bw, 72, 12);
+      break;
+    }
   int x = 16;
-  for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnCancel_, btnHold_}) {
-    b->setGeometry(x, 18, bw, 44);
-    x += bw + gap;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    actions[i]->setGeometry(x, 18, widths[i], 44);
+    x += widths[i] + gap;
   }
   if (optionSelector_) optionSelector_->setGeometry(0, 0, pw, ph);
   if (dutchPaySection_) dutchPaySection_->setGeometry(12, 12, pw, ph);
@@ -1067,8 +1080,10 @@ void TfrmSalesMain::RefreshTotals() {
   AppCartLog::LogCartTotals(QStringLiteral("[SalesMain] RefreshTotals"), totals);
   showTaxRows_ = totals.TaxAmount > 0;
   const int quantity = salesFlow_->Cart().TotalQuantity();
-  lblSubtotalLabel_->setText(quantity >= 1 ? LocalText(QStringLiteral("주문 금액 (총 %1개)"), QStringLiteral("Order Amount (%1 items)"))
-                                                 .arg(quantity)
+  // "%d": the translation tables hold the pattern under that key.
+  lblSubtotalLabel_->setText(quantity >= 1 ? AppText::Fill(LocalText(QStringLiteral("주문 금액 (총 %d개)"),
+                                                                     QStringLiteral("Order Amount (%d items)")),
+                                                           {QString::number(quantity)})
                                            : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
   lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
   lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
@@ -1495,44 +1510,53 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
     completion_->Failed = true;
     completion_->Error = ExceptionText(e);
   }
-  TPrinterProfile kitchen;
-  bool hasKitchen = false;
+  // Each kitchen printer gets the lines its route rules send it; lines without a
+  // rule go to the default kitchen printer.
+  std::vector<TKitchenTicketPlan> kitchen;
   if (!completion_->Lines.empty()) {
     try {
-      hasKitchen = TPrinterProfileRepository().FindUsableKitchenProfile(kitchen);
+      kitchen = TKitchenRouteService().PlanTickets(ViewOfLines(completion_->Lines));
     } catch (const std::exception& e) {
       completion_->Failed = true;
       completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
     }
   }
-  if (hasKitchen && PrinterTypes::SameConnection(receiptProfile, kitchen)) {
+  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicketPlan& plan) {
+    return PrinterTypes::SameConnection(receiptProfile, plan.Printer);
+  });
+  if (sameDevice) {
     // The same device needs a pause between the two jobs. The screen takes no
     // input meanwhile: the cart on it is the one just paid, and a tap on
     // "주문 완료", a discount or a product would act on a sale that is already
     // stored (reopening a paid table, or editing lines about to be freed).
-    pendingKitchen_ = kitchen;
+    pendingKitchen_ = std::move(kitchen);
     setEnabled(false);
     kitchenTimer_->start(kSameDeviceGapMs);
     return;
   }
-  if (hasKitchen) PrintKitchenTicket(kitchen);
+  PrintKitchenTickets(kitchen);
   FinishCompletion();
 }
 
-void TfrmSalesMain::PrintKitchenTicket(const TPrinterProfile& kitchen) {
+void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans) {
+  for (const TKitchenTicketPlan& plan : plans) PrintKitchenTicket(plan);
+}
+
+void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicketPlan& plan) {
   if (!completion_) return;
   const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
   bool printed = false;
   try {
     QString preview;
     QByteArray bytes;
-    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, ViewOfLines(completion_->Lines), preview, bytes);
-    printed = TAppPrinterManager::Print(kitchen, bytes);
+    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, plan.Lines, preview, bytes);
+    printed = TAppPrinterManager::Print(plan.Printer, bytes);
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
   }
   if (printed) return;
   completion_->Failed = true;
+  if (completion_->Error.contains(failed)) return;  // one paragraph for every kitchen printer that failed
   completion_->Error = AppText::IsBlank(completion_->Error)
                            ? failed
                            : completion_->Error + QStringLiteral("\r\n") + QStringLiteral("\r\n") + failed;
