@@ -64,6 +64,7 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kCatalogCsvBatch),
     Of(Data::kPaymentCloseBatch),
     Of(Data::kServerBatch),
+    Of(Data::kSettingsBatch),
 };
 
 void FillMainAndTableBoard(TAppLanguage language) {
