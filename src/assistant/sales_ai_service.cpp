@@ -100,7 +100,17 @@ TAiToolExecutor TSalesAiService::MainThreadExecutor(TWorkerThread& worker) {
   return [&worker](const TAiToolCall& call, QString& result) {
     result.clear();
     QString text;
-    if (!worker.Synchronize([&] { text = ExecuteTool(call); })) {
+    // A failure inside the tool is the tool's error text, as the service expects.
+    const auto run = [&] {
+      try {
+        text = ExecuteTool(call);
+      } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        AppLog::WriteLog(QStringLiteral("TSalesAiService.MainThreadExecutor: Exception: ") + message);
+        text = QStringLiteral("(DB 조회 에러: ") + message + QStringLiteral(")");
+      }
+    };
+    if (!worker.Synchronize(run)) {
       result = QStringLiteral("(도구 실행 에러: 조회가 중단되었습니다)");
       return;
     }
