@@ -215,35 +215,32 @@ bool TSalesAiService::RouteToolCall(IAiChatProvider& provider, const QString& qu
   request.Messages = {{QStringLiteral("system"), TSalesAiToolCatalog::RoutingPrompt()},
                       {QStringLiteral("user"), question}};
   Log(QStringLiteral("TSalesAiService.RouteToolCall: Requesting tool routing..."));
+
+  // One routing call; false with the error when no reply came or it does not parse.
   TAiChatResponse response;
-  provider.Chat(request, response);
-  LogAiCall(QStringLiteral("route"), provider.ProviderName(), routingModel, response);
-  if (!response.Success) {
-    error = response.ErrorMessage;
-    return false;
-  }
-  Log(QStringLiteral("TSalesAiService.RouteToolCall: responseHash=") + HashHex(response.Content) +
-      QStringLiteral(" responseChars=") + QString::number(Bytes(response.Content)));
   QString parseError;
-  if (TSalesAiToolCatalog::ParseToolCallJson(response.Content, chain, parseError)) return true;
+  const auto ask = [&](const QString& purpose, const QString& hashLabel) {
+    provider.Chat(request, response);
+    LogAiCall(purpose, provider.ProviderName(), routingModel, response);
+    if (!response.Success) {
+      error = response.ErrorMessage;
+      return false;
+    }
+    Log(QStringLiteral("TSalesAiService.RouteToolCall: ") + hashLabel + QStringLiteral("=") +
+        HashHex(response.Content) + QStringLiteral(" responseChars=") + QString::number(Bytes(response.Content)));
+    if (TSalesAiToolCatalog::ParseToolCallJson(response.Content, chain, parseError)) return true;
+    error = parseError;
+    return false;
+  };
+  if (ask(QStringLiteral("route"), QStringLiteral("responseHash"))) return true;
+  if (!response.Success) return false;
 
   Log(QStringLiteral("TSalesAiService.RouteToolCall: parse failed, retrying once. err=") + parseError);
   request.Messages.append({QStringLiteral("assistant"), response.Content});
   request.Messages.append(
       {QStringLiteral("user"),
        QStringLiteral("Your previous reply was invalid. Return ONE JSON object only. Error: ") + parseError});
-  TAiChatResponse retry;
-  provider.Chat(request, retry);
-  LogAiCall(QStringLiteral("route_retry"), provider.ProviderName(), routingModel, retry);
-  if (!retry.Success) {
-    error = retry.ErrorMessage;
-    return false;
-  }
-  Log(QStringLiteral("TSalesAiService.RouteToolCall: retryResponseHash=") + HashHex(retry.Content) +
-      QStringLiteral(" responseChars=") + QString::number(Bytes(retry.Content)));
-  if (TSalesAiToolCatalog::ParseToolCallJson(retry.Content, chain, parseError)) return true;
-  error = parseError;
-  return false;
+  return ask(QStringLiteral("route_retry"), QStringLiteral("retryResponseHash"));
 }
 
 QString TSalesAiService::SummarizeToolResult(IAiChatProvider& provider, const QString& cacheProvider,
