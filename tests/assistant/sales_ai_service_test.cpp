@@ -5,6 +5,7 @@
 #include "assistant/sales_ai_summary_cache.h"
 #include "assistant/sales_ai_tool_catalog.h"
 #include "assistant/upstage_chat_provider.h"
+#include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_log.h"
 #include "data/database.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -403,6 +405,32 @@ TEST_F(SalesAiServiceTest, StoppedWorkerRunsNoTool) {
   EXPECT_TRUE(o.result.startsWith(QStringLiteral("(도구 실행 에러")));
   EXPECT_TRUE(o.answer.startsWith(QStringLiteral("데이터 조회 중 오류가 발생했습니다.\r\n도구 실행 에러")));
   EXPECT_EQ(llm_.RequestCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The periods count from the business date; off the main thread it is never
+// read from the database by that thread.
+TEST_F(SalesAiServiceTest, BusinessDateOffTheMainThread) {
+  QString fromWorker;
+  TWorkerThread* worker = TWorkerThread::Start([&](TWorkerThread&) {
+    fromWorker = TSalesAiToolCatalog::ResolvePeriod(QStringLiteral("yesterday")).StartDate;
+  });
+  ASSERT_TRUE(worker->WaitFor(20000));
+  EXPECT_EQ(fromWorker, QStringLiteral("20261209"));
+
+  bool raised = false;
+  std::thread plain([&] {
+    try {
+      TSalesAiToolCatalog::BusinessDate();
+    } catch (const AppError&) {
+      raised = true;
+    }
+  });
+  plain.join();
+  EXPECT_TRUE(raised);
 }
 
 }  // namespace
