@@ -434,3 +434,28 @@ TEST_F(SalesAiServiceTest, BusinessDateOffTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the store server: the summary meets an expired session. The owner
+// still gets the local answer, and the session is ended on the main thread.
+TEST_F(SalesAiServiceTest, ExpiredProxySessionDuringAQuestionEndsTheSession) {
+  TServerSessionService::SetAiConnectionMode(true);
+  TServerSessionService::SaveSession(store_.Token, store_.StoreId, store_.StoreName, QStringLiteral("0001"));
+  store_.Script(QStringLiteral("/api/ai/chat/completions"), FakeHttpReply::Json(419, R"({"message":"expired"})"));
+  const TAiRuntimeConfig config = TSalesAiService::LoadConfig();
+  ASSERT_TRUE(config.UseProxy);
+  Outcome o;
+  TWorkerThread* worker = TWorkerThread::Start([&](TWorkerThread& self) {
+    TSalesAiToolCatalog::BusinessDateScope scope(QStringLiteral("20261210"));
+    o.ok = TSalesAiService::QueryAnalyst(QStringLiteral("오늘 매출 요약해줘"), config,
+                                         TSalesAiService::MainThreadExecutor(self), o.answer, o.description, o.result);
+  });
+  ASSERT_TRUE(worker->WaitFor(20000));
+  EXPECT_TRUE(o.ok);
+  EXPECT_EQ(o.answer, o.result.trimmed());
+  EXPECT_FALSE(TServerSessionService::IsLoggedIn());
+  EXPECT_EQ(llm_.RequestCount(), 0);
+}
+
+}  // namespace
