@@ -29,7 +29,7 @@ extern const TranslationRow kPaymentCloseBatch[4];
 // The menu catalog CSV package: import preview, export mode popup and help.
 extern const TranslationRow kCatalogCsvBatch[62];
 // The store server login dialog.
-extern const TranslationRow kServerBatch[4];
+extern const TranslationRow kServerBatch[3];
 
 // One batch of rows, as the lookup walks them.
 struct TranslationBatch {
