@@ -1,3 +1,4 @@
+#include "ui/history/sales_history_hosted_screen.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/orders/orders_hosted_screen.h"
 #include "ui/sales/sales_screen_host.h"
@@ -10,4 +11,5 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::Sales, SalesScreenHost::Create);
   TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Tables, CreateTablesHostedScreen);
+  TScreenRegistry::Register(TScreenIndex::SalesHistory, CreateSalesHistoryHostedScreen);
 }
