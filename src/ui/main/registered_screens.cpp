@@ -2,6 +2,7 @@
 #include "ui/main/hosted_screen.h"
 #include "ui/orders/orders_hosted_screen.h"
 #include "ui/sales/sales_screen_host.h"
+#include "ui/tablelayout/table_management_hosted_screen.h"
 #include "ui/tables/tables_hosted_screen.h"
 
 // One line per screen: TScreenRegistry::Register(TScreenIndex::..., factory).
@@ -12,4 +13,5 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Tables, CreateTablesHostedScreen);
   TScreenRegistry::Register(TScreenIndex::SalesHistory, CreateSalesHistoryHostedScreen);
+  TScreenRegistry::Register(TScreenIndex::TableManagement, CreateTableManagementHostedScreen);
 }
