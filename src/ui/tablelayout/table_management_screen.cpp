@@ -130,17 +130,17 @@ void TfrmTableManagement::BuildControls() {
   lblLayouts_ = MakeLabel(groupCard_, 14, true, kInk);
   lblLayoutHint_ = MakeLabel(groupCard_, 9, false, kGrey);
   lblLayoutHint_->hide();
-  const auto action = [this](QWidget* parent, void (TfrmTableManagement::*handler)(), const char* where) {
+  const auto action = [this](QWidget* parent, void (TfrmTableManagement::*handler)()) {
     auto* b = new TAppTileButton(parent);
     b->SetIconSpacing(6);
     b->SetCenterText(false);
     b->setCursor(Qt::PointingHandCursor);
-    connect(b, &TAppBaseButton::OnClick, this, [this, handler, where] { Guarded(where, [this, handler] { (this->*handler)(); }); });
+    connect(b, &TAppBaseButton::OnClick, this, [this, handler] { (this->*handler)(); });
     return b;
   };
-  btnAddLayout_ = action(groupCard_, &TfrmTableManagement::btnAddLayoutClick, "AddLayout");
-  btnEditLayout_ = action(groupCard_, &TfrmTableManagement::btnEditLayoutClick, "EditLayout");
-  btnDeleteLayout_ = action(groupCard_, &TfrmTableManagement::btnDeleteLayoutClick, "DeleteLayout");
+  btnAddLayout_ = action(groupCard_, &TfrmTableManagement::btnAddLayoutClick);
+  btnEditLayout_ = action(groupCard_, &TfrmTableManagement::btnEditLayoutClick);
+  btnDeleteLayout_ = action(groupCard_, &TfrmTableManagement::btnDeleteLayoutClick);
   groupDivider_ = AppWidgets::MakePanel(groupCard_, kLine);
   strip_ = AppWidgets::MakePanel(groupCard_, Qt::white);
   stripContent_ = AppWidgets::MakePanel(strip_, Qt::white);
@@ -162,9 +162,9 @@ void TfrmTableManagement::BuildControls() {
   boardCard_->SetBorderColor(kLine);
   lblTables_ = MakeLabel(boardCard_, 14, true, kInk);
   lblTableHint_ = MakeLabel(boardCard_, 9, false, kGrey);
-  btnAddTable_ = action(boardCard_, &TfrmTableManagement::btnAddTableClick, "AddTable");
-  btnEditTable_ = action(boardCard_, &TfrmTableManagement::btnEditTableClick, "EditTable");
-  btnDeleteTable_ = action(boardCard_, &TfrmTableManagement::btnDeleteTableClick, "DeleteTable");
+  btnAddTable_ = action(boardCard_, &TfrmTableManagement::btnAddTableClick);
+  btnEditTable_ = action(boardCard_, &TfrmTableManagement::btnEditTableClick);
+  btnDeleteTable_ = action(boardCard_, &TfrmTableManagement::btnDeleteTableClick);
   board_ = new QScrollArea(boardCard_);
   board_->setFrameShape(QFrame::NoFrame);
   board_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -338,6 +338,10 @@ void TfrmTableManagement::UpdateActionButtons() {
 }
 
 void TfrmTableManagement::btnAddLayoutClick() {
+  Guarded("AddLayout", [this] { RunAddLayout(); });
+}
+
+void TfrmTableManagement::RunAddLayout() {
   TTableLayoutInfo layout;
   layout.SortOrder = service_->NextLayoutSortOrder();
   if (!hooks_.EditLayout(window(), layout)) return;
@@ -347,6 +351,10 @@ void TfrmTableManagement::btnAddLayoutClick() {
 }
 
 void TfrmTableManagement::btnEditLayoutClick() {
+  Guarded("EditLayout", [this] { RunEditLayout(); });
+}
+
+void TfrmTableManagement::RunEditLayout() {
   if (selectedLayout_ < 0 || selectedLayout_ >= static_cast<int>(layouts_.size())) {
     Warn(AppLocale::TextSelectTableGroupToEdit());
     return;
@@ -358,6 +366,10 @@ void TfrmTableManagement::btnEditLayoutClick() {
 }
 
 void TfrmTableManagement::btnDeleteLayoutClick() {
+  Guarded("DeleteLayout", [this] { RunDeleteLayout(); });
+}
+
+void TfrmTableManagement::RunDeleteLayout() {
   if (selectedLayout_ < 0 || selectedLayout_ >= static_cast<int>(layouts_.size())) {
     Warn(AppLocale::TextSelectTableGroupToDelete());
     return;
@@ -374,6 +386,10 @@ void TfrmTableManagement::btnDeleteLayoutClick() {
 }
 
 void TfrmTableManagement::btnAddTableClick() {
+  Guarded("AddTable", [this] { RunAddTable(); });
+}
+
+void TfrmTableManagement::RunAddTable() {
   if (selectedLayout_ < 0 || selectedLayout_ >= static_cast<int>(layouts_.size())) {
     Warn(AppLocale::TextSelectGroupToAddTable());
     return;
@@ -389,6 +405,10 @@ void TfrmTableManagement::btnAddTableClick() {
 }
 
 void TfrmTableManagement::btnEditTableClick() {
+  Guarded("EditTable", [this] { RunEditTable(); });
+}
+
+void TfrmTableManagement::RunEditTable() {
   if (selectedTable_ < 0 || selectedTable_ >= static_cast<int>(tables_.size())) {
     Warn(AppLocale::TextSelectTableToEdit());
     return;
@@ -400,6 +420,10 @@ void TfrmTableManagement::btnEditTableClick() {
 }
 
 void TfrmTableManagement::btnDeleteTableClick() {
+  Guarded("DeleteTable", [this] { RunDeleteTable(); });
+}
+
+void TfrmTableManagement::RunDeleteTable() {
   if (selectedTable_ < 0 || selectedTable_ >= static_cast<int>(tables_.size())) {
     Warn(AppLocale::TextSelectTableToDelete());
     return;
@@ -671,10 +695,8 @@ bool TfrmTableManagement::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (auto* card = qobject_cast<TDraggableTableCard*>(watched)) {
         const int index = card->Tag();
-        Guarded("EditTable", [this, index] {
-          SelectTable(index);
-          if (selectedTable_ == index) btnEditTableClick();
-        });
+        SelectTable(index);
+        if (selectedTable_ == index) btnEditTableClick();
         return true;
       }
       break;

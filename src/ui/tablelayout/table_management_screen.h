@@ -92,7 +92,7 @@ class TfrmTableManagement : public QWidget {
   };
   THooks& Hooks() { return hooks_; }
 
-  // The actions of the buttons.
+  // The actions of the buttons; a refusal or failure is shown, never raised.
   void btnAddLayoutClick();
   void btnEditLayoutClick();
   void btnDeleteLayoutClick();
@@ -138,6 +138,12 @@ class TfrmTableManagement : public QWidget {
 
  private:
   void BuildControls();
+  void RunAddLayout();
+  void RunEditLayout();
+  void RunDeleteLayout();
+  void RunAddTable();
+  void RunEditTable();
+  void RunDeleteTable();
   void StyleActions(TAppTileButton* add, TAppTileButton* edit, TAppTileButton* remove);
   void ReloadLayouts(const QString& preferredId);
   void ReloadTables(const QString& preferredId);
