@@ -17,5 +17,7 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The sales history and the table layout editor.
+extern const TranslationRow kHistoryLayoutBatch[38];
 
 }  // namespace AppTranslations::Data
