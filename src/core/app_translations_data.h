@@ -18,6 +18,6 @@ extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
 // The sales history and the table layout editor.
-extern const TranslationRow kHistoryLayoutBatch[38];
+extern const TranslationRow kHistoryLayoutBatch[50];
 
 }  // namespace AppTranslations::Data

@@ -3,7 +3,7 @@
 
 namespace AppTranslations::Data {
 
-const TranslationRow kHistoryLayoutBatch[38] = {
+const TranslationRow kHistoryLayoutBatch[50] = {
     {"Today (business date)", "今日（営業日基準）", "今天（按营业日）", "Hôm nay (theo ngày kinh doanh)", "Hoy (día comercial)"},
     {"Yesterday (business date)", "昨日（営業日基準）", "昨天（按营业日）", "Hôm qua (theo ngày kinh doanh)",
      "Ayer (día comercial)"},
@@ -61,6 +61,33 @@ const TranslationRow kHistoryLayoutBatch[38] = {
      "尚未添加桌台。请使用上方的添加按钮创建。", "Chưa có bàn nào. Dùng nút Thêm phía trên để tạo bàn.",
      "No hay mesas. Use el botón Añadir de arriba para crear una."},
     {"Table Name", "テーブル名", "桌台名称", "Tên bàn", "Nombre de la mesa"},
+    {"Drag to reorder groups.", "ドラッグしてグループの順序を変更できます。", "拖动即可调整分组顺序。",
+     "Kéo để sắp xếp lại nhóm.", "Arrastre para reordenar los grupos."},
+    {"Drag to reorder tables.", "ドラッグしてテーブルの順序を変更できます。", "拖动即可调整桌台顺序。",
+     "Kéo để sắp xếp lại bàn.", "Arrastre para reordenar las mesas."},
+    {"Please enter a table group name.", "テーブルグループ名を入力してください。", "请输入桌台分组名称。",
+     "Vui lòng nhập tên nhóm bàn.", "Introduzca el nombre del grupo de mesas."},
+    {"Please enter a table name.", "テーブル名を入力してください。", "请输入桌台名称。", "Vui lòng nhập tên bàn.",
+     "Introduzca el nombre de la mesa."},
+    {"Please enter a valid sort order.", "正しい並び順の数値を入力してください。", "请输入有效的排序数字。",
+     "Vui lòng nhập thứ tự hợp lệ.", "Introduzca un orden válido."},
+    {"Please select a group to add a table to first.", "テーブルを追加するグループを先に選択してください。",
+     "请先选择要添加桌台的分组。", "Vui lòng chọn nhóm để thêm bàn trước.",
+     "Seleccione primero el grupo al que añadir la mesa."},
+    {"Please select a table group to delete first.", "削除するテーブルグループを先に選択してください。",
+     "请先选择要删除的桌台分组。", "Vui lòng chọn nhóm bàn cần xóa trước.",
+     "Seleccione primero el grupo de mesas que desea eliminar."},
+    {"Please select a table group to edit first.", "編集するテーブルグループを先に選択してください。",
+     "请先选择要修改的桌台分组。", "Vui lòng chọn nhóm bàn cần sửa trước.",
+     "Seleccione primero el grupo de mesas que desea editar."},
+    {"Please select a table to delete first.", "削除するテーブルを先に選択してください。", "请先选择要删除的桌台。",
+     "Vui lòng chọn bàn cần xóa trước.", "Seleccione primero la mesa que desea eliminar."},
+    {"Please select a table to edit first.", "編集するテーブルを先に選択してください。", "请先选择要修改的桌台。",
+     "Vui lòng chọn bàn cần sửa trước.", "Seleccione primero la mesa que desea editar."},
+    {"Delete table group \"%s\"?", "テーブルグループ「%s」を削除しますか？", "要删除桌台分组“%s”吗？",
+     "Xóa nhóm bàn \"%s\"?", "¿Eliminar el grupo de mesas \"%s\"?"},
+    {"Delete table \"%s\"?", "テーブル「%s」を削除しますか？", "要删除桌台“%s”吗？", "Xóa bàn \"%s\"?",
+     "¿Eliminar la mesa \"%s\"?"},
 };
 
 }  // namespace AppTranslations::Data

@@ -154,18 +154,18 @@ int Trailing(const QString& s) {
 
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
-  ASSERT_EQ(japanese.size(), 324u);
+  ASSERT_EQ(japanese.size(), 336u);
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
   EXPECT_EQ(japanese[285].first, U("[Move Table] — open the board and pick an empty destination table."));
-  EXPECT_EQ(japanese.back().first, QStringLiteral("Table Name"));
+  EXPECT_EQ(japanese.back().first, QStringLiteral("Delete table \"%s\"?"));
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::English).empty());
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::Korean).empty());
 
   QSet<QString> keys;
   for (const auto& pair : japanese) keys.insert(pair.first);
-  EXPECT_EQ(keys.size(), 324);
+  EXPECT_EQ(keys.size(), 336);
 
   for (TAppLanguage language : kTranslated) {
     const auto pairs = AppTranslations::Pairs(language);

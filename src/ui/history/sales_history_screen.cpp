@@ -143,6 +143,29 @@ class TSalesGridDelegate : public QStyledItemDelegate {
   const TfrmSalesHistory& screen_;
 };
 
+// The grid's header row: bold captions on the light strip, wrapped onto a second
+// line where a language's caption is wider than its column.
+class TSalesGridHeader : public QHeaderView {
+ public:
+  explicit TSalesGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
+    p->save();
+    p->fillRect(rect, QColor(0xF9, 0xF9, 0xFB));
+    p->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), kLine);
+    p->setFont(AppFonts::UiFont(10, true));
+    p->setPen(kInk);
+    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const QRect textRect = rect.adjusted(8, 0, -8, 0);
+    if (QFontMetrics(p->font()).horizontalAdvance(text) > textRect.width()) p->setFont(AppFonts::UiFont(9, true));
+    const int align = (logicalIndex == TSalesHistoryModel::ColStatus ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignVCenter | Qt::TextWordWrap;
+    p->drawText(textRect, align, text);
+    p->restore();
+  }
+};
+
 }  // namespace
 
 TfrmSalesHistory::TfrmSalesHistory(QWidget* owner, std::unique_ptr<TSalesHistoryService> service)
@@ -255,15 +278,12 @@ void TfrmSalesHistory::BuildGrid() {
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->verticalHeader()->setDefaultSectionSize(52);
+  grid_->setHorizontalHeader(new TSalesGridHeader(grid_));
   QHeaderView* header = grid_->horizontalHeader();
   header->setFixedHeight(44);
   header->setSectionResizeMode(QHeaderView::Fixed);
   header->setHighlightSections(false);
   header->setSectionsClickable(false);
-  header->setFont(AppFonts::UiFont(10, true));
-  header->setStyleSheet(QStringLiteral(
-      "QHeaderView::section { background: #F9F9FB; color: #1F2937; border: none; border-bottom: 1px solid #E5E7EB; "
-      "padding-left: 8px; padding-right: 8px; }"));
   const int widths[] = {140, 80, 68, 105, 90};
   for (int c = 0; c < TSalesHistoryModel::ColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
   QPalette pal = grid_->palette();
@@ -362,6 +382,15 @@ void TfrmSalesHistory::ApplyLanguage() {
   lblPaymentLabel_->setText(LocalText(QStringLiteral("결제수단"), QStringLiteral("Payment")));
   lblEmptyItems_->setText(
       LocalText(QStringLiteral("선택한 주문의 상품이 없습니다."), QStringLiteral("No items for the selected order.")));
+  // The type words of some languages are wider than their column: the column and
+  // the list grow by what they need.
+  const QFontMetrics metrics(AppFonts::UiFont(10), grid_->viewport());
+  int typeWidth = 68;
+  for (const char* type : {"TABLE", "TAKEOUT", "DELIVERY", "OTHER"})
+    typeWidth = std::max(typeWidth, metrics.horizontalAdvance(SalesHistoryFormat::TypeText(QLatin1String(type))) + 20);
+  typeWidth = std::min(typeWidth, 120);
+  grid_->setColumnWidth(TSalesHistoryModel::ColType, typeWidth);
+  listExtraWidth_ = typeWidth - 68;
   model_->RefreshTexts();
   UpdateResults();
   UpdateCaption();
@@ -583,6 +612,10 @@ void TfrmSalesHistory::ApplyBadge(TSaleBadge badge) {
   pnlBadge_->SetBorderColor(fill);
   lblBadge_->setText(SalesHistoryFormat::BadgeText(badge));
   SetLabelColour(lblBadge_, ink);
+  // 78 wide as designed, wider where a language's word needs it.
+  const int badgeWidth = std::max(78, lblBadge_->fontMetrics().horizontalAdvance(lblBadge_->text()) + 20);
+  pnlBadge_->resize(badgeWidth, 26);
+  lblBadge_->setGeometry(0, 0, badgeWidth, 26);
   const bool sale = badge != TSaleBadge::None;
   StyleRefund(sale && badge != TSaleBadge::Refunded);
   btnReprint_->setEnabled(sale);
@@ -727,8 +760,9 @@ void TfrmSalesHistory::LayoutScreen() {
   const int top = PopupLayout::HeaderBottom(bar_);
   pnlContent_->setGeometry(24, top, std::max(0, pnlRoot_->width() - 48), std::max(0, pnlRoot_->height() - top - 24));
   const int h = pnlContent_->height();
-  pnlLeft_->setGeometry(0, 0, 500, h);
-  pnlRight_->setGeometry(524, 0, std::max(0, pnlContent_->width() - 524), h);
+  const int leftWidth = 500 + listExtraWidth_;
+  pnlLeft_->setGeometry(0, 0, leftWidth, h);
+  pnlRight_->setGeometry(leftWidth + 24, 0, std::max(0, pnlContent_->width() - leftWidth - 24), h);
   LayoutFilter();
   grid_->setGeometry(0, pnlFilter_->height(), pnlLeft_->width(), std::max(0, h - pnlFilter_->height()));
   LayoutDetail();
@@ -740,8 +774,10 @@ void TfrmSalesHistory::LayoutFilter() {
   pnlFilter_->setGeometry(0, 0, pnlLeft_->width(), b + 70);
   int left = 8;
   for (TAppCategoryButton* chip : {btnToday_, btnYesterday_, btnWeek_, btnCustom_}) {
+    // Wider than 64 only where a language's word needs it.
     chip->setGeometry(left, 8, 64, 36);
-    left += 72;
+    chip->AutoFitWidth(64, 12);
+    left += chip->width() + 8;
   }
   pnlDates_->setGeometry(8, 52, std::max(200, w - 16), 36);
   const auto placeDate = [](TAppRoundPanel* box, QLineEdit* edit, QToolButton* button, int x) {
@@ -768,7 +804,7 @@ void TfrmSalesHistory::LayoutDetail() {
   lblDetailDay_->setGeometry(20, 48, std::max(160, w - 40), 18);
   lblDetailTime_->setGeometry(20, 70, std::max(220, w - 40), 18);
   lblDetailType_->setGeometry(20, 100, std::max(160, w - 40), 24);
-  pnlBadge_->setGeometry(std::max(20, w - 98), 18, 78, 26);
+  pnlBadge_->move(std::max(20, w - 20 - pnlBadge_->width()), 18);
 
   const int cardTop = pnlHeaderCard_->geometry().bottom() + 1 + 12;
   pnlItemsCard_->setGeometry(0, cardTop, width, std::max(0, pnlRight_->height() - cardTop));

@@ -111,6 +111,7 @@ class TfrmSalesHistory : public QWidget {
   bool customRange_ = false;
   int selected_ = -1;
   int hoverRow_ = -1;
+  int listExtraWidth_ = 0;
   SalesHistoryFormat::TSaleBadge badge_ = SalesHistoryFormat::TSaleBadge::None;
 
   QWidget* pnlRoot_ = nullptr;
