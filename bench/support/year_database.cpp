@@ -12,12 +12,13 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace {
 
 // Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v3";
+const char* const kGeneratorVersion = "year-v4";
 
 struct Menu {
   QString id;
@@ -45,6 +46,7 @@ class Generator {
   void Run() {
     SeedCatalog();
     InsertYear();
+    InsertShifts();
   }
 
  private:
@@ -287,6 +289,56 @@ class Generator {
               .Exec();
         }
       }
+    }
+  }
+
+  // One shift a day from opening to closing with its drawer events, and the
+  // day's closing record, as a shop that closes its till every night has.
+  void InsertShifts() {
+    const QDate lastDay = TAppClock::Now().date();
+    const QDate firstDay = lastDay.addDays(-(figures_.days - 1));
+    Statement shift = db_.NewQuery(QStringLiteral(
+        "INSERT INTO shift_sessions (shift_session_id, store_profile_id, shift_status, opened_at, closed_at, "
+        "opening_cash_amount, expected_cash_amount, actual_cash_amount) VALUES (:id, :store, :status, :opened, "
+        ":closed, 100000, :expected, :actual)"));
+    Statement event = db_.NewQuery(QStringLiteral(
+        "INSERT INTO cash_drawer_events (cash_drawer_event_id, shift_session_id, event_type, occurred_at) VALUES "
+        "(:id, :shift, :type, :at)"));
+    Statement closing = db_.NewQuery(QStringLiteral(
+        "INSERT INTO daily_closings (daily_closing_id, store_profile_id, business_date, total_sales_amount, "
+        "total_refund_amount, order_count, closed_at) SELECT :id, :store, :bdate, "
+        "COALESCE(SUM(CASE WHEN order_status <> 'REFUNDED' THEN total_amount ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN order_status = 'REFUNDED' THEN total_amount ELSE 0 END), 0), COUNT(*), :at "
+        "FROM orders WHERE store_profile_id = :store AND business_date = :bdate"));
+    const char* const events[] = {"opening", "cash_in", "no_sale", "cash_out", "no_sale", "closing"};
+    std::int64_t eventN = 0;
+    for (int day = 0; day < figures_.days; ++day) {
+      const QDate date = firstDay.addDays(day);
+      const bool today = day == figures_.days - 1;
+      const QString opened = TAppClock::ToIsoText(QDateTime(date, QTime(7, 30)));
+      const QString closed = TAppClock::ToIsoText(QDateTime(date, QTime(22, 30)));
+      const QString shiftId = Id("bench-shift", day);
+      shift.Bind("id", shiftId)
+          .Bind("store", store_)
+          .Bind("status", today ? QStringLiteral("open") : QStringLiteral("closed"))
+          .Bind("opened", opened)
+          .BindTextOrNull("closed", today ? QString() : closed)
+          .Bind("expected", static_cast<std::int64_t>(400000 + day * 10))
+          .BindInt64OrNull("actual", today ? std::nullopt
+                                           : std::optional<std::int64_t>(400000 + day * 10 - (day % 9 == 0 ? 1000 : 0)))
+          .Exec();
+      for (int e = 0; e < 6; ++e)
+        event.Bind("id", Id("bench-drawer", ++eventN))
+            .Bind("shift", shiftId)
+            .Bind("type", events[e])
+            .Bind("at", TAppClock::ToIsoText(QDateTime(date, QTime(7 + e * 3, 30))))
+            .Exec();
+      if (!today)
+        closing.Bind("id", Id("bench-closing", day))
+            .Bind("store", store_)
+            .Bind("bdate", date.toString(QStringLiteral("yyyyMMdd")))
+            .Bind("at", closed)
+            .Exec();
     }
   }
 

@@ -194,7 +194,7 @@ CREATE TABLE IF NOT EXISTS shift_sessions (
   closed_at TEXT,
   opening_cash_amount INTEGER NOT NULL DEFAULT 0,
   expected_cash_amount INTEGER NOT NULL DEFAULT 0,
-  actual_cash_amount INTEGER NOT NULL DEFAULT 0
+  actual_cash_amount INTEGER
 );
 
 CREATE TABLE IF NOT EXISTS cash_drawer_events (

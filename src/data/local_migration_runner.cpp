@@ -454,6 +454,19 @@ constexpr IndexDef kQueryIndexes[] = {
     {"idx_orders_terminal_daily_sequence", "orders", "terminal_daily_sequence"},
 };
 
+// The operations records the assistant reads: the drawer tool asks for the day an
+// event occurred, and each tool reads a store's rows of a period.
+constexpr ColumnDef kOperationsColumns[] = {
+    {"cash_drawer_events", "occurred_at", "TEXT"},
+};
+
+constexpr IndexDef kOperationsIndexes[] = {
+    {"idx_shift_sessions_store_opened_at", "shift_sessions", "store_profile_id, opened_at"},
+    {"idx_cash_drawer_events_shift_occurred_at", "cash_drawer_events", "shift_session_id, occurred_at"},
+    {"idx_daily_closings_store_business_date", "daily_closings", "store_profile_id, business_date"},
+    {"idx_payment_attempts_approval_finalization", "payment_attempts", "approval_status, finalization_status"},
+};
+
 template <std::size_t N>
 void EnsureColumns(TdmDatabase& db, const ColumnDef (&columns)[N]) {
   for (const ColumnDef& c : columns)
@@ -465,6 +478,27 @@ template <std::size_t N>
 void EnsureIndexes(TdmDatabase& db, const IndexDef (&indexes)[N]) {
   for (const IndexDef& i : indexes)
     TLocalMigrationRunner::EnsureIndex(db, QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns));
+}
+
+// A shift whose cash has not been counted yet has no actual amount; an early
+// schema stored 0 there, which read as a counted drawer short of everything.
+// SQLite cannot drop NOT NULL in place, so the (small) table is rebuilt once.
+void AllowUncountedShiftCash(TdmDatabase& db) {
+  Statement q = db.NewQuery(QStringLiteral(
+      "SELECT \"notnull\" FROM pragma_table_info('shift_sessions') WHERE name = 'actual_cash_amount'"));
+  if (!q.Step() || q.Int64(0) == 0) return;
+  q = db.NewQuery(QStringLiteral("SELECT 1"));  // the pragma's statement ends before the table changes
+  db.ExecSql(QStringLiteral(
+      "CREATE TABLE shift_sessions_rebuilt (shift_session_id TEXT PRIMARY KEY, store_profile_id TEXT, "
+      "shift_status TEXT, opened_at TEXT, closed_at TEXT, opening_cash_amount INTEGER NOT NULL DEFAULT 0, "
+      "expected_cash_amount INTEGER NOT NULL DEFAULT 0, actual_cash_amount INTEGER)"));
+  db.ExecSql(QStringLiteral(
+      "INSERT INTO shift_sessions_rebuilt (shift_session_id, store_profile_id, shift_status, opened_at, closed_at, "
+      "opening_cash_amount, expected_cash_amount, actual_cash_amount) SELECT shift_session_id, store_profile_id, "
+      "shift_status, opened_at, closed_at, opening_cash_amount, expected_cash_amount, actual_cash_amount FROM "
+      "shift_sessions"));
+  db.ExecSql(QStringLiteral("DROP TABLE shift_sessions"));
+  db.ExecSql(QStringLiteral("ALTER TABLE shift_sessions_rebuilt RENAME TO shift_sessions"));
 }
 
 void CreateTable(TdmDatabase& db, const QString& table, const char* createSql) {
@@ -676,6 +710,10 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
                       QStringLiteral("menu_code IS NOT NULL AND menu_code <> '' AND is_hidden = 0"));
 
     EnsureQueryIndexes(db);
+
+    AllowUncountedShiftCash(db);
+    EnsureColumns(db, kOperationsColumns);
+    EnsureIndexes(db, kOperationsIndexes);
 
     db.ExecSql(QStringLiteral("INSERT OR REPLACE INTO schema_meta (key, value, updated_at) VALUES "
                               "('menu_catalog_import_model', 'csv_v1', datetime('now'))"));

@@ -689,7 +689,8 @@ std::vector<TSaleHistorySummary> ReadHistoryRows(Statement& q) {
 
 std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QString& storeProfileId, const QString& start,
                                                                     const QString& end, const QString& keyword,
-                                                                    const QString& statusFilter, bool byBusinessDate) {
+                                                                    const QString& statusFilter, bool byBusinessDate,
+                                                                    int limit) {
   AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory: store=%1 start=%2 end=%3 keyword=%4 status=%5 bizDate=%6")
                        .arg(storeProfileId, start, end, keyword, statusFilter, BoolText(byBusinessDate)));
   TLocalSchemaManager::LogPaths(QStringLiteral("SalesHistory.LoadSalesHistory"));
@@ -697,10 +698,12 @@ std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QStrin
   const TSalesHistoryQuery query{storeProfileId, start, end, keyword, statusFilter, byBusinessDate};
   // Time bounds compare the stored text directly so the (store, placed_at) index
   // serves the range.
-  const QString sql = kHistoryColumns + HistoryWhere(query) + QStringLiteral("ORDER BY o.placed_at DESC");
+  QString sql = kHistoryColumns + HistoryWhere(query) + QStringLiteral("ORDER BY o.placed_at DESC");
+  if (limit > 0) sql += QStringLiteral(" LIMIT :row_limit");
   AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory.SQL: ") + sql);
   Statement q = Db().NewQuery(sql);
   BindHistoryWhere(q, query);
+  if (limit > 0) q.Bind("row_limit", limit);
   std::vector<TSaleHistorySummary> rows = ReadHistoryRows(q);
   AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory: rows=%1").arg(static_cast<qsizetype>(rows.size())));
   return rows;

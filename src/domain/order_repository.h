@@ -102,7 +102,8 @@ class TOrderRepository {
   // ("yyyy-MM-ddTHH:mm:ss"; a date alone means its midnight). Newest first.
   std::vector<TSaleHistorySummary> LoadSalesHistory(const QString& storeProfileId, const QString& start,
                                                     const QString& end, const QString& keyword,
-                                                    const QString& statusFilter, bool byBusinessDate);
+                                                    const QString& statusFilter, bool byBusinessDate,
+                                                    int limit = 0);  // 0: every row
   // One page of the same list, newest first, starting below `after` (a row of
   // the previous page; nullptr for the first page).
   std::vector<TSaleHistorySummary> LoadSalesHistoryPage(const TSalesHistoryQuery& query,

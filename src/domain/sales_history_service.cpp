@@ -61,8 +61,8 @@ std::vector<TSaleHistorySummary> TSalesHistoryService::LoadSalesHistory(const QS
                                                                         const QString& start, const QString& end,
                                                                         const QString& keyword,
                                                                         const QString& statusFilter,
-                                                                        bool byBusinessDate) {
-  return orders_->LoadSalesHistory(storeProfileId, start, end, keyword, statusFilter, byBusinessDate);
+                                                                        bool byBusinessDate, int limit) {
+  return orders_->LoadSalesHistory(storeProfileId, start, end, keyword, statusFilter, byBusinessDate, limit);
 }
 
 std::vector<TSaleHistorySummary> TSalesHistoryService::LoadSalesHistoryPage(const TSalesHistoryQuery& query,

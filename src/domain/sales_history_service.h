@@ -36,7 +36,8 @@ class TSalesHistoryService {
   // the currency its order was sold in.
   std::vector<TSaleHistorySummary> LoadSalesHistory(const QString& storeProfileId, const QString& start,
                                                     const QString& end, const QString& keyword,
-                                                    const QString& statusFilter, bool byBusinessDate);
+                                                    const QString& statusFilter, bool byBusinessDate,
+                                                    int limit = 0);  // 0: every row
 
   // The list a page at a time (see TOrderRepository::LoadSalesHistoryPage) and its length.
   std::vector<TSaleHistorySummary> LoadSalesHistoryPage(const TSalesHistoryQuery& query,
