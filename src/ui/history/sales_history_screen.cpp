@@ -61,11 +61,7 @@ void SetLabelColour(QLabel* label, const QColor& colour) {
 
 void StyleTile(TAppTileButton* b, const QColor& base, const QColor& hover, const QColor& pressed, const QColor& border,
                const QColor& text) {
-  b->SetBaseColor(base);
-  b->SetHoverColor(hover);
-  b->SetPressedColor(pressed);
-  b->SetBorderColor(border);
-  b->SetTextColor(text);
+  AppTileButton::SetLook(b, base, hover, pressed, Outline(border), text);
   b->SetCornerRadius(12);
 }
 
@@ -208,10 +204,7 @@ void TfrmSalesHistory::StyleChip(TAppCategoryButton* chip) {
   chip->SetActiveColor(kAccent);
   chip->SetActiveTextColor(Qt::white);
   chip->SetNormalTextColor(kInk);
-  chip->SetBaseColor(Qt::white);
-  chip->SetHoverColor(QColor(0xF3, 0xF4, 0xF6));
-  chip->SetPressedColor(kLine);
-  chip->SetBorderColor(kLine);
+  AppTileButton::SetLook(chip, Qt::white, QColor(0xF3, 0xF4, 0xF6), kLine, Outline(kLine), kInk);
   chip->setFont(AppFonts::UiFont(10, true));
   chip->setCursor(Qt::PointingHandCursor);
 }
@@ -754,11 +747,7 @@ void TfrmSalesHistory::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmSalesHistory::LayoutScreen() {
-  pnlRoot_->setGeometry(rect());
-  bar_->setGeometry(0, 0, pnlRoot_->width(), 52);
-  PopupLayout::LayoutHeaderBar(bar_, btnBack_, lblTitle_, {lblResults_});
-  const int top = PopupLayout::HeaderBottom(bar_);
-  pnlContent_->setGeometry(24, top, std::max(0, pnlRoot_->width() - 48), std::max(0, pnlRoot_->height() - top - 24));
+  PopupLayout::LayoutScreenFrame(this, pnlRoot_, bar_, btnBack_, lblTitle_, {lblResults_}, pnlContent_);
   const int h = pnlContent_->height();
   const int leftWidth = 500 + listExtraWidth_;
   pnlLeft_->setGeometry(0, 0, leftWidth, h);

@@ -16,11 +16,7 @@ namespace {
 
 void StyleDialogButton(TAppTileButton* b, const QColor& base, const QColor& hover, const QColor& pressed,
                        const Outline& border, const QColor& text) {
-  b->SetBaseColor(base);
-  b->SetHoverColor(hover);
-  b->SetPressedColor(pressed);
-  b->SetBorderColor(border);
-  b->SetTextColor(text);
+  AppTileButton::SetLook(b, base, hover, pressed, border, text);
   b->SetCornerRadius(8);
   QFont font = AppFonts::UiFont(11, true);
   font.setPixelSize(15);

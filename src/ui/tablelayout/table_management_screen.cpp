@@ -40,25 +40,15 @@ enum class TActionStyle { Primary, Secondary, Danger };
 void StyleAction(TAppTileButton* b, TActionStyle style) {
   switch (style) {
     case TActionStyle::Primary:
-      b->SetBaseColor(kAccent);
-      b->SetHoverColor(QColor(0x25, 0x78, 0xE9));
-      b->SetPressedColor(QColor(0x12, 0x61, 0xD2));
-      b->SetBorderColor(kAccent);
-      b->SetTextColor(Qt::white);
+      AppTileButton::SetLook(b, kAccent, QColor(0x25, 0x78, 0xE9), QColor(0x12, 0x61, 0xD2), Outline(kAccent),
+                             Qt::white);
       break;
     case TActionStyle::Secondary:
-      b->SetBaseColor(Qt::white);
-      b->SetHoverColor(QColor(0xF3, 0xF4, 0xF6));
-      b->SetPressedColor(kLine);
-      b->SetBorderColor(kLine);
-      b->SetTextColor(kInk);
+      AppTileButton::SetLook(b, Qt::white, QColor(0xF3, 0xF4, 0xF6), kLine, Outline(kLine), kInk);
       break;
     case TActionStyle::Danger:
-      b->SetBaseColor(Qt::white);
-      b->SetHoverColor(QColor(0xEC, 0xED, 0xFD));
-      b->SetPressedColor(QColor(0xEC, 0xED, 0xFD));
-      b->SetBorderColor(kLine);
-      b->SetTextColor(QColor(0xEF, 0x44, 0x44));
+      AppTileButton::SetLook(b, Qt::white, QColor(0xEC, 0xED, 0xFD), QColor(0xEC, 0xED, 0xFD), Outline(kLine),
+                             QColor(0xEF, 0x44, 0x44));
       break;
   }
   b->setFont(AppFonts::UiFont(10, true));
@@ -482,10 +472,7 @@ void TfrmTableManagement::RefreshGroupButtons() {
     auto* b = new TDraggableCategoryButton(stripContent_);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppFonts::UiFont(11, true));
-    b->SetBaseColor(Qt::white);
-    b->SetHoverColor(QColor(0xF3, 0xF4, 0xF6));
-    b->SetPressedColor(kLine);
-    b->SetBorderColor(kLine);
+    AppTileButton::SetLook(b, Qt::white, QColor(0xF3, 0xF4, 0xF6), kLine, Outline(kLine), kInk);
     b->SetActiveColor(kAccent);
     b->SetActiveTextColor(Qt::white);
     b->SetNormalTextColor(kInk);
@@ -713,11 +700,7 @@ void TfrmTableManagement::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmTableManagement::LayoutScreen() {
-  pnlRoot_->setGeometry(rect());
-  bar_->setGeometry(0, 0, pnlRoot_->width(), 52);
-  PopupLayout::LayoutHeaderBar(bar_, btnBack_, lblTitle_, {btnHelp_});
-  const int top = PopupLayout::HeaderBottom(bar_);
-  contentHost_->setGeometry(24, top, std::max(0, pnlRoot_->width() - 48), std::max(0, pnlRoot_->height() - top - 24));
+  PopupLayout::LayoutScreenFrame(this, pnlRoot_, bar_, btnBack_, lblTitle_, {btnHelp_}, contentHost_);
   const int cw = contentHost_->width();
   groupCard_->setGeometry(0, 0, cw, 126);
   const auto placeActions = [](QWidget* card, TAppTileButton* add, TAppTileButton* edit, TAppTileButton* remove, int top) {
