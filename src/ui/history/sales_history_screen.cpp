@@ -233,7 +233,6 @@ void TfrmSalesHistory::BuildFilter() {
     button->setArrowType(Qt::DownArrow);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, [this, edit, button] { OpenCalendar(edit, button); });
-    edit->installEventFilter(this);
   };
   dateBox(boxStart_, edtStart_, btnStartCalendar_);
   dateBox(boxEnd_, edtEnd_, btnEndCalendar_);
@@ -555,8 +554,7 @@ bool TfrmSalesHistory::eventFilter(QObject* watched, QEvent* event) {
       hoverRow_ = -1;
       grid_->viewport()->update();
     }
-  } else if ((watched == edtSearch_ || watched == edtStart_ || watched == edtEnd_) &&
-             event->type() == QEvent::KeyPress) {
+  } else if (watched == edtSearch_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       Guarded("Apply", [this] { Apply(); });
