@@ -12,6 +12,7 @@
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/order_item_renderer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,29 @@ TEST_F(SalesHistoryScreenTest, ALongListIsReadAPageAtATimeAsTheOwnerScrolls) {
   EXPECT_FALSE(screen.Model().canFetchMore());
   EXPECT_EQ(screen.Model().Sales().back().OrderId, QStringLiteral("o-000"));
   EXPECT_EQ(screen.SelectedIndex(), 0);
+}
+
+TEST_F(SalesHistoryScreenTest, ANextPageThatCannotBeReadKeepsTheRowsAndIsReported) {
+  {
+    DbTransaction tx(Db());
+    for (int i = 0; i < 150; ++i)
+      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
+              noon_.addSecs(i * 10));
+    tx.Commit();
+  }
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(MsgResult::Ok);
+  TfrmSalesHistory screen;
+  ASSERT_TRUE(screen.Model().canFetchMore());
+  Db().ExecSql(QStringLiteral("PRAGMA foreign_keys = OFF"));
+  Db().ExecSql(QStringLiteral("DROP TABLE table_order_settlements"));
+  screen.Model().fetchMore();
+  EXPECT_EQ(static_cast<int>(screen.Model().Sales().size()), TSalesHistoryModel::kPageSize);
+  EXPECT_FALSE(screen.Model().canFetchMore());
+  QApplication::processEvents();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("table_order_settlements")));
+  EXPECT_EQ(boxes.Unexpected(), 0);
 }
 
 TEST_F(SalesHistoryScreenTest, EachSaleIsShownInTheCurrencyItWasSoldIn) {
