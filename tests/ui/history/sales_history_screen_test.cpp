@@ -213,11 +213,16 @@ TEST_F(SalesHistoryScreenTest, EachSaleIsShownInTheCurrencyItWasSoldIn) {
 
 TEST_F(SalesHistoryScreenTest, ASaleThatCannotBeLoadedShowsAnEmptyDetailNotThePreviousOne) {
   AddSale("o-gone", "20260302-01-0001", noon_, 9000);
-  AddSale("o-kept", "20260302-01-0002", noon_.addSecs(60), 4500);
+  AddSale("kept-order-1", "20260302-01-0002", noon_.addSecs(60), 4500);
   TfrmSalesHistory screen;
-  ASSERT_EQ(Ids(screen), QStringList({"o-kept", "o-gone"}));
+  ASSERT_EQ(Ids(screen), QStringList({"kept-order-1", "o-gone"}));
   EXPECT_EQ(screen.DetailTitle()->text(), QStringLiteral("#20260302-01-0002"));
   EXPECT_EQ(screen.PaymentValue()->text(), QStringLiteral("cash"));
+
+  // Without a display number the title shows the start of the order id.
+  Db().ExecSql(QStringLiteral("UPDATE orders SET display_order_no = '', order_no = '' WHERE order_id = 'kept-order-1'"));
+  screen.SelectSale(0);
+  EXPECT_EQ(screen.DetailTitle()->text(), QStringLiteral("#kept-ord"));
 
   Db().ExecSql(QStringLiteral("PRAGMA foreign_keys = OFF"));
   Db().ExecSql(QStringLiteral("DELETE FROM orders WHERE order_id = 'o-gone'"));

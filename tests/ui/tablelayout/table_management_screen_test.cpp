@@ -240,6 +240,14 @@ TEST_F(TableManagementScreenTest, RefusalsAndMissingSelectionsAreShownAndChangeN
   boxes.Answer(MsgResult::Ok);
   screen.btnDeleteTableClick();
   EXPECT_EQ(boxes.Requests().back().Text, QStringLiteral("삭제할 테이블을 먼저 선택해 주세요."));
+
+  // An empty group goes; the first remaining one is selected.
+  boxes.Answer(MsgResult::Yes);
+  screen.btnDeleteLayoutClick();
+  EXPECT_EQ(boxes.Requests().back().Text, QStringLiteral("테이블 그룹 \"테라스\"를 삭제하시겠습니까?"));
+  ASSERT_EQ(screen.Layouts().size(), 1u);
+  EXPECT_EQ(screen.SelectedLayoutIndex(), 0);
+  EXPECT_EQ(TableNames(screen), QStringList({"A", "B", "C", "D"}));
   EXPECT_EQ(boxes.Unexpected(), 0);
   EXPECT_EQ(boxes.PendingAnswers(), 0);
 }
