@@ -327,3 +327,23 @@ TEST_F(TableManagementScreenTest, ALanguageChangeRetextsAndKeepsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableManagementScreenTest, AListThatCannotBeReadIsShownAndNothingStaysSelected) {
+  AddStoreGroups();
+  TfrmTableManagement screen;
+  ASSERT_EQ(screen.Layouts().size(), 2u);
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(MsgResult::Ok);
+  Exec("PRAGMA foreign_keys = OFF; DROP TABLE restaurant_tables;");
+  screen.ReloadData();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("restaurant_tables"))) << boxes.Requests()[0].Text.toStdString();
+  EXPECT_TRUE(screen.Tables().empty());
+  EXPECT_EQ(screen.SelectedTableIndex(), -1);
+  EXPECT_FALSE(screen.EditTableButton()->isEnabled());
+  EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
+}  // namespace
