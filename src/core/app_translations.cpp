@@ -52,6 +52,7 @@ void AddBatch(const TranslationRow (&rows)[N], TAppLanguage language) {
 
 void FillMainAndTableBoard(TAppLanguage language) {
   AddBatch(Data::kMainBatch, language);
+  AddBatch(Data::kRefundBatch, language);
   AddBatch(Data::kHistoryLayoutBatch, language);
   FillTableScreenTexts(language);
 }
@@ -111,7 +112,7 @@ QString TranslateText(const QString& english) {
 std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
-  pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) +
+  pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
                 std::size(Data::kHistoryLayoutBatch));
   const auto append = [&](const auto& rows) {
     for (const TranslationRow& row : rows)
@@ -119,6 +120,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   };
   append(Data::kMainBatch);
   append(Data::kTableBoardBatch);
+  append(Data::kRefundBatch);
   append(Data::kHistoryLayoutBatch);
   return pairs;
 }

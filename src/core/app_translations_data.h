@@ -17,6 +17,8 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// Refund messages.
+extern const TranslationRow kRefundBatch[2];
 // The sales history and the table layout editor.
 extern const TranslationRow kHistoryLayoutBatch[50];
 

@@ -6,7 +6,10 @@
 #include "core/money_limits.h"
 #include "domain/table_order_repository.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -263,20 +266,45 @@ TCartLineList TDutchPayService::BuildAmountLine(const QString& label, std::int64
 
 QString TDutchPayService::BuildItemSplitMeta(const std::vector<TDutchPayLineSelection>& selections,
                                              bool fullRemaining) {
-  QStringList entries;
+  // Item ids restored from the server are not ours: the JSON writer escapes
+  // whatever they hold.
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   for (const TDutchPayLineSelection& selection : selections)
     if (selection.Quantity > 0)
-      entries << QStringLiteral("{\"table_order_item_id\":\"%1\",\"qty\":%2}")
-                     .arg(selection.TableOrderItemId)
-                     .arg(selection.Quantity);
-  return QStringLiteral("{\"mode\":\"item\",\"lines\":[") + entries.join(QLatin1Char(',')) + QStringLiteral("]") +
-         (fullRemaining ? QStringLiteral(",\"full_remaining\":true") : QString()) + QStringLiteral("}");
+      lines.push_back({{"table_order_item_id", selection.TableOrderItemId.toUtf8().toStdString()},
+                       {"qty", selection.Quantity}});
+  nlohmann::ordered_json meta;
+  meta["mode"] = "item";
+  meta["lines"] = std::move(lines);
+  if (fullRemaining) meta["full_remaining"] = true;
+  return QString::fromStdString(meta.dump());
 }
 
-bool TDutchPayService::ParseItemSplitMeta(const QString& meta, std::vector<TDutchPayLineSelection>& selections) {
-  selections.clear();
-  const QString text = AppText::Trim(meta);
-  if (text.isEmpty()) return false;
+namespace {
+
+// The lines of a meta that is JSON; false when it is not, or has no lines.
+bool ParseItemLinesJson(const QString& text, bool& isJson, std::vector<TDutchPayLineSelection>& selections) {
+  const nlohmann::json meta = nlohmann::json::parse(text.toUtf8().toStdString(), nullptr, false);
+  isJson = !meta.is_discarded();
+  if (!isJson || !meta.is_object()) return false;
+  const auto lines = meta.find("lines");
+  if (lines == meta.end() || !lines->is_array()) return false;
+  for (const nlohmann::json& line : *lines) {
+    if (!line.is_object()) continue;
+    const auto id = line.find("table_order_item_id");
+    const auto qty = line.find("qty");
+    if (id == line.end() || !id->is_string() || qty == line.end() || !qty->is_number_integer()) continue;
+    const std::int64_t quantity = qty->get<std::int64_t>();
+    const QString itemId = QString::fromStdString(id->get<std::string>());
+    if (itemId.isEmpty() || quantity <= 0 || quantity > std::numeric_limits<std::int32_t>::max()) continue;
+    selections.push_back(TDutchPayLineSelection{itemId, static_cast<std::int32_t>(quantity)});
+  }
+  return !selections.empty();
+}
+
+// Metas stored before they were written as JSON held item ids unescaped; those
+// that are no valid JSON are read by position, as they were written.
+bool ParseItemLinesText(const QString& text, std::vector<TDutchPayLineSelection>& selections) {
   const QString idKey = QStringLiteral("\"table_order_item_id\":\"");
   const QString qtyKey = QStringLiteral("\"qty\":");
   qsizetype pos = 0;
@@ -301,6 +329,18 @@ bool TDutchPayService::ParseItemSplitMeta(const QString& meta, std::vector<TDutc
     pos = digitsEnd;
   }
   return !selections.empty();
+}
+
+}  // namespace
+
+bool TDutchPayService::ParseItemSplitMeta(const QString& meta, std::vector<TDutchPayLineSelection>& selections) {
+  selections.clear();
+  const QString text = AppText::Trim(meta);
+  if (text.isEmpty()) return false;
+  bool isJson = false;
+  if (ParseItemLinesJson(text, isJson, selections)) return true;
+  selections.clear();
+  return !isJson && ParseItemLinesText(text, selections);
 }
 
 void TDutchPayService::BuildContext(const TDutchPayRequest& request, const TDutchPayQuote& quote,

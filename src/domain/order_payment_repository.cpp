@@ -25,21 +25,29 @@ void TOrderPaymentRepository::ReplaceForOrder(const QString& orderId, const std:
 }
 
 std::vector<TOrderPaymentEntry> TOrderPaymentRepository::ListByOrder(const QString& orderId) {
+  std::vector<TOrderPaymentEntry> result;
+  for (TStoredOrderPayment& stored : ListStoredByOrder(orderId)) result.push_back(std::move(stored.Payment));
+  return result;
+}
+
+std::vector<TStoredOrderPayment> TOrderPaymentRepository::ListStoredByOrder(const QString& orderId) {
   // Tenders of one sale share their second; the row order keeps them as written.
   Statement q = Db().NewQuery(QStringLiteral(
-      "SELECT payment_method, amount, approval_no, paid_at FROM order_payments WHERE order_id = :order_id "
-      "ORDER BY paid_at, rowid"));
+      "SELECT payment_method, amount, approval_no, paid_at, order_payment_id FROM order_payments "
+      "WHERE order_id = :order_id ORDER BY paid_at, rowid"));
   q.Bind("order_id", orderId);
-  std::vector<TOrderPaymentEntry> result;
+  std::vector<TStoredOrderPayment> result;
   while (q.Step()) {
-    TOrderPaymentEntry entry;
+    TStoredOrderPayment stored;
+    TOrderPaymentEntry& entry = stored.Payment;
     entry.PaymentMethod = q.Text(0);
     entry.Amount = q.Int64(1);
     entry.ApprovalNo = q.Text(2);
     QDateTime paidAt = QDateTime::fromString(AppText::Trim(q.Text(3)), Qt::ISODate);
     if (!paidAt.isValid() && !TAppClock::TryParseIsoText(q.Text(3), paidAt)) paidAt = TAppClock::Now();
     entry.PaidAt = paidAt;
-    result.push_back(std::move(entry));
+    stored.OrderPaymentId = q.Text(4);
+    result.push_back(std::move(stored));
   }
   return result;
 }

@@ -24,10 +24,6 @@ const QString kRefundCash = QStringLiteral("CASH");
 
 void Log(const QString& text) { AppLog::WriteLog(QStringLiteral("SalesHistoryService.") + text); }
 
-bool IsCardPayment(const TOrderPaymentEntry& payment) {
-  return AppText::SameText(payment.PaymentMethod, QStringLiteral("CARD"));
-}
-
 bool IsRefunded(const TOrderDraft& draft) {
   return AppText::SameText(draft.OrderStatus, OrderStatus::Refunded) ||
          AppText::SameText(draft.PaymentStatus, PaymentStatus::Refunded);
@@ -53,7 +49,7 @@ QString ApprovalNotRecorded() {
 TSalesHistoryService::TSalesHistoryService(TCardVoidFunction voidCard)
     : orders_(std::make_unique<TOrderRepository>()),
       payments_(std::make_unique<TOrderPaymentRepository>()),
-      void_card_(voidCard ? std::move(voidCard) : TCardVoidFunction(&TRefundPaymentService::VoidCard)) {}
+      void_card_(voidCard ? std::move(voidCard) : TCardVoidFunction(&TRefundPaymentService::VoidTender)) {}
 
 TSalesHistoryService::~TSalesHistoryService() = default;
 
@@ -104,6 +100,7 @@ bool TSalesHistoryService::ReprintReceipt(const QString& orderId) {
 
     Log(QStringLiteral("ReprintReceipt: sending print job to receipt printer"));
     const bool printed = TAppPrinterManager::Print(profile, bytes);
+    if (!printed) Log(QStringLiteral("ReprintReceipt: the receipt printer did not take the job"));
     audit(PrinterTypes::PrintResultText(printed), printed ? QStringLiteral("User requested reprint from sales history")
                                                            : QStringLiteral("PrintReceipt returned false"));
     return printed;
@@ -136,27 +133,16 @@ bool TSalesHistoryService::RefundOrder(const QString& orderId, const QString& re
 }
 
 bool TSalesHistoryService::RefundCounterOrder(const QString& orderId, const QString& reason) {
-  const std::vector<TOrderPaymentEntry> payments = payments_->ListByOrder(orderId);
-  bool hadCard = false;
-  if (!payments.empty()) {
-    TPaymentAttemptRepository attempts;
-    for (const TOrderPaymentEntry& payment : payments) {
-      if (!IsCardPayment(payment)) continue;
-      hadCard = true;
-      if (AppText::IsBlank(payment.ApprovalNo)) continue;
-      const QString attemptId = attempts.FindApprovedAttemptId(orderId);
-      const TVanApprovalResponse response = void_card_(orderId, payment.Amount, attemptId);
-      if (!SalesFlowTypes::VanResponseSucceeded(response)) {
-        Log(QStringLiteral("RefundOrder: Card void failed for order ") + orderId + QStringLiteral(": ") +
-            response.Result.Message);
-        return false;
-      }
-    }
+  const TCardVoidRun voids = TRefundPaymentService::VoidOrderCards(orderId, reason, void_card_);
+  if (!voids.Succeeded) {
+    Log(QStringLiteral("RefundOrder: Card void failed for order ") + orderId + QStringLiteral(": ") +
+        voids.FailureMessage);
+    return false;
   }
 
   DbTransaction tx(Db());
   orders_->UpdateOrderStatus(orderId, OrderStatus::Refunded, reason);
-  orders_->UpdatePaymentStatus(orderId, OrderStatus::Refunded, hadCard ? kRefundCard : kRefundCash,
+  orders_->UpdatePaymentStatus(orderId, OrderStatus::Refunded, voids.HadCard ? kRefundCard : kRefundCash,
                                PaymentStatus::Refunded);
   tx.Commit();
   return true;

@@ -2,7 +2,7 @@
 
 #include "core/currency_profile.h"
 #include "domain/order_repository.h"
-#include "payment/van_types.h"
+#include "domain/refund_payment_service.h"
 
 #include <QString>
 
@@ -13,18 +13,15 @@
 
 class TOrderPaymentRepository;
 
-// How a refund voids one card payment: the card service by default. Tests put a
-// recorder in front of it to see which payments were voided.
-using TCardVoidFunction =
-    std::function<TVanApprovalResponse(const QString& orderId, std::int64_t amount, const QString& paymentAttemptId)>;
-
 // Behind the sales history screen and the assistant's order list: lists past
 // orders, reprints a stored order's receipt with an audit row, and refunds an
 // order. A counter sale has its card payments voided and is marked refunded; a
 // payment of a table session is handed to the table refund service.
 //
 // Refunding is idempotent: an order that is already refunded is reported as
-// such and nothing is voided or written again.
+// such and nothing is voided or written again. Each card void is stored as it
+// happens, so a refund stopped half-way (a crash, a declined void) is finished
+// by trying it again, without voiding any approval twice.
 class TSalesHistoryService {
  public:
   explicit TSalesHistoryService(TCardVoidFunction voidCard = {});
@@ -50,10 +47,12 @@ class TSalesHistoryService {
   bool ReprintReceipt(const QString& orderId);
 
   // True when the order (or the table payment) is refunded. False when a card
-  // void was declined (the order is left as it was) or when the table refund
-  // service finds no refundable payment. Raises with a message for an order that
-  // is already refunded, for an order whose card approval was never recorded
-  // (it needs the payment recovery first), and for errors while writing.
+  // void was declined (the order is left as it was; the approvals voided before
+  // it stay recorded) or when the table refund service finds no refundable
+  // payment. Raises with a message for an order that is already refunded, for an
+  // order whose card approval was never recorded (it needs the payment recovery
+  // first), for a void whose answer was never recorded, and for errors while
+  // writing.
   bool RefundOrder(const QString& orderId, const QString& reason);
 
   // The currency an order was stored in, for showing its amounts; the store's

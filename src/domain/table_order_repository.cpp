@@ -554,20 +554,26 @@ bool TTableOrderRepository::CloseByOrder(const QString& tableId, const QString& 
   return q.Exec() > 0;
 }
 
-void TTableOrderRepository::ReopenSession(const QString& tableOrderId) {
+QString TTableOrderRepository::TableBlockingReopen(const QString& tableOrderId) {
   const QString id = Trim(tableOrderId);
-  if (id.isEmpty()) return;
-  TdmDatabase& db = Db();
-  Statement other = db.NewQuery(QStringLiteral(
+  if (id.isEmpty()) return {};
+  Statement other = Db().NewQuery(QStringLiteral(
       "SELECT s.table_id FROM table_orders s INNER JOIN table_orders r ON r.table_id = s.table_id "
       "AND r.status = 'active' AND r.table_order_id <> s.table_order_id WHERE s.table_order_id = :table_order_id "
       "AND s.status = 'closed' LIMIT 1"));
   other.Bind("table_order_id", id);
-  if (other.Step())
+  return other.Step() ? other.Text(0) : QString();
+}
+
+void TTableOrderRepository::ReopenSession(const QString& tableOrderId) {
+  const QString id = Trim(tableOrderId);
+  if (id.isEmpty()) return;
+  const QString blockingTable = TableBlockingReopen(id);
+  if (!blockingTable.isEmpty())
     throw AppError(QStringLiteral("Table %1 already has another active table order; the closed table order %2 "
                                   "cannot be reopened.")
-                       .arg(other.Text(0), id));
-  Statement q = db.NewQuery(QStringLiteral(
+                       .arg(blockingTable, id));
+  Statement q = Db().NewQuery(QStringLiteral(
       "UPDATE table_orders SET   status = 'active',   closed_at = NULL,   updated_at = :updated_at WHERE "
       "table_order_id = :table_order_id   AND status = 'closed'"));
   q.Bind("updated_at", TAppClock::NowIsoText());

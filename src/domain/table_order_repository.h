@@ -153,6 +153,9 @@ class TTableOrderRepository {
   // Brings a closed session back. Refused with an error while its table has
   // another active session: a table never holds two.
   void ReopenSession(const QString& tableOrderId);
+  // The table of a closed session when that table has another active session
+  // (new guests sat down after it closed); empty otherwise.
+  QString TableBlockingReopen(const QString& tableOrderId);
 
   // ---- moving, merging and splitting sessions
   TTableTransferCode ValidateTransfer(const QString& sourceTableId, const QString& destinationTableId,

@@ -1,6 +1,7 @@
 #include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_translations.h"
+#include "core/app_translations_data.h"
 
 #include <gtest/gtest.h>
 
@@ -154,18 +155,20 @@ int Trailing(const QString& s) {
 
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
-  ASSERT_EQ(japanese.size(), 336u);
+  namespace Data = AppTranslations::Data;
+  ASSERT_EQ(japanese.size(), std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) +
+                                 std::size(Data::kRefundBatch) + std::size(Data::kHistoryLayoutBatch));
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
   EXPECT_EQ(japanese[285].first, U("[Move Table] — open the board and pick an empty destination table."));
-  EXPECT_EQ(japanese.back().first, QStringLiteral("Delete table \"%s\"?"));
+  EXPECT_EQ(japanese.back().first, QString::fromUtf8(std::end(Data::kHistoryLayoutBatch)[-1].English));
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::English).empty());
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::Korean).empty());
 
   QSet<QString> keys;
   for (const auto& pair : japanese) keys.insert(pair.first);
-  EXPECT_EQ(keys.size(), 336);
+  EXPECT_EQ(static_cast<std::size_t>(keys.size()), japanese.size());  // no key twice
 
   for (TAppLanguage language : kTranslated) {
     const auto pairs = AppTranslations::Pairs(language);

@@ -4,6 +4,7 @@
 #include "domain/dutch_pay_service.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,6 +231,34 @@ TEST(DutchPayMeta, RoundTripAndTolerantReading) {
     EXPECT_EQ(S::ParseItemSplitMeta(c.meta, parsed), c.count > 0);
     EXPECT_EQ(static_cast<int>(parsed.size()), c.count);
   }
+}
+
+// Item ids restored from the server are not ours: whatever they hold, the meta
+// reads back the same ids and stays valid JSON.
+TEST(DutchPayMeta, IdsHoldingQuotesPlaceholdersOrEscapesReadBackAsThemselves) {
+  const std::vector<TDutchPayLineSelection> selections = {
+      {R"(say "hi")", 1}, {"%1", 2}, {"50%2 off %1", 3}, {R"(back\slash)", 4}, {"}],{", 5}, {"아메리카노", 6}};
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    const QString meta = S::BuildItemSplitMeta(selections, full);
+    const auto json = nlohmann::json::parse(meta.toStdString(), nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << meta.toStdString();
+    EXPECT_EQ(json.value("full_remaining", false), full);
+    std::vector<TDutchPayLineSelection> parsed;
+    ASSERT_TRUE(S::ParseItemSplitMeta(meta, parsed));
+    ASSERT_EQ(parsed.size(), selections.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      EXPECT_EQ(parsed[i].TableOrderItemId, selections[i].TableOrderItemId);
+      EXPECT_EQ(parsed[i].Quantity, selections[i].Quantity);
+    }
+  }
+  // A meta stored before, with an id that is not valid JSON unescaped, is still
+  // read as it was written.
+  std::vector<TDutchPayLineSelection> parsed;
+  ASSERT_TRUE(S::ParseItemSplitMeta(R"({"mode":"item","lines":[{"table_order_item_id":"a\q","qty":2}]})", parsed));
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_EQ(parsed[0].TableOrderItemId, R"(a\q)");
+  EXPECT_EQ(parsed[0].Quantity, 2);
 }
 
 TEST(DutchPayLines, ClonesAndAmountLine) {

@@ -3,6 +3,7 @@
 #include "domain/payment_attempt_repository.h"
 #include "domain/payment_recovery_service.h"
 #include "domain/refund_payment_service.h"
+#include "payment/daou_wire_codec.h"
 
 #include "core/app_clock.h"
 #include "core/app_money.h"
@@ -223,6 +224,21 @@ TEST(RefundPaymentResponse, AProviderThatCannotVoidYetGetsTheFixedMessage) {
   const TVanApprovalResponse kept = TRefundPaymentService::AdaptVoidResponse(declined);
   EXPECT_EQ(kept.Result.Message, QStringLiteral("declined"));
   EXPECT_EQ(kept.ReplyCode, QStringLiteral("8000"));
+}
+
+// A void names the approval it cancels, so the card agent finds the sale.
+TEST(RefundPaymentRequest, AVoidOfAStoredTenderCarriesItsApprovalNumberAndDate) {
+  const TOrderPaymentEntry tender{QStringLiteral("card"), 12'000, QStringLiteral(" 30012345 "),
+                                  QDateTime(QDate(2026, 3, 2), QTime(23, 40))};
+  const TVanApprovalRequest request =
+      TRefundPaymentService::BuildVoidRequest(QStringLiteral("order-1"), tender, QStringLiteral("att-1"));
+  EXPECT_EQ(request.Operation, TVanTransactionKind::CreditVoid);
+  EXPECT_EQ(request.Amount, 12'000);
+  EXPECT_EQ(request.OrderId, QStringLiteral("order-1"));
+  EXPECT_EQ(request.PaymentAttemptId, QStringLiteral("att-1"));
+  const QByteArray wire = TDaouWireCodec::BuildRequest(QStringLiteral("T1"), request);
+  EXPECT_EQ(wire.mid(82, 8), QByteArray("30012345"));
+  EXPECT_EQ(wire.mid(90, 12), QByteArray("260302      "));
 }
 
 }  // namespace

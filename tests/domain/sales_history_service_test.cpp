@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using OrderFixtures::Count;
@@ -53,9 +55,9 @@ class SalesHistoryServiceTest : public DbTest {
     flow_ = std::make_unique<TSalesFlowService>();
     flow_->TerminalId = TStoreContextService::CurrentTerminalId();
     service_ = std::make_unique<TSalesHistoryService>(
-        [this](const QString& orderId, std::int64_t amount, const QString& attemptId) {
-          voids_.push_back({orderId, amount, attemptId});
-          return TRefundPaymentService::VoidCard(orderId, amount, attemptId);
+        [this](const QString& orderId, const TOrderPaymentEntry& tender, const QString& attemptId) {
+          voids_.push_back({orderId, tender.Amount, attemptId});
+          return TRefundPaymentService::VoidTender(orderId, tender, attemptId);
         });
   }
   void TearDown() override {
@@ -195,6 +197,30 @@ TEST_F(SalesHistoryServiceTest, ADeclinedVoidLeavesTheOrderAsItWasAndReturnsFals
   EXPECT_EQ(OrderState(orderId).section('/', 0, 2), QStringLiteral("REFUNDED/refunded/CARD"));
 }
 
+// The second of two cards is declined: the first stays voided and recorded,
+// and the refund tried again voids only the second.
+TEST_F(SalesHistoryServiceTest, ARefundTriedAgainAfterADeclineVoidsOnlyWhatIsLeft) {
+  const QString orderId = Sell(20'000, QStringLiteral("card"), {{"card", 7'000, "A1"}, {"card", 13'000, "A2"}});
+  QStringList sent;
+  bool declineA2 = true;
+  TSalesHistoryService service([&](const QString& order, const TOrderPaymentEntry& tender, const QString& attempt) {
+    sent << tender.ApprovalNo;
+    if (tender.ApprovalNo == QLatin1String("A2") && std::exchange(declineA2, false))
+      return SalesFlowTypes::MakeVanApprovalResponse(
+          SalesFlowTypes::MakeVanResult(VanResultCode::Failed, QStringLiteral("declined")),
+          TVanTransactionKind::CreditVoid);
+    return TRefundPaymentService::VoidTender(order, tender, attempt);
+  });
+
+  EXPECT_FALSE(service.RefundOrder(orderId, QStringLiteral("r")));
+  EXPECT_EQ(OrderState(orderId).section('/', 0, 1), QStringLiteral("CONFIRMED/paid"));
+  ASSERT_TRUE(service.RefundOrder(orderId, QStringLiteral("r")));
+  EXPECT_EQ(sent, (QStringList{"A1", "A2", "A2"}));
+  EXPECT_EQ(OrderState(orderId).section('/', 0, 2), QStringLiteral("REFUNDED/refunded/CARD"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM refund_transactions WHERE refund_status = 'completed'"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM refund_transactions WHERE refund_status = 'failed'"), 1);
+}
+
 // A card approved for a sale that was never recorded: the charge stands, so the
 // order is not marked refunded; the approval must be recovered first.
 TEST_F(SalesHistoryServiceTest, AnOrderWhoseApprovalAwaitsRecoveryIsNotRefunded) {
@@ -309,6 +335,8 @@ TEST_F(SalesHistoryServiceReprintTest, FailuresComeBackFalseWithTheirAuditRow) {
       // A TCP printer nobody answers raises inside the printer output; the
       // service turns it into a failure row carrying that message.
       {"unreachable", "tcp", "127.0.0.1", QString::number(FakeTcpPrinter::UnusedPort()), true, "<message>"},
+      // A serial port that is not there: the output says no without raising.
+      {"absent serial port", "com", "/dev/pos-test-no-such-port", "9600", true, "PrintReceipt returned false"},
   };
   for (const auto& c : cases) {
     Db().ExecSql(QStringLiteral("DELETE FROM order_reprints"));
@@ -326,6 +354,11 @@ TEST_F(SalesHistoryServiceReprintTest, FailuresComeBackFalseWithTheirAuditRow) {
       EXPECT_EQ(q.Text(4), c.comment) << c.name;
     EXPECT_FALSE(q.Step()) << c.name;
   }
+  // Each failure is in the day's log, not only on the screen.
+  const QString log = LogText();
+  EXPECT_EQ(log.count(QStringLiteral("SalesHistoryService.ReprintReceipt: receipt printer is not enabled")), 2);
+  EXPECT_TRUE(log.contains(QStringLiteral("SalesHistoryService.ReprintReceipt: Error ")));
+  EXPECT_TRUE(log.contains(QStringLiteral("SalesHistoryService.ReprintReceipt: the receipt printer did not take the job")));
 }
 
 TEST_F(SalesHistoryServiceReprintTest, AnUnknownOrderIsNotPrintedAndNotAudited) {

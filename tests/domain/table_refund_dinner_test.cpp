@@ -131,9 +131,10 @@ TEST_F(TableRefundDinnerTest, PaymentsAreTakenBackNewestFirstAcrossAMerge) {
   ASSERT_TRUE(balance.Closed);
   ASSERT_FALSE(repo_.HasActiveSession(kT2));
 
-  TSalesHistoryService history([this](const QString& orderId, std::int64_t amount, const QString& attemptId) {
-    voids_ << QStringLiteral("%1:%2").arg(amount).arg(attemptId);
-    return TRefundPaymentService::VoidCard(orderId, amount, attemptId);
+  TSalesHistoryService history([this](const QString& orderId, const TOrderPaymentEntry& tender,
+                                      const QString& attemptId) {
+    voids_ << QStringLiteral("%1:%2").arg(tender.Amount).arg(attemptId);
+    return TRefundPaymentService::VoidTender(orderId, tender, attemptId);
   });
 
   // An older payment cannot be taken back before the newer ones.

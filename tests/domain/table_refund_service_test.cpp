@@ -3,9 +3,11 @@
 #include "core/app_error.h"
 #include "core/app_log.h"
 #include "data/store_context_service.h"
+#include "domain/dutch_pay_service.h"
 #include "domain/order_payment_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/refund_payment_service.h"
+#include "domain/refund_transaction_repository.h"
 #include "domain/sales_history_service.h"
 #include "domain/table_merge_service.h"
 #include "payment/van_payment_service.h"
@@ -14,6 +16,8 @@
 #include "table_fixture.h"
 
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +40,9 @@ class TableRefundTest : public TableDbTest {
   }
 
   TCardVoidFunction Recorder() {
-    return [this](const QString& orderId, std::int64_t amount, const QString& attemptId) {
-      voids_ << QStringLiteral("%1:%2:%3").arg(orderId).arg(amount).arg(attemptId);
-      return TRefundPaymentService::VoidCard(orderId, amount, attemptId);
+    return [this](const QString& orderId, const TOrderPaymentEntry& tender, const QString& attemptId) {
+      voids_ << QStringLiteral("%1:%2:%3").arg(orderId).arg(tender.Amount).arg(attemptId);
+      return TRefundPaymentService::VoidTender(orderId, tender, attemptId);
     };
   }
 
@@ -130,21 +134,151 @@ TEST_F(TableRefundTest, ARefundedItemPaymentGivesItsUnitsBack) {
   EXPECT_EQ(repo_.GetRemainingAmount("s1"), 9000);
 }
 
-TEST_F(TableRefundTest, AnUnreadableItemListRollsTheRefundBackAndLeavesItPending) {
-  AddSession("s1", "t1", 12000);
-  AddItem("i1", "s1", "Coffee", 3000, 4, 2);
-  AddPayment("p1", "s1", "item_split", 6000, "paid", R"({"mode":"item","lines":[]})");
+// Whatever would stop the refund from being stored stops it before a card is
+// voided: the customer never gets the money back while the payment still reads
+// paid.
+TEST_F(TableRefundTest, RefusalsComeBeforeAnyCardIsVoided) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    QString message;
+  } cases[] = {
+      {"an unreadable item list",
+       [] {
+         AddSession("s1", "t1", 12000);
+         AddItem("i1", "s1", "Coffee", 3000, 4, 2);
+         AddPayment("p1", "s1", "item_split", 6000, "paid", R"({"mode":"item","lines":[]})");
+       },
+       TableRefundTexts::kItemMetaUnreadable},
+      {"item units no longer paid",
+       [] {
+         AddSession("s1", "t1", 12000);
+         AddItem("i1", "s1", "Coffee", 3000, 4, 1);
+         AddPayment("p1", "s1", "item_split", 6000, "paid", kItemMeta.arg("i1").arg(2));
+       },
+       QStringLiteral("환불 수량이 기결제 품목 수량을 초과합니다.")},
+      {"a balance payment of a table where new guests sit",
+       [] {
+         AddSession("s1", "t1", 12000, 2, "closed");
+         AddItem("i1", "s1", "Steak", 12000, 1);
+         AddPayment("p1", "s1", "balance_pay", 12000);
+         AddSession("s2", "t1", 5000, 3);
+         AddItem("i2", "s2", "Beer", 5000, 1);
+       },
+       TableRefundTexts::TableTaken()},
+      {"a payment of everything owed, of a table where new guests sit",
+       [] {
+         AddSession("s1", "t1", 12000, 2, "closed");
+         AddItem("i1", "s1", "Steak", 12000, 1);
+         AddPayment("p1", "s1", "full", 12000, "paid", R"({"balance_amount":12000,"had_prior_partial":false})");
+         AddSession("s2", "t1", 5000, 3);
+       },
+       TableRefundTexts::TableTaken()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM table_order_settlements; DELETE FROM orders; DELETE FROM table_order_items; "
+         "DELETE FROM table_orders; DELETE FROM payment_attempts; DELETE FROM refund_transactions");
+    voids_.clear();
+    c.arrange();
+    AddTender("p1", "card", 6000, "30012345");
+    const QString tables = Text("SELECT group_concat(table_order_id || status, ' ') FROM table_orders");
 
-  try {
-    TTableRefundService(Recorder()).RefundSettlement("p1", "r");
-    FAIL() << "no error";
-  } catch (const AppError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("품목형 결제 환불 정보(meta_json)를 읽을 수 없습니다."));
+    try {
+      TSalesHistoryService(Recorder()).RefundOrder("p1", "r");
+      ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_TRUE(voids_.isEmpty());
+    EXPECT_EQ(Settlement("p1"), "none:-");
+    EXPECT_EQ(OrderState("p1"), "-/paid/-");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM refund_transactions"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM order_status_logs"), 0);
+    EXPECT_EQ(Text("SELECT group_concat(table_order_id || status, ' ') FROM table_orders"), tables);
+    EXPECT_TRUE(Db().IsAutocommit());
   }
-  EXPECT_EQ(Settlement("p1"), "pending:-");
-  EXPECT_EQ(OrderState("p1"), "-/paid/-");
-  EXPECT_EQ(Scalar("SELECT paid_quantity FROM table_order_items WHERE table_order_item_id = 'i1'"), 2);
-  EXPECT_TRUE(Db().IsAutocommit());
+}
+
+// New guests at the table hold the refund of the last party's balance until
+// their own session is over; then the refund voids the card and opens the
+// old session again.
+TEST_F(TableRefundTest, ABalanceRefundWaitsUntilTheNewGuestsHaveLeft) {
+  AddSession("s1", "t1", 12000, 2, "closed");
+  AddItem("i1", "s1", "Steak", 12000, 1);
+  AddPayment("bal", "s1", "balance_pay", 12000);
+  AddTender("bal", "card", 12000, "30012345");
+  AddSession("s2", "t1", 5000, 3);
+  TSalesHistoryService history(Recorder());
+
+  EXPECT_THROW(history.RefundOrder("bal", "r"), AppError);
+  EXPECT_TRUE(voids_.isEmpty());
+
+  Exec("UPDATE table_orders SET status = 'closed' WHERE table_order_id = 's2'");
+  ASSERT_TRUE(history.RefundOrder("bal", "r"));
+  EXPECT_EQ(voids_, QStringList{"bal:12000:att-bal"});
+  EXPECT_EQ(Text("SELECT status FROM table_orders WHERE table_order_id = 's1'"), "active");
+  EXPECT_EQ(repo_.GetTableRemainingAmount("t1"), 12000);
+}
+
+// A payment that settled everything the table owed ("full") closed the table:
+// its refund opens the table again and, when items were chosen, gives their
+// units back, as a balance refund does.
+TEST_F(TableRefundTest, ARefundedPaymentOfEverythingOwedReopensTheTable) {
+  const struct {
+    const char* name;
+    QString meta;
+    int paidBefore;
+    int unpaidAfter;
+  } cases[] = {
+      {"by items",
+       QStringLiteral(R"({"mode":"item","lines":[{"table_order_item_id":"i1","qty":2}],"full_remaining":true})"), 4,
+       2},
+      {"by amount", QStringLiteral(R"({"requested_amount":6000,"full_remaining":true})"), 2, 2},
+      {"the balance of an untouched table", QStringLiteral(R"({"balance_amount":6000,"had_prior_partial":false})"),
+       2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM table_order_settlements; DELETE FROM orders; DELETE FROM table_order_items; "
+         "DELETE FROM table_orders; DELETE FROM payment_attempts; DELETE FROM refund_transactions");
+    voids_.clear();
+    AddSession("s1", "t1", 12000, 2, "closed");
+    Exec("UPDATE table_orders SET closed_at = '2026-03-14T19:20:00' WHERE table_order_id = 's1'");
+    AddItem("i1", "s1", "Coffee", 3000, 4, c.paidBefore);
+    AddPayment("pre", "s1", "pre_payment", 6000, "paid", {}, 0, 0, "none", "2026-03-14T19:00:00");
+    AddPayment("p1", "s1", "full", 6000, "paid", c.meta, 0, 0, "none", "2026-03-14T19:20:00");
+    AddTender("p1", "card", 6000, "30012345");
+
+    ASSERT_TRUE(TTableRefundService(Recorder()).RefundSettlement("p1", "r"));
+    EXPECT_EQ(Text("SELECT status || ':' || IFNULL(closed_at, '-') FROM table_orders WHERE table_order_id = 's1'"),
+              "active:-");
+    EXPECT_EQ(repo_.GetUnpaidQuantity("i1"), c.unpaidAfter);
+    EXPECT_EQ(repo_.GetTableRemainingAmount("t1"), 6000);
+    EXPECT_EQ(voids_, QStringList{"p1:6000:att-p1"});
+    EXPECT_EQ(OrderState("p1"), "REFUNDED/refunded/CARD");
+  }
+}
+
+// Item ids restored from the server may hold anything; the refund of an item
+// payment still finds each of them.
+TEST_F(TableRefundTest, AnItemPaymentWhoseItemIdsHoldQuotesOrPlaceholdersIsRefunded) {
+  const QString quoted = QStringLiteral(R"(srv-"7")");
+  const QString placeholder = QStringLiteral("srv-%1-%2");
+  AddSession("s1", "t1", 15000);
+  AddItem(quoted, "s1", "Coffee", 3000, 3, 2);
+  AddItem(placeholder, "s1", "Tea", 3000, 2, 1);
+  AddItem("plain", "s1", "Cake", 3000, 1, 0);
+  AddPayment("p1", "s1", "item_split", 9000, "paid",
+             TDutchPayService::BuildItemSplitMeta({{quoted, 2}, {placeholder, 1}}, false));
+  AddTender("p1", "card", 9000, "30012345");
+
+  ASSERT_TRUE(TSalesHistoryService(Recorder()).RefundOrder("p1", "r"));
+  EXPECT_EQ(repo_.GetUnpaidQuantity(quoted), 3);
+  EXPECT_EQ(repo_.GetUnpaidQuantity(placeholder), 2);
+  EXPECT_EQ(repo_.GetUnpaidQuantity("plain"), 1);
+  EXPECT_EQ(repo_.GetRemainingAmount("s1"), 15000);
+  EXPECT_EQ(OrderState("p1"), "REFUNDED/refunded/CARD");
 }
 
 TEST_F(TableRefundTest, ARefundedSettlementIsNotRefundedAgain) {
@@ -203,24 +337,52 @@ TEST_F(TableRefundTest, ADeclinedVoidMarksTheRefundFailedAndARetryVoidsAgain) {
   EXPECT_EQ(Settlement("p1"), "completed:2026-03-14T19:30:00");
 }
 
-// A refund that stopped while 'pending' voids again only when the order shows an
-// approved card attempt.
-TEST_F(TableRefundTest, APendingRefundRunsItsVoidsOnlyWithAnApprovedCardAttempt) {
+// A refund that stopped half-way is finished by trying it again: approvals
+// whose void is recorded are not voided again, and those never voided are,
+// whatever the attempt's method reads.
+TEST_F(TableRefundTest, ARetryVoidsOnlyTheApprovalsNotVoidedYet) {
   AddSession("s1", "t1", 20000);
   AddItem("i1", "s1", "Steak", 20000, 1);
-  // The older payment's only approved attempt is a mixed one, not a card one.
-  AddPayment("older", "s1", "amount_split", 5000, "paid", {}, 0, 0, "pending", "2026-03-14T19:00:00");
-  AddTender("older", "card", 5000, "A1");
-  Exec("UPDATE payment_attempts SET payment_method = 'mixed' WHERE order_id = 'older'");
-  AddPayment("newer", "s1", "amount_split", 6000, "paid", {}, 0, 0, "pending", "2026-03-14T19:10:00");
-  AddTender("newer", "card", 6000, "A2");
-  TTableRefundService service(Recorder());
+  AddPayment("p1", "s1", "amount_split", 15000, "paid", {}, 0, 0, "pending");
+  AddTender("p1", "card", 5000, "A1");
+  AddTender("p1", "card", 6000, "A2");
+  AddTender("p1", "cash", 4000);
+  Exec("UPDATE payment_attempts SET payment_method = 'mixed' WHERE order_id = 'p1'");
+  // The first run voided A1, recorded it, and stopped.
+  const auto tenders = TRefundTransactionRepository().ListCardTenders("p1");
+  ASSERT_EQ(tenders.size(), 2u);
+  const QString row = TRefundTransactionRepository().InsertPendingVoid("p1", tenders[0], "att-p1", "r");
+  TRefundTransactionRepository().FinishVoid(row, RefundVoidStatus::kCompleted, "00", "voided");
 
-  ASSERT_TRUE(service.RefundSettlement("newer", "r"));
-  EXPECT_EQ(voids_, QStringList{"newer:6000:att-newer"});
-  ASSERT_TRUE(service.RefundSettlement("older", "r"));
-  EXPECT_EQ(voids_, QStringList{"newer:6000:att-newer"});
-  EXPECT_EQ(OrderState("older"), "REFUNDED/refunded/CARD");
+  ASSERT_TRUE(TTableRefundService(Recorder()).RefundSettlement("p1", "r"));
+  EXPECT_EQ(voids_, QStringList{"p1:6000:att-p1"});
+  EXPECT_EQ(OrderState("p1"), "REFUNDED/refunded/CARD");
+  EXPECT_EQ(Text("SELECT group_concat(approval_no || '=' || refund_status, ' ') FROM (SELECT * FROM "
+                 "refund_transactions ORDER BY approval_no)"),
+            "A1=completed A2=completed");
+}
+
+// A void that was sent but whose answer was never stored may have gone
+// through: it is not sent again, and the refund says which approval to check.
+TEST_F(TableRefundTest, AVoidWhoseAnswerWasNeverStoredIsNotSentAgain) {
+  AddSession("s1", "t1", 20000);
+  AddItem("i1", "s1", "Steak", 20000, 1);
+  AddPayment("p1", "s1", "amount_split", 11000, "paid", {}, 0, 0, "pending");
+  AddTender("p1", "card", 5000, "A1");
+  AddTender("p1", "card", 6000, "A2");
+  const auto tenders = TRefundTransactionRepository().ListCardTenders("p1");
+  TRefundTransactionRepository().InsertPendingVoid("p1", tenders[0], "att-p1", "r");
+
+  try {
+    TTableRefundService(Recorder()).RefundSettlement("p1", "r");
+    FAIL() << "no error";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), RefundTexts::VoidInDoubt("A1"));
+    EXPECT_TRUE(e.Message().contains("A1"));
+  }
+  EXPECT_TRUE(voids_.isEmpty());
+  EXPECT_EQ(OrderState("p1"), "-/paid/-");
+  EXPECT_EQ(Settlement("p1"), "pending:-");
 }
 
 // The sales history hands a table payment to the table refund; an item payment

@@ -1552,9 +1552,13 @@ void TfrmSalesMain::FinishCompletion() {
   else
     ResetOrder();
   paymentInProgress_ = false;
-  if (done->Failed)
+  if (done->Failed) {
+    // The message goes away with a tap; the log keeps what was not printed.
+    AppLog::WriteLog(QStringLiteral("[SalesMain] printing failed for order %1: %2")
+                         .arg(done->Draft.OrderId, QString(done->Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     VclCompat::ShowMessage(
         QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(done->Error));
+  }
   if (done->Then) done->Then();
   // A table paid in one go is finished: the window goes back to the tables.
   if (wasTable && !done->TablePayment && isTableMode_) {

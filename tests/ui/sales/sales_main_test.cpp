@@ -85,6 +85,10 @@ TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStays
   EXPECT_TRUE(boxes_.Requests()[0].Text.startsWith(
       QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n영수증 프린터가 설정되지 않았습니다.")));
   EXPECT_TRUE(Screen().SalesFlow().Cart().Lines().empty());
+  // The message goes with a tap; the day's log keeps it.
+  EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("[SalesMain] printing failed for order %1: 영수증 프린터가 "
+                                                           "설정되지 않았습니다. [설정 > 영수증]")
+                                                .arg(orderId)));
 
   // A kitchen printer that is off adds its own paragraph.
   FakeTcpPrinter receipt;
@@ -111,6 +115,7 @@ TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStays
       << both.toStdString();
   EXPECT_TRUE(both.endsWith(
       QStringLiteral("\r\n\r\n주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.")));
+  EXPECT_EQ(PopupTest::LogText().count(QStringLiteral("주방 주문서 출력에 실패했습니다. 주방 프린터 연결 상태를 확인해 주세요.")), 2);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE payment_status = 'paid'")), 3);
 }
 

@@ -1,0 +1,64 @@
+#include "domain/refund_transaction_repository.h"
+
+#include "core/app_clock.h"
+#include "core/app_text.h"
+#include "data/database.h"
+
+std::vector<TRefundCardTender> TRefundTransactionRepository::ListCardTenders(const QString& orderId) {
+  std::vector<TRefundCardTender> cards;
+  for (TStoredOrderPayment& stored : TOrderPaymentRepository().ListStoredByOrder(orderId))
+    if (AppText::SameText(stored.Payment.PaymentMethod, QStringLiteral("CARD"))) cards.push_back(std::move(stored));
+  return cards;
+}
+
+QString TRefundTransactionRepository::VoidStatus(const QString& orderId, const QString& approvalNo) {
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT MAX(refund_status = :completed), MAX(refund_status = :pending), COUNT(*) FROM refund_transactions "
+      "WHERE order_id = :order_id AND approval_no = :approval_no AND upper(refund_method) = 'CARD'"));
+  q.Bind("completed", RefundVoidStatus::kCompleted)
+      .Bind("pending", RefundVoidStatus::kPending)
+      .Bind("order_id", orderId)
+      .Bind("approval_no", AppText::Trim(approvalNo));
+  if (!q.Step() || q.Int64(2) == 0) return {};
+  if (q.Int64(0) == 1) return RefundVoidStatus::kCompleted;
+  if (q.Int64(1) == 1) return RefundVoidStatus::kPending;
+  return RefundVoidStatus::kFailed;
+}
+
+QString TRefundTransactionRepository::InsertPendingVoid(const QString& orderId, const TRefundCardTender& tender,
+                                                        const QString& paymentAttemptId, const QString& reason) {
+  const QString id = TAppId::NewId();
+  const QString now = TAppClock::NowIsoText();
+  Db().NewQuery(QStringLiteral(
+                    "INSERT INTO refund_transactions (refund_transaction_id, order_id, order_payment_id, "
+                    "payment_attempt_id, refund_status, refund_method, refund_amount, refund_reason, approval_no, "
+                    "sync_status, created_at, updated_at) VALUES (:id, :order_id, :order_payment_id, "
+                    ":payment_attempt_id, :status, 'CARD', :amount, :reason, :approval_no, 'local_only', :now, :now)"))
+      .Bind("id", id)
+      .Bind("order_id", orderId)
+      .BindTextOrNull("order_payment_id", tender.OrderPaymentId)
+      .BindTextOrNull("payment_attempt_id", paymentAttemptId)
+      .Bind("status", RefundVoidStatus::kPending)
+      .Bind("amount", tender.Payment.Amount)
+      .BindTextOrNull("reason", reason)
+      .Bind("approval_no", AppText::Trim(tender.Payment.ApprovalNo))
+      .Bind("now", now)
+      .Exec();
+  return id;
+}
+
+void TRefundTransactionRepository::FinishVoid(const QString& refundTransactionId, const QString& status,
+                                              const QString& responseCode, const QString& responseMessage) {
+  const QString now = TAppClock::NowIsoText();
+  Db().NewQuery(QStringLiteral(
+                    "UPDATE refund_transactions SET refund_status = :status, response_code = :code, "
+                    "response_message = :message, refunded_at = CASE WHEN :status = :completed THEN :now "
+                    "ELSE refunded_at END, updated_at = :now WHERE refund_transaction_id = :id"))
+      .Bind("status", status)
+      .Bind("completed", RefundVoidStatus::kCompleted)
+      .BindTextOrNull("code", responseCode)
+      .BindTextOrNull("message", responseMessage)
+      .Bind("now", now)
+      .Bind("id", refundTransactionId)
+      .Exec();
+}

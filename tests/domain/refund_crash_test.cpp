@@ -1,0 +1,274 @@
+#include "core/app_error.h"
+#include "data/database.h"
+#include "data/store_context_service.h"
+#include "domain/cart_service.h"
+#include "domain/order_payment_repository.h"
+#include "domain/payment_attempt_repository.h"
+#include "domain/refund_payment_service.h"
+#include "domain/refund_transaction_repository.h"
+#include "domain/sales_flow_service.h"
+#include "domain/sales_history_service.h"
+#include "domain/table_refund_service.h"
+#include "payment/van_agent_launcher.h"
+#include "payment/van_provider_daou_vc.h"
+#include "payment/van_provider_registry.h"
+#include "support/fake_card_agent.h"
+
+#include "table_fixture.h"
+
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kApprovals = {QStringLiteral("30000001"), QStringLiteral("30000002"), QStringLiteral("30000003")};
+
+// Where the refunding program is killed: once the card agent has answered a
+// void and before the answer is stored, or once the answer is stored.
+enum class KillPoint { AfterAnswer, AfterStored };
+
+// Refunds whose card voids go over a real socket to the fake card agent, run by
+// a forked child that is killed at a chosen void; the refund is then tried
+// again by this process. The agent counts the voids of each approval.
+class RefundCrashTest : public TableDbTest {
+ protected:
+  void SetUp() override {
+    TableDbTest::SetUp();
+    TStoreContextService::EnsureLocalDefaults();
+    TVanBootstrap::RegisterProviders();
+    // No agent program beside the tests, and no other run's agent counts.
+    TVanModulePaths::SetModuleFolderForTests(empty_.path());
+    TVanAgentLauncher::SetProcessNamesForTests([] { return QStringList{}; });
+    for (int i = 0; i < 40; ++i)
+      agent_.Push(FakeCardAgent::Step{FakeCardAgent::MakeReply("041010", "0000", "VOID", "", "OK", 1305)});
+  }
+  void TearDown() override {
+    TRefundPaymentService::SetVoidStoredHookForTests({});
+    TVanModulePaths::SetModuleFolderForTests(QString());
+    TVanAgentLauncher::SetProcessNamesForTests({});
+    agent_.Stop();
+    TableDbTest::TearDown();
+  }
+
+  // The void of one tender, sent to the fake agent as the card terminal's
+  // provider sends it.
+  TVanApprovalResponse VoidAtAgent(const QString& orderId, const TOrderPaymentEntry& tender,
+                                   const QString& attemptId) const {
+    TVanTerminalConfig config;
+    config.ProviderId = QStringLiteral("daou_vc");
+    config.TerminalTid = QStringLiteral("12345678");
+    config.ConnectionValue1 = QStringLiteral("127.0.0.1");
+    config.ConnectionValue2 = QString::number(agent_.Port());
+    TVanProviderDaouVC provider;
+    provider.Initialize(config);
+    TVanAgentTimings timings;
+    timings.ProbePauseMs = 1;
+    timings.AgentStartWaitMs = 5;
+    timings.ExchangeIoMs = 2000;
+    timings.NextByteMs = 300;
+    provider.SetTimings(timings);
+    return provider.Execute(TRefundPaymentService::BuildVoidRequest(orderId, tender, attemptId));
+  }
+
+  TCardVoidFunction AgentVoid() const {
+    return [this](const QString& orderId, const TOrderPaymentEntry& tender, const QString& attemptId) {
+      return VoidAtAgent(orderId, tender, attemptId);
+    };
+  }
+
+  // Voids received by the agent from the `since`-th request on, per approval
+  // number.
+  QMap<QString, int> VoidsPerApproval(qsizetype since) const {
+    QMap<QString, int> counts;
+    const QList<QByteArray> requests = agent_.Requests();
+    for (qsizetype i = since; i < requests.size(); ++i)
+      if (requests[i].startsWith("040010")) ++counts[QString::fromLatin1(requests[i].mid(82, 8)).trimmed()];
+    return counts;
+  }
+
+  // Runs `refund` in a forked child that is killed at `point` of the void of
+  // `approval`.
+  void RefundInAChildKilledAt(KillPoint point, const QString& approval, const std::function<void()>& refund) {
+    int reached[2];
+    ASSERT_EQ(pipe(reached), 0);
+    TdmDatabase::FreeGlobal();  // the child opens its own connection
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(reached[0]);
+      const auto stopHere = [&] {
+        const char mark = 'K';
+        if (write(reached[1], &mark, 1) != 1) _exit(3);
+        for (;;) pause();
+      };
+      try {
+        TdmDatabase::EnsureGlobal();
+        TRefundPaymentService::SetVoidStoredHookForTests([&](const QString& stored) {
+          if (point == KillPoint::AfterStored && stored == approval) stopHere();
+        });
+        stop_after_answer_ = [&](const QString& answered) {
+          if (point == KillPoint::AfterAnswer && answered == approval) stopHere();
+        };
+        refund();
+      } catch (...) {
+        _exit(4);
+      }
+      _exit(2);  // the refund ended without reaching the kill point
+    }
+    close(reached[1]);
+    char mark = 0;
+    const bool stopped = read(reached[0], &mark, 1) == 1;
+    close(reached[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    TdmDatabase::EnsureGlobal();
+    ASSERT_TRUE(stopped) << "the child ended with " << WEXITSTATUS(status) << " before the kill point";
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+
+  // The void function of the child: the agent's answer, then the kill point.
+  TCardVoidFunction ChildVoid() {
+    return [this](const QString& orderId, const TOrderPaymentEntry& tender, const QString& attemptId) {
+      const TVanApprovalResponse response = VoidAtAgent(orderId, tender, attemptId);
+      if (stop_after_answer_) stop_after_answer_(tender.ApprovalNo);
+      return response;
+    };
+  }
+
+  static QString OrderState(const QString& orderId) {
+    return Text(QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE order_id = '%1'")
+                    .arg(orderId));
+  }
+  static QString VoidRows(const QString& orderId) {
+    return Text(QStringLiteral("SELECT group_concat(approval_no || '=' || refund_status, ' ') FROM (SELECT * FROM "
+                               "refund_transactions WHERE order_id = '%1' ORDER BY approval_no)")
+                    .arg(orderId));
+  }
+
+  // Every approval the agent voided is on a refund row: none was voided
+  // without the program knowing, and none twice.
+  void ExpectEveryVoidRecordedOnce(const QString& orderId, qsizetype since) {
+    const QMap<QString, int> voids = VoidsPerApproval(since);
+    for (auto it = voids.cbegin(); it != voids.cend(); ++it) {
+      EXPECT_EQ(it.value(), 1) << "approval " << it.key().toStdString() << " voided " << it.value() << " times";
+      EXPECT_TRUE(VoidRows(orderId).contains(it.key())) << it.key().toStdString();
+    }
+  }
+
+  QTemporaryDir empty_;
+  FakeCardAgent agent_;
+  std::function<void(const QString&)> stop_after_answer_;
+};
+
+// A counter sale paid with three cards.
+QString SellWithThreeCards() {
+  TSalesFlowService flow;
+  flow.TerminalId = TStoreContextService::CurrentTerminalId();
+  flow.StartNewOrder();
+  flow.Cart().AddLine(QStringLiteral("menu-x"), QStringLiteral("메뉴"), TTaxTreatment::ttTaxable, 1, {}, 30'000);
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"));
+  std::vector<TOrderPaymentEntry> tenders;
+  for (int i = 0; i < 3; ++i) tenders.push_back({QStringLiteral("card"), 10'000, kApprovals[i], TAppClock::Now()});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), tenders);
+  return flow.OrderId;
+}
+
+// Killed once a void's answer is stored: the refund tried again voids the
+// approvals left and completes; a third refund is told it is refunded.
+// Killed between the agent's answer and its record: that approval may be
+// voided, so the retry does not send it again and says which one to check.
+TEST_F(RefundCrashTest, ACounterRefundKilledAtEachVoidIsNeverVoidedTwice) {
+  for (const KillPoint point : {KillPoint::AfterStored, KillPoint::AfterAnswer}) {
+    for (int k = 0; k < 3; ++k) {
+      const bool stored = point == KillPoint::AfterStored;
+      SCOPED_TRACE(QStringLiteral("%1 void %2").arg(stored ? "stored" : "answered").arg(k + 1).toStdString());
+      const QString orderId = SellWithThreeCards();
+      const qsizetype voidsBefore = agent_.Requests().size();
+      RefundInAChildKilledAt(point, kApprovals[k], [&] { TSalesHistoryService(ChildVoid()).RefundOrder(orderId, "r"); });
+      EXPECT_EQ(OrderState(orderId), "CONFIRMED/paid");
+      EXPECT_EQ(agent_.Requests().size(), voidsBefore + k + 1);
+
+      TSalesHistoryService history(AgentVoid());
+      if (stored) {
+        ASSERT_TRUE(history.RefundOrder(orderId, "again"));
+        EXPECT_EQ(OrderState(orderId), "REFUNDED/refunded");
+        EXPECT_EQ(VoidRows(orderId), "30000001=completed 30000002=completed 30000003=completed");
+        try {
+          history.RefundOrder(orderId, "third");
+          ADD_FAILURE() << "refunded a third time";
+        } catch (const AppError& e) {
+          EXPECT_EQ(e.Message(), SalesHistoryTexts::AlreadyRefunded());
+        }
+        EXPECT_EQ(agent_.Requests().size(), voidsBefore + 3);
+      } else {
+        try {
+          history.RefundOrder(orderId, "again");
+          ADD_FAILURE() << "an approval whose void was not recorded was passed over";
+        } catch (const AppError& e) {
+          EXPECT_EQ(e.Message(), RefundTexts::VoidInDoubt(kApprovals[k]));
+        }
+        EXPECT_EQ(OrderState(orderId), "CONFIRMED/paid");
+        EXPECT_EQ(agent_.Requests().size(), voidsBefore + k + 1);
+        EXPECT_TRUE(VoidRows(orderId).contains(kApprovals[k] + "=pending"));
+      }
+      ExpectEveryVoidRecordedOnce(orderId, voidsBefore);
+    }
+  }
+  EXPECT_EQ(Text("PRAGMA integrity_check"), "ok");
+}
+
+// The balance of a table paid with two cards, refunded by a child killed after
+// the first void: the retry voids the second card only and opens the table.
+TEST_F(RefundCrashTest, ATableBalanceRefundKilledAfterAVoidIsFinishedByTheRetry) {
+  const struct {
+    KillPoint point;
+    int k;
+  } rounds[] = {{KillPoint::AfterStored, 0}, {KillPoint::AfterStored, 1}, {KillPoint::AfterAnswer, 1}};
+  int round = 0;
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(round);
+    const QString session = QStringLiteral("s%1").arg(round);
+    const QString order = QStringLiteral("bal%1").arg(round);
+    const QString table = QStringLiteral("t%1").arg(round + 1);
+    ++round;
+    AddSession(session, table, 20'000, 2, "closed");
+    AddItem("i-" + session, session, "Steak", 20'000, 1);
+    AddPayment(order, session, "balance_pay", 20'000);
+    TOrderPaymentRepository().ReplaceForOrder(order, {{"card", 8'000, kApprovals[0], TAppClock::Now()},
+                                                      {"card", 12'000, kApprovals[1], TAppClock::Now()}});
+    TPaymentAttemptRepository attempts;
+    attempts.Upsert({"att-" + order, order, "term", "card", 20'000, "pending", "pending", "none"});
+    attempts.UpdateStatus("att-" + order, AttemptState::Approved, AttemptState::Finalized, AttemptState::RecoveryNone,
+                          kApprovals[0], "00", {});
+    const qsizetype voidsBefore = agent_.Requests().size();
+
+    RefundInAChildKilledAt(r.point, kApprovals[r.k],
+                           [&] { TSalesHistoryService(ChildVoid()).RefundOrder(order, "r"); });
+    EXPECT_EQ(Text("SELECT status FROM table_orders WHERE table_order_id = '" + session + "'"), "closed");
+    EXPECT_EQ(Text("SELECT refund_status FROM table_order_settlements WHERE order_id = '" + order + "'"), "pending");
+
+    TSalesHistoryService history(AgentVoid());
+    if (r.point == KillPoint::AfterStored) {
+      ASSERT_TRUE(history.RefundOrder(order, "again"));
+      EXPECT_EQ(Text("SELECT status FROM table_orders WHERE table_order_id = '" + session + "'"), "active");
+      EXPECT_EQ(repo_.GetTableRemainingAmount(table), 20'000);
+      EXPECT_EQ(VoidRows(order), "30000001=completed 30000002=completed");
+      EXPECT_EQ(agent_.Requests().size(), voidsBefore + 2);
+    } else {
+      EXPECT_THROW(history.RefundOrder(order, "again"), AppError);
+      EXPECT_EQ(Text("SELECT status FROM table_orders WHERE table_order_id = '" + session + "'"), "closed");
+      EXPECT_EQ(agent_.Requests().size(), voidsBefore + 2);
+    }
+    ExpectEveryVoidRecordedOnce(order, voidsBefore);
+  }
+}
+
+}  // namespace
