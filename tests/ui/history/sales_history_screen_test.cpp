@@ -295,7 +295,7 @@ TEST_F(SalesHistoryScreenTest, ADeclinedCardVoidIsReportedAndTheSaleStaysPaid) {
   AddSale("o-card", "20260302-01-0001", noon_, 8000);
   TOrderPaymentRepository().ReplaceForOrder("o-card", {{QStringLiteral("card"), 8000, QStringLiteral("30001234"), noon_}});
   int voids = 0;
-  auto service = std::make_unique<TSalesHistoryService>([&voids](const QString&, std::int64_t, const QString&) {
+  auto service = std::make_unique<TSalesHistoryService>([&voids](const QString&, const TOrderPaymentEntry&, const QString&) {
     ++voids;
     TVanApprovalResponse declined;
     declined.Result.Code = VanResultCode::Failed;
