@@ -13,6 +13,7 @@
 #include "ui/history/sales_history_model.h"
 #include "ui/kit/app_category_button.h"
 #include "ui/kit/app_layout.h"
+#include "ui/kit/back_office_palette.h"
 #include "ui/kit/app_round_panel.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
@@ -44,13 +45,10 @@ using AppLocale::LocalText;
 using AppWidgets::MakeLabel;
 using SalesHistoryFormat::TSaleBadge;
 
+using namespace BackOfficePalette;
+
 namespace {
 
-const QColor kFrame(0xF8, 0xFA, 0xFC);
-const QColor kInk(0x1F, 0x29, 0x37);
-const QColor kGrey(0x6B, 0x72, 0x80);
-const QColor kLine(0xE5, 0xE7, 0xEB);
-const QColor kAccent(0x3B, 0x82, 0xF6);
 const QString kRefundReason = QStringLiteral("User refund from sales history");
 
 void SetLabelColour(QLabel* label, const QColor& colour) {
