@@ -55,6 +55,7 @@ void FillMainAndTableBoard(TAppLanguage language) {
   AddBatch(Data::kRefundBatch, language);
   AddBatch(Data::kHistoryLayoutBatch, language);
   FillTableScreenTexts(language);
+  AddBatch(Data::kScreenLanguageBatch, language);
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
   pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
-                std::size(Data::kHistoryLayoutBatch));
+                std::size(Data::kScreenLanguageBatch) + std::size(Data::kHistoryLayoutBatch));
   const auto append = [&](const auto& rows) {
     for (const TranslationRow& row : rows)
       pairs.emplace_back(QString::fromUtf8(row.English), QString::fromUtf8(Column(row, language)));
@@ -121,6 +122,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   append(Data::kMainBatch);
   append(Data::kTableBoardBatch);
   append(Data::kRefundBatch);
+  append(Data::kScreenLanguageBatch);
   append(Data::kHistoryLayoutBatch);
   return pairs;
 }

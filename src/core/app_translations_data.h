@@ -19,7 +19,10 @@ extern const TranslationRow kMainBatch[227];
 extern const TranslationRow kTableBoardBatch[59];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
+// Dialog buttons and the texts that keep the screens in one language.
+constexpr std::size_t kScreenLanguageBatchSize = 74;
+extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 // The sales history and the table layout editor.
-extern const TranslationRow kHistoryLayoutBatch[50];
+extern const TranslationRow kHistoryLayoutBatch[49];
 
 }  // namespace AppTranslations::Data

@@ -3,7 +3,7 @@
 
 namespace AppTranslations::Data {
 
-const TranslationRow kHistoryLayoutBatch[50] = {
+const TranslationRow kHistoryLayoutBatch[49] = {
     {"Today (business date)", "今日（営業日基準）", "今天（按营业日）", "Hôm nay (theo ngày kinh doanh)", "Hoy (día comercial)"},
     {"Yesterday (business date)", "昨日（営業日基準）", "昨天（按营业日）", "Hôm qua (theo ngày kinh doanh)",
      "Ayer (día comercial)"},
@@ -23,7 +23,6 @@ const TranslationRow kHistoryLayoutBatch[50] = {
      "Filtrado por día comercial"},
     {"Paid at", "決済時刻", "支付时间", "Giờ thanh toán", "Hora de pago"},
     {"Dine-in", "店内", "堂食", "Tại chỗ", "En local"},
-    {"Takeout", "持ち帰り", "外带", "Mang đi", "Para llevar"},
     {"Delivery", "配達", "外卖", "Giao hàng", "Entrega"},
     {"Other", "その他", "其他", "Khác", "Otro"},
     {"Approval ", "承認番号 ", "授权号 ", "Mã duyệt ", "Aprobación "},

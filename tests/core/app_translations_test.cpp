@@ -156,8 +156,9 @@ int Trailing(const QString& s) {
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
   namespace Data = AppTranslations::Data;
-  ASSERT_EQ(japanese.size(), std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) +
-                                 std::size(Data::kRefundBatch) + std::size(Data::kHistoryLayoutBatch));
+  ASSERT_EQ(japanese.size(),
+            std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
+                std::size(Data::kScreenLanguageBatch) + std::size(Data::kHistoryLayoutBatch));
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));

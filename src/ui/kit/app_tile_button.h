@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "ui/kit/app_base_button.h"
 
 // The general-purpose button of every dialog, popup and keypad: image and caption
@@ -29,4 +31,12 @@ int MeasureCaptionWidth(const TAppBaseButton* button, int minWidth, int margin);
 // The five colours of a button's look in one call.
 void SetLook(TAppBaseButton* button, const QColor& base, const QColor& hover, const QColor& pressed,
              const Outline& border, const QColor& text);
+
+// Widths for a row of buttons sharing `available` pixels (the gaps already taken
+// off), so that a caption long in one language takes room from short ones: each
+// button gets the width its caption asks (MeasureCaptionWidth with `margin`) plus
+// a share of what is left in proportion to it; when the captions ask for more than
+// there is, the room is shared in proportion, none narrower than `minWidth` while
+// that fits, else equally. The widths add up to `available`.
+std::vector<int> ShareRowWidths(const std::vector<TAppBaseButton*>& buttons, int available, int minWidth, int margin);
 }  // namespace AppTileButton

@@ -14,6 +14,7 @@
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
 #include "ui/kit/message_boxes.h"
+#include "ui/kit/qt_translations.h"
 #include "ui/kit/vcl_compat.h"
 #include "ui/main/sidebar_menu.h"
 
@@ -52,6 +53,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   LoadAppLangFromDb();
   AppLog::WriteLog(QStringLiteral("Main.Create: after LoadAppLangFromDb lang=") +
                    AppLocale::LanguageCode(AppLocale::CurrentLanguage()));
+  AppQtTranslations::Apply();
   setWindowTitle(QStringLiteral("Velto-POS AI"));
   SetPanelColor(this, QColor(0xF8FAFC));
   setFont(AppFonts::UiFont(10));
@@ -607,6 +609,7 @@ void TfrmMain::HandleWebAdminClick() {
 }
 
 void TfrmMain::ApplyLanguage() {
+  AppQtTranslations::Apply();
   btnNav_[kNavSales]->SetCaption(AppLocale::TextSales());
   btnNav_[kNavTables]->SetCaption(AppLocale::TextTables());
   btnNav_[kNavOrders]->SetCaption(AppLocale::TextOrders());

@@ -407,6 +407,8 @@ void TfrmSalesMain::ApplyLanguage() {
   btnHold_->SetCaption(LocalText(QStringLiteral("보류"), QStringLiteral("Hold")));
   UpdateActionButtons();
   RefreshTotals();
+  // The new captions may need other widths.
+  ArrangeLayout();
 }
 
 void TfrmSalesMain::LoadCatalog() {
@@ -633,10 +635,19 @@ void TfrmSalesMain::ArrangeLayout() {
   btnNextPage_->setGeometry(px + 100, 2, 36, 36);
   const int gap = pw > 523 ? 8 : pw > 479 ? 6 : 4;
   const int bw = std::max(72, (pw - 4 * gap - 32) / 5);
+  // Equal tiles while every caption fits one; a language whose captions do not
+  // fit shares the row by caption length instead of cutting them.
+  const std::vector<TAppBaseButton*> actions = {btnDiscount_, btnMember_, btnCoupon_, btnCancel_, btnHold_};
+  std::vector<int> widths(actions.size(), bw);
+  for (const TAppBaseButton* b : actions)
+    if (AppTileButton::MeasureCaptionWidth(b, 72, 12) > bw) {
+      widths = AppTileButton::ShareRowWidths(actions, 5 * bw, 72, 12);
+      break;
+    }
   int x = 16;
-  for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnCancel_, btnHold_}) {
-    b->setGeometry(x, 18, bw, 44);
-    x += bw + gap;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    actions[i]->setGeometry(x, 18, widths[i], 44);
+    x += widths[i] + gap;
   }
   if (optionSelector_) optionSelector_->setGeometry(0, 0, pw, ph);
   if (dutchPaySection_) dutchPaySection_->setGeometry(12, 12, pw, ph);
@@ -1067,8 +1078,10 @@ void TfrmSalesMain::RefreshTotals() {
   AppCartLog::LogCartTotals(QStringLiteral("[SalesMain] RefreshTotals"), totals);
   showTaxRows_ = totals.TaxAmount > 0;
   const int quantity = salesFlow_->Cart().TotalQuantity();
-  lblSubtotalLabel_->setText(quantity >= 1 ? LocalText(QStringLiteral("주문 금액 (총 %1개)"), QStringLiteral("Order Amount (%1 items)"))
-                                                 .arg(quantity)
+  // "%d": the translation tables hold the pattern under that key.
+  lblSubtotalLabel_->setText(quantity >= 1 ? AppText::Fill(LocalText(QStringLiteral("주문 금액 (총 %d개)"),
+                                                                     QStringLiteral("Order Amount (%d items)")),
+                                                           {QString::number(quantity)})
                                            : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
   lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
   lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
