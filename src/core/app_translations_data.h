@@ -24,5 +24,15 @@ constexpr std::size_t kScreenLanguageBatchSize = 74;
 extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 // The sales history and the table layout editor.
 extern const TranslationRow kHistoryLayoutBatch[49];
+// The menu catalog CSV package: import preview, export mode popup and help.
+extern const TranslationRow kCatalogCsvBatch[62];
+
+// One batch of rows, as the lookup walks them.
+struct TranslationBatch {
+  const TranslationRow* Rows;
+  std::size_t Size;
+  const TranslationRow* begin() const { return Rows; }
+  const TranslationRow* end() const { return Rows + Size; }
+};
 
 }  // namespace AppTranslations::Data

@@ -90,4 +90,15 @@ std::vector<int> ShareRowWidths(const std::vector<TAppBaseButton*>& buttons, int
   return widths;
 }
 
+void ApplyChoiceLook(TAppTileButton* tile) {
+  tile->setFont(AppFonts::UiFont(12, true));
+  tile->SetBaseColor(QColor(0x3B, 0x82, 0xF6));
+  tile->SetHoverColor(QColor(0x25, 0x78, 0xE9));
+  tile->SetPressedColor(QColor(0x12, 0x61, 0xD2));
+  tile->SetBorderColor(QColor(0x3B, 0x82, 0xF6));
+  tile->SetTextColor(QColor(0xFF, 0xFF, 0xFF));
+  tile->SetCornerRadius(14);
+  tile->setCursor(Qt::PointingHandCursor);
+}
+
 }  // namespace AppTileButton

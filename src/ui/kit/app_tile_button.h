@@ -39,4 +39,8 @@ void SetLook(TAppBaseButton* button, const QColor& base, const QColor& hover, co
 // there is, the room is shared in proportion, none narrower than `minWidth` while
 // that fits, else equally. The widths add up to `available`.
 std::vector<int> ShareRowWidths(const std::vector<TAppBaseButton*>& buttons, int available, int minWidth, int margin);
+
+// The large blue tile a popup offers one choice with (320x52 is its usual size):
+// 12-point bold white caption, radius 14, hand cursor.
+void ApplyChoiceLook(TAppTileButton* tile);
 }  // namespace AppTileButton

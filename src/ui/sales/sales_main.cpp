@@ -9,6 +9,7 @@
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/cart_service.h"
+#include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_service.h"
 #include "domain/sales_flow_service.h"
 #include "printing/app_printer_manager.h"
@@ -143,7 +144,8 @@ TfrmSalesMain::TfrmSalesMain(QWidget* owner) : QWidget(owner) {
   kitchenTimer_->setSingleShot(true);
   connect(kitchenTimer_, &QTimer::timeout, this, [this] {
     setEnabled(true);
-    PrintKitchenTicket(pendingKitchen_);
+    PrintKitchenTickets(pendingKitchen_);
+    pendingKitchen_.clear();
     FinishCompletion();
   });
   ApplyLanguage();
@@ -1508,44 +1510,53 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
     completion_->Failed = true;
     completion_->Error = ExceptionText(e);
   }
-  TPrinterProfile kitchen;
-  bool hasKitchen = false;
+  // Each kitchen printer gets the lines its route rules send it; lines without a
+  // rule go to the default kitchen printer.
+  std::vector<TKitchenTicketPlan> kitchen;
   if (!completion_->Lines.empty()) {
     try {
-      hasKitchen = TPrinterProfileRepository().FindUsableKitchenProfile(kitchen);
+      kitchen = TKitchenRouteService().PlanTickets(ViewOfLines(completion_->Lines));
     } catch (const std::exception& e) {
       completion_->Failed = true;
       completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
     }
   }
-  if (hasKitchen && PrinterTypes::SameConnection(receiptProfile, kitchen)) {
+  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicketPlan& plan) {
+    return PrinterTypes::SameConnection(receiptProfile, plan.Printer);
+  });
+  if (sameDevice) {
     // The same device needs a pause between the two jobs. The screen takes no
     // input meanwhile: the cart on it is the one just paid, and a tap on
     // "주문 완료", a discount or a product would act on a sale that is already
     // stored (reopening a paid table, or editing lines about to be freed).
-    pendingKitchen_ = kitchen;
+    pendingKitchen_ = std::move(kitchen);
     setEnabled(false);
     kitchenTimer_->start(kSameDeviceGapMs);
     return;
   }
-  if (hasKitchen) PrintKitchenTicket(kitchen);
+  PrintKitchenTickets(kitchen);
   FinishCompletion();
 }
 
-void TfrmSalesMain::PrintKitchenTicket(const TPrinterProfile& kitchen) {
+void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans) {
+  for (const TKitchenTicketPlan& plan : plans) PrintKitchenTicket(plan);
+}
+
+void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicketPlan& plan) {
   if (!completion_) return;
   const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
   bool printed = false;
   try {
     QString preview;
     QByteArray bytes;
-    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, ViewOfLines(completion_->Lines), preview, bytes);
-    printed = TAppPrinterManager::Print(kitchen, bytes);
+    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, plan.Lines, preview, bytes);
+    printed = TAppPrinterManager::Print(plan.Printer, bytes);
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
   }
   if (printed) return;
   completion_->Failed = true;
+  if (completion_->Error.contains(failed)) return;  // one paragraph for every kitchen printer that failed
   completion_->Error = AppText::IsBlank(completion_->Error)
                            ? failed
                            : completion_->Error + QStringLiteral("\r\n") + QStringLiteral("\r\n") + failed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_types.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
@@ -150,7 +151,8 @@ class TfrmSalesMain : public QWidget {
   std::int32_t AmountDue();
   void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
                      const QByteArray& receipt, bool tablePayment);
-  void PrintKitchenTicket(const TPrinterProfile& kitchen);
+  void PrintKitchenTicket(const TKitchenTicketPlan& plan);
+  void PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans);
   void FinishCompletion();
   QString TableKey() const { return isTableMode_ ? tableId_ : QString(); }
   bool Guard(bool allowed, const QString& message);
@@ -218,7 +220,7 @@ class TfrmSalesMain : public QWidget {
   };
   std::unique_ptr<Completion> completion_;
   QTimer* kitchenTimer_ = nullptr;
-  TPrinterProfile pendingKitchen_;
+  std::vector<TKitchenTicketPlan> pendingKitchen_;
 
   TAppRoundPanel* pnlOrderList_ = nullptr;
   QWidget* pnlOrderListHost_ = nullptr;

@@ -8,6 +8,8 @@
 #include "ui/popups/sales_more_options_dialog.h"
 #include "domain/cart_service.h"
 #include "domain/sales_flow_service.h"
+#include "domain/printer_route_rule_repository.h"
+#include "printing/cp949_codec.h"
 #include "printing/printer_profile_repository.h"
 #include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
@@ -386,5 +388,31 @@ TEST_F(SalesScreenTest, ATableIsSentPrePaidAndClosedWithTheBalance) {
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(Screen().SalesFlow().GetTableBalance(table.TableId), 0);
   EXPECT_EQ(Count(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM order_payments")), 9000);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(SalesScreenTest, AKitchenRouteSendsTheMenusTicketToItsPrinter) {
+  FakeTcpPrinter receipt;
+  FakeTcpPrinter main;
+  FakeTcpPrinter bar;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  SavePrinter(QStringLiteral("k-main"), QStringLiteral("kitchen"), main.Port());
+  SavePrinter(QStringLiteral("k-bar"), QStringLiteral("kitchen"), bar.Port());
+  // What a catalog import writes for a menu whose kitchen printer is k-bar.
+  TPrinterRouteRule rule;
+  rule.PrinterId = QStringLiteral("k-bar");
+  rule.RouteType = QStringLiteral("menu");
+  rule.RouteKey = QStringLiteral("m-americano");
+  rule.Priority = 20;
+  rule.IsEnabled = true;
+  TPrinterRouteRuleRepository().UpsertRule(rule);
+
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(PayCash);
+  EXPECT_EQ(receipt.WaitForJobs(1).size(), 1u);
+  const auto barJobs = bar.WaitForJobs(1);
+  ASSERT_EQ(barJobs.size(), 1u);
+  EXPECT_TRUE(barJobs[0].contains(Cp949Codec().Encode(QStringLiteral("아메리카노"))));
+  EXPECT_TRUE(main.WaitForJobs(1, 300).empty());
   EXPECT_TRUE(boxes_.Requests().empty());
 }
