@@ -58,7 +58,8 @@ constexpr Data::TranslationBatch Of(const TranslationRow (&rows)[N]) {
 // then one per screen or feature.
 const Data::TranslationBatch kBatches[] = {
     Of(Data::kMainBatch),          Of(Data::kTableBoardBatch),  Of(Data::kRefundBatch),
-    Of(Data::kScreenLanguageBatch), Of(Data::kCatalogCsvBatch),  Of(Data::kHistoryLayoutBatch),
+    Of(Data::kScreenLanguageBatch), Of(Data::kCatalogCsvBatch), Of(Data::kPaymentCloseBatch),
+    Of(Data::kHistoryLayoutBatch),
 };
 
 void FillMainAndTableBoard(TAppLanguage language) {

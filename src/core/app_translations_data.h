@@ -22,6 +22,8 @@ extern const TranslationRow kRefundBatch[2];
 // Dialog buttons and the texts that keep the screens in one language.
 constexpr std::size_t kScreenLanguageBatchSize = 74;
 extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
+// The payment window's question before closing with tenders taken.
+extern const TranslationRow kPaymentCloseBatch[4];
 // The sales history and the table layout editor.
 extern const TranslationRow kHistoryLayoutBatch[49];
 // The menu catalog CSV package: import preview, export mode popup and help.

@@ -1079,17 +1079,29 @@ void TfrmSalesMain::RefreshTotals() {
   const TCartTotals totals = salesFlow_->GetCartTotals();
   AppCartLog::LogCartTotals(QStringLiteral("[SalesMain] RefreshTotals"), totals);
   showTaxRows_ = totals.TaxAmount > 0;
-  const int quantity = salesFlow_->Cart().TotalQuantity();
+  int quantity = salesFlow_->Cart().TotalQuantity();
+  // This runs at every tap on the cart: the table's balance and settled state are
+  // read only when it has paid something, the one case that shows them.
+  const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
+  // A table that has paid shows the table's order amount, which with the paid
+  // and the balance adds up: the units item splits paid are no longer in the
+  // cart but are in what was paid.
+  std::int64_t orderSubtotal = totals.Subtotal;
+  std::int64_t orderDiscount = totals.Discount;
+  if (isTableMode_ && paid > 0) {
+    std::int32_t paidUnits = 0;
+    const TCartTotals paidItems = salesFlow_->GetPaidItemParts(salesFlow_->GetActiveTableOrderId(tableId_), paidUnits);
+    orderSubtotal += paidItems.Subtotal;
+    orderDiscount += paidItems.Discount;
+    quantity += paidUnits;
+  }
   // "%d": the translation tables hold the pattern under that key.
   lblSubtotalLabel_->setText(quantity >= 1 ? AppText::Fill(LocalText(QStringLiteral("주문 금액 (총 %d개)"),
                                                                      QStringLiteral("Order Amount (%d items)")),
                                                            {QString::number(quantity)})
                                            : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
-  lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
-  lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
-  // This runs at every tap on the cart: the table's balance and settled state are
-  // read only when it has paid something, the one case that shows them.
-  const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
+  lblSubtotalValue_->setText(FormatMoneyAmount(orderSubtotal));
+  lblDiscountValue_->setText(FormatMoneyAmount(orderDiscount));
   showPrepaidRows_ = isTableMode_ && paid > 0;
   showPrepaidHint_ = showPrepaidRows_ && salesFlow_->IsTableSettledByPrePayment(tableId_);
   if (showPrepaidRows_) {
@@ -1250,23 +1262,29 @@ void TfrmSalesMain::RunPrePayment() {
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, &finish](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+    return StorePartialPayment(true, m, t, finish);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
   } catch (const std::exception& e) {
-    // Nothing was stored; the guard must not stay on and lock the table's payments.
+    // The guard must not stay on and lock the table's payments.
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (paid) CompletePartialPayment(true, method, tenders);
+  if (paid && finish) finish();
   if (!completion_) paymentInProgress_ = false;
 }
 
-void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& method,
-                                           const std::vector<TOrderPaymentEntry>& tenders) {
+bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
+                                        const std::vector<TOrderPaymentEntry>& tenders,
+                                        std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
@@ -1280,12 +1298,16 @@ void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& metho
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       GiveBackApprovedCards(tenders);
-      return;
+      return false;
     }
     VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
-    return;
+    return false;
   }
-  FinishTablePayment(result.OrderId, method, tenders, prePayment ? To32(result.RemainingAmount) : 0);
+  const std::int32_t remainingAfter = prePayment ? To32(result.RemainingAmount) : 0;
+  finish = [this, orderId = result.OrderId, method, tenders, remainingAfter] {
+    FinishTablePayment(orderId, method, tenders, remainingAfter);
+  };
+  return true;
 }
 
 void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& method,
@@ -1304,7 +1326,9 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
     if (found) {
       QString parentId;
       if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay"))) parentId = draft.ParentTableOrderId;
-      if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty()) {
+      const bool fromCart =
+          AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty();
+      if (fromCart) {
         draft = salesFlow_->BuildOrderDraft(TStoreContextService::CurrentStoreProfileId());
         draft.PaymentMethod = method;
         draft.SettlementKind = QStringLiteral("balance_pay");
@@ -1312,8 +1336,12 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
       } else {
         lines = orders.LoadCartLines(orderId, false);
       }
+      // The receipt that closes the table shows the whole table: the units item
+      // splits paid (no longer in the cart) and every earlier payment.
+      if (fromCart && !AppText::IsBlank(parentId)) salesFlow_->AddPaidItemParts(parentId, draft, lines);
       const std::vector<TTablePriorPaymentEntry> prior =
-          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{} : salesFlow_->ListPriorPayments(parentId);
+          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{}
+                                     : salesFlow_->ListEarlierSessionPayments(parentId, orderId);
       TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), tenders, TStoreContextService::ReceiptBarcodeEnabled(),
                                       previewText, remainingAfter, prior, receipt);
     }
@@ -1395,24 +1423,25 @@ void TfrmSalesMain::HandlePayClick() {
     options.OrderTotal = To32(totals.Total);
   }
   paymentInProgress_ = true;
+  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  // The popup has the sale stored before it says the payment is complete; what
+  // follows its closing (the receipt) is left in `finish`.
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, partial, &finish](const std::vector<TOrderPaymentEntry>& t,
+                                                               const QString& m) {
+    return partial ? StorePartialPayment(false, m, t, finish) : StorePayment(m, t, finish);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (!paid) {
-    paymentInProgress_ = false;
-    return;
-  }
-  if (isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0))
-    CompletePartialPayment(false, method, tenders);
-  else
-    CompletePayment(method, tenders);
+  if (paid && finish) finish();
   // A completion that goes on printing keeps the guard until it is done.
   if (!completion_) paymentInProgress_ = false;
 }
@@ -1425,13 +1454,21 @@ void TfrmSalesMain::GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>&
 }
 
 void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+  std::function<void()> finish;
+  if (StorePayment(method, tenders, finish)) finish();
+}
+
+bool TfrmSalesMain::StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                                 std::function<void()>& finish) {
   if (salesFlow_->Cart().Lines().empty()) {
     VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   TOrderDraft draft;
@@ -1445,19 +1482,19 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     GiveBackApprovedCards(tenders);
-    return;
+    return false;
   }
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
   if (card) {
     TPaymentAttemptDraft attempt;
     try {
-      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method)
-                             : salesFlow_->BeginExternalPayment(store, method);
+      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method, tenders)
+                             : salesFlow_->BeginExternalPayment(store, method, tenders);
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       GiveBackApprovedCards(tenders);
-      return;
+      return false;
     }
     try {
       if (isTableMode_)
@@ -1466,7 +1503,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
         salesFlow_->FinalizeExternal(attempt.PaymentAttemptId, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
-      return;
+      return false;
     }
   } else {
     try {
@@ -1476,10 +1513,13 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
         salesFlow_->FinalizeLocal(store, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-      return;
+      return false;
     }
   }
-  StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
+  finish = [this, draft, previewText, receipt] {
+    StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
+  };
+  return true;
 }
 
 void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
@@ -1670,6 +1710,11 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, &request, &quote, &finish](const std::vector<TOrderPaymentEntry>& t,
+                                                                        const QString& m) {
+    return StoreDutchPayment(request, quote, m, t, finish);
+  };
   try {
     TDutchPayContext context;
     TDutchPayService::BuildContext(request, quote, DutchTableName(), context);
@@ -1678,13 +1723,14 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
     TfrmPaymentPopup::InitPaymentContext(options);
     options.VatAmount = totals.Total > 0 ? To32(quote.QuotedAmount * totals.TaxAmount / totals.Total) : 0;
     paid = TfrmPaymentPopup::Execute(this, To32(quote.QuotedAmount), options, context.Active, context.Label, tenders,
-                                     method);
+                                     method, store);
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (paid && CompleteDutchPayment(request, quote, method, tenders)) {
+  if (paid && finish) {
+    finish();
     // The panel follows once the table is reloaded, which waits for the receipt.
     const auto follow = [this, request] { FollowDutchPayment(request); };
     if (completion_)
@@ -1695,10 +1741,12 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   if (!completion_) paymentInProgress_ = false;
 }
 
-bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
-                                         const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+bool TfrmSalesMain::StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
+                                      const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                                      std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
+    GiveBackApprovedCards(tenders);
     return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
@@ -1707,7 +1755,7 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
     TPaymentAttemptDraft attempt;
     try {
       attempt = salesFlow_->BeginDutchPayExternal(store, tableId_, method, guestCount_, request, quote,
-                                                  request.TableOrderId);
+                                                  request.TableOrderId, tenders);
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
@@ -1733,7 +1781,10 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
       return false;
     }
   }
-  FinishTablePayment(orderId, method, tenders, To32(quote.RemainingAfter));
+  const std::int32_t remainingAfter = To32(quote.RemainingAfter);
+  finish = [this, orderId, method, tenders, remainingAfter] {
+    FinishTablePayment(orderId, method, tenders, remainingAfter);
+  };
   return true;
 }
 
