@@ -227,7 +227,10 @@ void TfrmMain::WireEvents() {
   HandleTick();
 }
 
-void TfrmMain::HandleTick() { UpdateClock(); }
+void TfrmMain::HandleTick() {
+  UpdateClock();
+  syncScheduler_.Tick();
+}
 
 void TfrmMain::UpdateClock() {
   if (btnClockTile_) btnClockTile_->SetCaption(AppLocale::ShortDateTimeText(TAppClock::Now()));
@@ -575,6 +578,7 @@ bool TfrmMain::RunServerLogin(QString& errorText) {
 void TfrmMain::RunLoginBranch() {
   QString error;
   if (RunServerLogin(error)) {
+    syncScheduler_.ScheduleSoon();
     RefreshServerStatus();
     if (IHostedScreen* settings = Screen(TScreenIndex::Settings)) settings->RefreshIntegrationSection();
     VclCompat::ShowMessage(LocalText(QStringLiteral("서버 로그인에 성공했습니다."), QStringLiteral("Server login succeeded.")));

@@ -3,6 +3,7 @@
 #include "domain/payment_attempt_repository.h"
 #include "domain/sales_flow_types.h"
 #include "ui/main/hosted_screen.h"
+#include "ui/main/sync_scheduler.h"
 
 #include <QSize>
 #include <QStringList>
@@ -121,6 +122,7 @@ class TfrmMain : public QWidget {
   QWidget* pnlOverlay_ = nullptr;
   QWidget* pnlOverlayEdge_ = nullptr;
   QTimer* tmrClock_ = nullptr;
+  TSyncScheduler syncScheduler_;
   TfraSidebarMenu* sidebar_ = nullptr;
   TAppTileButton* btnClockTile_ = nullptr;
   TAppTileButton* btnRecoveryBadge_ = nullptr;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "support/fake_http_server.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// The store server as the terminal sees it, on 127.0.0.1:
+//   POST /stores/login       store id and password against StoreId/Password
+//   POST /posSales           needs "Authorization: <Token>"; keeps each sale once
+//                            by "cartCode" with its highest "localRevision"
+//   GET  /posSales/restore   pages of the restore fixture, one business date per
+//                            page, cursor (afterBusinessDate, afterId)
+// Scripted replies (Script) are answered first, in order, for their path.
+// Everything received is recorded. All members are safe from any thread.
+class FakeStoreServer {
+ public:
+  using json = nlohmann::ordered_json;
+
+  FakeStoreServer();
+  bool Start(quint16 port = 0);  // restarts on the previous port when 0
+  void Stop();
+  QString BaseUrl() const { return http_.BaseUrl(); }
+
+  // Login.
+  QString StoreId = QStringLiteral("store-77");
+  QString Password = QStringLiteral("pw-1234");
+  QString Token = QStringLiteral("tok-SECRET-9f8e7d");
+  QString StoreName = QStringLiteral("해피 카페");
+
+  void Script(const QString& path, const FakeHttpReply& reply);
+
+  // Uploads.
+  int SchemaVersion = 2;  // "syncSchemaVersion" of an accepted upload
+  // Called on the server's thread with the cart code before the upload is
+  // answered (a test edits the order meanwhile).
+  std::function<void(const QString& cartCode)> OnUpload;
+  void RejectCartCode(const QString& cartCode, int status);  // for good
+  QMap<QString, std::int64_t> StoredRevisions() const;      // cart code -> revision kept
+  int AcceptCount(const QString& cartCode) const;           // accepted uploads of it
+  json StoredBody(const QString& cartCode) const;
+
+  // Restore fixture: items as the restore reply carries them; their order's
+  // "businessDate" and "orderId" give the paging order.
+  void AddRestoreItem(const json& item);
+  bool RestoreNeverAdvances = false;  // answer every page with nothing and no cursor
+
+  std::vector<FakeHttpRequest> Requests(const QString& path) const;
+  std::vector<FakeHttpRequest> AllRequests() const;
+
+ private:
+  FakeHttpReply Handle(const FakeHttpRequest& request);
+  FakeHttpReply Login(const FakeHttpRequest& request);
+  FakeHttpReply Upload(const FakeHttpRequest& request);
+  FakeHttpReply Restore(const FakeHttpRequest& request);
+
+  mutable std::mutex mutex_;
+  std::vector<FakeHttpRequest> requests_;
+  QMap<QString, std::deque<FakeHttpReply>> scripted_;
+  QMap<QString, int> rejected_;
+  QMap<QString, std::int64_t> revisions_;
+  QMap<QString, int> accepts_;
+  QMap<QString, json> bodies_;
+  std::vector<json> restoreItems_;
+  int nextServerId_ = 1000;
+  FakeHttpServer http_;
+};
