@@ -64,6 +64,8 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kCatalogCsvBatch),
     Of(Data::kPaymentCloseBatch),
     Of(Data::kServerBatch),
+    Of(Data::kSettingsBatch),
+    Of(Data::kHistoryLayoutBatch),
     Of(Data::kMenuManagementBatch),
 };
 

@@ -3,9 +3,7 @@
 namespace AppTranslations::Data {
 
 // The menu management screen, the menu edit dialog and the catalog's small dialogs.
-const TranslationRow kMenuManagementBatch[58] = {
-    {"Please enter a valid sort order.", "正しい並び順を入力してください。", "请输入有效的排序顺序。",
-     "Vui lòng nhập thứ tự sắp xếp hợp lệ.", "Introduzca un orden válido."},
+const TranslationRow kMenuManagementBatch[57] = {
     {"Names must be 80 characters or fewer.", "名前は80文字以内で入力してください。", "名称不能超过80个字符。",
      "Tên không được dài quá 80 ký tự.", "Los nombres deben tener 80 caracteres o menos."},
     {"Please enter a category name.", "カテゴリ名を入力してください。", "请输入分类名称。", "Vui lòng nhập tên danh mục.",

@@ -20,6 +20,8 @@
 //                            by "cartCode" with its highest "localRevision"
 //   GET  /posSales/restore   pages of the restore fixture, one business date per
 //                            page, cursor (afterBusinessDate, afterId)
+//   POST /api/ai/chat/completions  needs "Authorization: <Token>"; answered by
+//                            ChatProxy (the fake LLM service), 404 without one
 // Scripted replies (Script) are answered first, in order, for their path.
 // Everything received is recorded. All members are safe from any thread.
 class FakeStoreServer {
@@ -54,6 +56,9 @@ class FakeStoreServer {
   void AddRestoreItem(const json& item);
   bool RestoreNeverAdvances = false;  // answer every page with nothing and no cursor
 
+  // The LLM proxy's answer once the token is checked; runs on the server's thread.
+  std::function<FakeHttpReply(const FakeHttpRequest&)> ChatProxy;
+
   std::vector<FakeHttpRequest> Requests(const QString& path) const;
   std::vector<FakeHttpRequest> AllRequests() const;
 
@@ -62,6 +67,7 @@ class FakeStoreServer {
   FakeHttpReply Login(const FakeHttpRequest& request);
   FakeHttpReply Upload(const FakeHttpRequest& request);
   FakeHttpReply Restore(const FakeHttpRequest& request);
+  FakeHttpReply Chat(const FakeHttpRequest& request);
 
   mutable std::mutex mutex_;
   std::vector<FakeHttpRequest> requests_;
