@@ -11,6 +11,7 @@
 #include "domain/table_order_repository.h"
 #include "support/showcase_store.h"
 #include "support/temp_env.h"
+#include "ui/catalog/menu_management_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
@@ -192,6 +193,15 @@ void ShootLanguage(TAppLanguage language) {
   TfrmTableSplitDialog split(&window);
   ShootNextDialog(QStringLiteral("13_popup"));
   split.Execute(&window, QStringLiteral("2"), amount, items, lines);
+
+  window.ShowMenuManagement();
+  Shot(&window, QStringLiteral("14_menu_management"));
+  if (auto* menus = window.findChild<TfrmMenuManagement*>()) {
+    ShootNextDialog(QStringLiteral("15_popup"));
+    menus->EditMenu();
+    ShootNextDialog(QStringLiteral("16_popup"));
+    menus->AddCategory();
+  }
 
   ShootMessageBox(&window);
   window.hide();
