@@ -1,3 +1,4 @@
+#include "ui/assistant/assistant_hosted_screen.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_hosted_screen.h"
@@ -11,5 +12,6 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::Sales, SalesScreenHost::Create);
   TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Tables, CreateTablesHostedScreen);
+  TScreenRegistry::Register(TScreenIndex::AiAssistant, CreateAssistantHostedScreen);
   TMainWindowServices::SetLoginRunner(RunServerLoginDialog);
 }
