@@ -54,6 +54,7 @@ void FillMainAndTableBoard(TAppLanguage language) {
   AddBatch(Data::kMainBatch, language);
   AddBatch(Data::kRefundBatch, language);
   AddBatch(Data::kServerBatch, language);
+  AddBatch(Data::kAssistantChatBatch, language);
   FillTableScreenTexts(language);
 }
 
@@ -113,7 +114,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
   pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
-                std::size(Data::kServerBatch));
+                std::size(Data::kServerBatch) + std::size(Data::kAssistantChatBatch));
   const auto append = [&](const auto& rows) {
     for (const TranslationRow& row : rows)
       pairs.emplace_back(QString::fromUtf8(row.English), QString::fromUtf8(Column(row, language)));
@@ -122,6 +123,7 @@ std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   append(Data::kTableBoardBatch);
   append(Data::kRefundBatch);
   append(Data::kServerBatch);
+  append(Data::kAssistantChatBatch);
   return pairs;
 }
 

@@ -19,6 +19,8 @@ extern const TranslationRow kMainBatch[227];
 extern const TranslationRow kTableBoardBatch[59];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
+// The assistant's chat screen.
+extern const TranslationRow kAssistantChatBatch[21];
 // The store server login.
 extern const TranslationRow kServerBatch[9];
 
