@@ -341,3 +341,83 @@ TEST_F(SalesAiAssistantTest, ClosingAbortsAStalledLlmRequest) {
 }
 
 }  // namespace
+
+#include "ui/assistant/assistant_hosted_screen.h"
+#include "ui/main/hosted_screen.h"
+#include "ui/main/main_window.h"
+#include "ui/main/sidebar_menu.h"
+#include "ui/kit/app_sidebar_item.h"
+
+namespace {
+
+struct PlainScreen : IHostedScreen {
+  QWidget* widget = new QWidget;
+  QWidget* Widget() override { return widget; }
+};
+
+class AssistantInMainWindowTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+    TStoreContextService::EnsureLocalDefaults();
+    TScreenRegistry::Clear();
+    TScreenRegistry::Register(TScreenIndex::Sales, [](TfrmMain&) { return new PlainScreen; });
+    TScreenRegistry::Register(TScreenIndex::Tables, [](TfrmMain&) { return new PlainScreen; });
+    TScreenRegistry::Register(TScreenIndex::Settings, [](TfrmMain&) { return new PlainScreen; });
+    TScreenRegistry::Register(TScreenIndex::AiAssistant, CreateAssistantHostedScreen);
+    window_ = std::make_unique<TfrmMain>();
+    window_->resize(1024, 768);
+    window_->show();
+  }
+  void TearDown() override {
+    window_.reset();
+    TScreenRegistry::Clear();
+    AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+    DbTest::TearDown();
+  }
+  TfrmSalesAiAssistant* Assistant() const {
+    IHostedScreen* screen = window_->Screen(TScreenIndex::AiAssistant);
+    return screen ? qobject_cast<TfrmSalesAiAssistant*>(screen->Widget()) : nullptr;
+  }
+  static void Click(TAppTileButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+  }
+
+  std::unique_ptr<TfrmMain> window_;
+};
+
+// The sidebar entry opens the screen over the whole window; its back tile
+// returns to the screen shown before, its Settings button opens the settings,
+// and a language change reaches it.
+TEST_F(AssistantInMainWindowTest, SidebarOpensItAndItsTilesLeadBack) {
+  window_->HandleTablesNavClick();
+  ASSERT_TRUE(window_->Sidebar()->Entry(TfraSidebarMenu::ItemAi)->isEnabled());
+  window_->ShowAiAssistant();
+  TfrmSalesAiAssistant* frame = Assistant();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(window_->CurrentScreen(), TScreenIndex::AiAssistant);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(window_->Header()->isHidden());
+  EXPECT_EQ(frame->size(), window_->size());
+  ASSERT_EQ(frame->Bubbles().size(), 1u);  // the greeting, once
+  EXPECT_TRUE(frame->QuestionEdit()->hasFocus() || !window_->isActiveWindow());
+
+  Click(frame->BackTile());
+  EXPECT_EQ(window_->CurrentScreen(), TScreenIndex::Tables);
+  EXPECT_TRUE(frame->isHidden());
+
+  window_->ShowAiAssistant();
+  EXPECT_EQ(Assistant(), frame);  // kept
+  EXPECT_EQ(frame->Bubbles().size(), 1u);
+  Click(frame->SettingsButton());
+  EXPECT_EQ(window_->CurrentScreen(), TScreenIndex::Settings);
+
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  window_->ApplyLanguage();
+  EXPECT_EQ(frame->TitleLabel()->text(), QStringLiteral("AI Assistant"));
+  EXPECT_EQ(frame->Bubbles()[0]->NameLabel->text(), QStringLiteral("AI Assistant"));
+}
+
+}  // namespace
