@@ -224,6 +224,9 @@ void TfrmSalesAiAssistant::ApplyLanguage() {
   lblTitle_->setText(AssistantName());
   btnSend_->SetCaption(LocalText(QStringLiteral("전송"), QStringLiteral("Send")));
   btnSettings_->SetCaption(LocalText(QStringLiteral("설정"), QStringLiteral("Settings")));
+  // 72 px holds the Korean and English captions; longer translations widen it.
+  btnSettings_->resize(AppTileButton::MeasureCaptionWidth(btnSettings_, 72, 12), 36);
+  PopupLayout::LayoutHeaderBar(pnlHeader_, btnBack_, lblTitle_, {btnSettings_});
   edtQuestion_->setPlaceholderText(
       LocalText(QStringLiteral("궁금한 매장 정보를 물어보세요..."), QStringLiteral("Ask about your store...")));
   for (int i = 0; i < kCategoryCount; ++i) tabs_[static_cast<size_t>(i)]->SetCaption(CategoryCaption(i));
