@@ -12,6 +12,8 @@ QString QuoteCsvField(const QString& text) {
 }
 
 QString JoinCsvRow(const QStringList& fields) {
+  // A row of one empty field would be an empty line, which reads back as no row.
+  if (fields.size() == 1 && fields.front().isEmpty()) return QStringLiteral("\"\"");
   QStringList quoted;
   quoted.reserve(fields.size());
   for (const QString& field : fields) quoted.append(QuoteCsvField(field));
@@ -23,12 +25,14 @@ QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine) {
   QStringList row;
   QString field;
   bool inQuotes = false;
+  bool quoted = false;  // the current field had quotes, so it exists even when empty
   int line = 1;
   int quoteLine = 0;
 
   const auto endField = [&] {
     row.append(field);
     field.clear();
+    quoted = false;
   };
   const auto endRow = [&] {
     endField();
@@ -56,6 +60,7 @@ QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine) {
     }
     if (c == QLatin1Char('"')) {
       inQuotes = true;
+      quoted = true;
       quoteLine = line;
     } else if (c == QLatin1Char(',')) {
       endField();
@@ -67,7 +72,9 @@ QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine) {
       field += c;
     }
   }
-  if (!field.isEmpty() || !row.isEmpty() || inQuotes) endRow();
+  // A last row of one quoted empty field ("") is a row; only nothing at all after
+  // the last line end is not.
+  if (!field.isEmpty() || !row.isEmpty() || quoted) endRow();
   if (openQuoteLine) *openQuoteLine = inQuotes ? quoteLine : 0;
   return rows;
 }

@@ -9,19 +9,19 @@
 #include <QSaveFile>
 
 namespace AppFileUtils {
-namespace {
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadFileBytes(const QString& path, qint64 maxBytes) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+  if (maxBytes >= 0 && file.size() > maxBytes)
+    throw AppError(QStringLiteral("The file %1 is larger than %2 MB.").arg(path).arg(maxBytes / (1024 * 1024)));
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
   return bytes;
 }
 
-// 1-based line of the first byte sequence that is not UTF-8; 0 when all are.
 int FirstInvalidUtf8Line(const QByteArray& bytes) {
   int line = 1;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -56,8 +56,6 @@ int FirstInvalidUtf8Line(const QByteArray& bytes) {
   return 0;
 }
 
-}  // namespace
-
 QString FileSha256Hex(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
@@ -73,7 +71,7 @@ QString FileSha256Hex(const QString& path) {
 bool HasUtf8Bom(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
 
 QString ReadUtf8TextFile(const QString& path) {
-  QByteArray bytes = ReadAll(path);
+  QByteArray bytes = ReadFileBytes(path);
   if (HasUtf8Bom(bytes)) bytes.remove(0, 3);
   if (const int line = FirstInvalidUtf8Line(bytes))
     throw AppError(QStringLiteral("The file %1 is not valid UTF-8 text (line %2).").arg(path).arg(line));

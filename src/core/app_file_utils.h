@@ -9,6 +9,11 @@ namespace AppFileUtils {
 
 QString FileSha256Hex(const QString& path);  // 64 lower-case hex digits
 bool HasUtf8Bom(const QByteArray& bytes);
+// The file's bytes; a file larger than maxBytes (when not negative) is refused
+// before it is read, with the path in the message.
+QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = -1);
+// 1-based line of the first byte sequence that is not UTF-8; 0 when all are.
+int FirstInvalidUtf8Line(const QByteArray& bytes);
 // The file's text, without a leading byte-order mark. Bytes that are not valid
 // UTF-8 raise "The file ... is not valid UTF-8 text (line N)." rather than
 // turning into replacement characters.

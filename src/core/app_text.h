@@ -16,9 +16,12 @@ bool SameText(const QString& a, const QString& b);
 bool ContainsText(const QString& haystack, const QString& needle);  // ASCII case-insensitive
 bool StartsWithText(const QString& s, const QString& prefix);       // ASCII case-insensitive
 
-// printf-like fill for the program's message patterns: "%s", "%d" (also "%u",
-// "%x" read as decimal/hex of an integer argument) and "%%". Arguments are
-// consumed in order; a pattern with too few arguments leaves the rest as written.
+// Fills the program's message patterns, translated ones included: "%s", "%d"
+// and "%u" each take the next argument as it is (callers format numbers
+// themselves), "%%" is a percent sign. Any other "%" sequence ("%x", "%5d") is
+// printed as written and takes no argument, so a pattern can never shift its
+// arguments onto the wrong placeholders; a pattern with too few arguments leaves
+// the rest as written. An argument is never read as a pattern.
 QString Fill(const QString& pattern, const QStringList& args);
 
 }  // namespace AppText

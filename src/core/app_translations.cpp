@@ -39,10 +39,9 @@ QHash<QString, QString>& Table() {
   return *gTable;
 }
 
-template <std::size_t N>
-void AddBatch(const TranslationRow (&rows)[N], TAppLanguage language) {
+void AddBatch(const Data::TranslationBatch& batch, TAppLanguage language) {
   QHash<QString, QString>& table = Table();
-  for (const TranslationRow& row : rows) {
+  for (const TranslationRow& row : batch) {
     const QString key = QString::fromUtf8(row.English);
     // A key twice would silently let one translation shadow the other.
     if (table.contains(key)) throw AppError(QStringLiteral("Duplicate translation key: ") + key);
@@ -50,11 +49,28 @@ void AddBatch(const TranslationRow (&rows)[N], TAppLanguage language) {
   }
 }
 
+template <std::size_t N>
+constexpr Data::TranslationBatch Of(const TranslationRow (&rows)[N]) {
+  return {rows, N};
+}
+
+// Every batch, in the order Pairs lists them: the main one, the table board's,
+// then one per screen or feature.
+const Data::TranslationBatch kBatches[] = {
+    Of(Data::kMainBatch),
+    Of(Data::kTableBoardBatch),
+    Of(Data::kRefundBatch),
+    Of(Data::kScreenLanguageBatch),
+    Of(Data::kCatalogCsvBatch),
+    Of(Data::kPaymentCloseBatch),
+    Of(Data::kServerBatch),
+    Of(Data::kSettingsBatch),
+    Of(Data::kAssistantChatBatch),
+};
+
 void FillMainAndTableBoard(TAppLanguage language) {
-  AddBatch(Data::kMainBatch, language);
-  AddBatch(Data::kRefundBatch, language);
-  AddBatch(Data::kServerBatch, language);
-  AddBatch(Data::kAssistantChatBatch, language);
+  for (const Data::TranslationBatch& batch : kBatches)
+    if (batch.Rows != Data::kTableBoardBatch) AddBatch(batch, language);
   FillTableScreenTexts(language);
 }
 
@@ -67,7 +83,7 @@ void FillSpanish() { FillMainAndTableBoard(TAppLanguage::Spanish); }
 
 void FillTableScreenTexts(TAppLanguage language) {
   if (!IsTranslated(language)) return;
-  AddBatch(Data::kTableBoardBatch, language);
+  AddBatch(Of(Data::kTableBoardBatch), language);
 }
 
 void EnsureTranslationTable() {
@@ -113,19 +129,13 @@ QString TranslateText(const QString& english) {
 std::vector<std::pair<QString, QString>> Pairs(TAppLanguage language) {
   std::vector<std::pair<QString, QString>> pairs;
   if (!IsTranslated(language)) return pairs;
-  pairs.reserve(std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch) +
-                std::size(Data::kServerBatch) + std::size(Data::kAssistantChatBatch));
-  const auto append = [&](const auto& rows) {
-    for (const TranslationRow& row : rows)
+  for (const Data::TranslationBatch& batch : kBatches)
+    for (const TranslationRow& row : batch)
       pairs.emplace_back(QString::fromUtf8(row.English), QString::fromUtf8(Column(row, language)));
-  };
-  append(Data::kMainBatch);
-  append(Data::kTableBoardBatch);
-  append(Data::kRefundBatch);
-  append(Data::kServerBatch);
-  append(Data::kAssistantChatBatch);
   return pairs;
 }
+
+std::span<const Data::TranslationBatch> Batches() { return kBatches; }
 
 void SetFillHookForTests(std::function<void(TAppLanguage)> hook) {
   gFillHook = std::move(hook);

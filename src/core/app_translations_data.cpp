@@ -210,7 +210,7 @@ const TranslationRow kMainBatch[227] = {
     {"Supply Amount", "税抜金額", "不含税金额", "Giá trước thuế", "Base imponible"},
     {"Amount Due", "請求金額", "应付金额", "Số tiền phải trả", "Importe a pagar"},
     {"Member", "会員", "会员", "Thành viên", "Socio"},
-    {"Coupon", "クーポン", "优惠券", "Phiếu giảm giá", "Cupón"},
+    {"Coupon", "クーポン", "优惠券", "Voucher", "Cupón"},
     {"Hold", "保留", "挂单", "Giữ đơn", "Retener"},
     {"Pay", "支払う", "支付", "Thanh toán", "Pagar"},
     {"Complete Order", "注文完了", "完成订单", "Hoàn tất đơn", "Completar pedido"},

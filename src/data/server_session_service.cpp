@@ -88,15 +88,15 @@ void TServerSessionService::CompareAndSetSetting(const QString& key, const QStri
 }
 
 void TServerSessionService::EnforceOfficialEndpoint() {
-  QString value;
+  QString stored;
   {
     Statement q =
         Db().NewQuery(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = 'server_base_url'"));
     if (!q.Step()) return;
-    value = AppText::Trim(q.Text(0));
+    stored = q.Text(0);
   }
 
-  QString normalized = value;
+  QString normalized = AppText::Trim(stored);
   while (normalized.endsWith(QLatin1Char('/'))) normalized.chop(1);
   const QString official = OfficialServerBaseUrl();
   if (!AppText::SameText(normalized, official)) {
@@ -105,7 +105,9 @@ void TServerSessionService::EnforceOfficialEndpoint() {
       WriteSetting(QLatin1String(key), QString());
     WriteSetting(QStringLiteral("server_enabled"), QStringLiteral("false"));
     AppLog::WriteLog(QStringLiteral("ServerSessionService: reset non-official server endpoint and cleared session"));
-  } else if (value != official) {
+  } else if (stored != official) {
+    // Letter case, a trailing "/" or blanks around it: the same server, so the
+    // session stays, but the row is rewritten like any other variant.
     WriteSetting(QStringLiteral("server_base_url"), official);
   }
 }

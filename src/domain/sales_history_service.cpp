@@ -90,6 +90,7 @@ bool TSalesHistoryService::ReprintReceipt(const QString& orderId) {
 
     Log(QStringLiteral("ReprintReceipt: sending print job to receipt printer"));
     const bool printed = TAppPrinterManager::Print(profile, bytes);
+    if (!printed) Log(QStringLiteral("ReprintReceipt: the receipt printer did not take the job"));
     audit(PrinterTypes::PrintResultText(printed), printed ? QStringLiteral("User requested reprint from sales history")
                                                            : QStringLiteral("PrintReceipt returned false"));
     return printed;

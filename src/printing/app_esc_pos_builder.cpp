@@ -2,6 +2,8 @@
 
 #include "core/app_text.h"
 
+#include <QTextBoundaryFinder>
+
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
@@ -10,6 +12,49 @@ constexpr unsigned char LF = 0x0A;
 
 const QString kCode39Alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -$./%+");
 constexpr int kCode39MaxLength = 32;
+
+bool IsBlankAt(const QString& s, qsizetype i) { return i < s.size() && s.at(i) == QLatin1Char(' '); }
+
+// The line pieces of printable text: the first at most firstWidth columns, the
+// others at most width with the indent included.
+QStringList Wrap(const QString& text, int firstWidth, int width, int indent) {
+  if (TAppEscPosBuilder::DisplayWidth(text) <= firstWidth) return {text};
+  if (width - indent < 2) indent = 0;  // room for a double-width character after it
+  // Grapheme boundaries: a surrogate pair or a letter with its marks is one
+  // character on paper and is never cut.
+  std::vector<qsizetype> bounds;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype at = 0; at >= 0 && at < text.size(); at = finder.toNextBoundary()) bounds.push_back(at);
+  bounds.push_back(text.size());
+
+  QStringList pieces;
+  const QString indentText(indent, QLatin1Char(' '));
+  size_t k = 0;  // index into bounds of the next piece's start
+  bool first = true;
+  while (k + 1 < bounds.size()) {
+    const int room = first ? firstWidth : width - indent;
+    int used = 0;
+    size_t end = k;        // bounds index where this piece stops
+    size_t afterBlank = 0;  // bounds index just after the last blank in the second half
+    while (end + 1 < bounds.size()) {
+      const QString g = text.mid(bounds[end], bounds[end + 1] - bounds[end]);
+      const int w = TAppEscPosBuilder::DisplayWidth(g);
+      if (used > 0 && used + w > room) break;
+      used += w;
+      ++end;
+      if (g == QStringLiteral(" ") && used * 2 >= room) afterBlank = end;
+    }
+    const bool rest = end + 1 < bounds.size();
+    if (rest && afterBlank > k) end = afterBlank;
+    QString piece = text.mid(bounds[k], bounds[end] - bounds[k]);
+    while (rest && piece.endsWith(QLatin1Char(' '))) piece.chop(1);
+    if (!piece.isEmpty() || first) pieces << (first ? piece : indentText + piece);
+    first = false;
+    k = end;
+    while (k + 1 < bounds.size() && IsBlankAt(text, bounds[k])) ++k;  // no line starts with a stray blank
+  }
+  return pieces;
+}
 
 }  // namespace
 
@@ -23,10 +68,16 @@ void TAppEscPosBuilder::EndPendingLine() {
   pending_line_.clear();
 }
 
-void TAppEscPosBuilder::Initialize() { Write({ESC, '@'}); }
+void TAppEscPosBuilder::Initialize() {
+  // The printer's reset also resets the size and the alignment.
+  double_width_ = false;
+  left_aligned_ = true;
+  Write({ESC, '@'});
+}
 
 void TAppEscPosBuilder::Align(int n) {
   const unsigned char value = (n == 1 || n == 2) ? static_cast<unsigned char>(n) : 0;
+  left_aligned_ = value == 0;
   Write({ESC, 'a', value});
 }
 
@@ -34,6 +85,7 @@ void TAppEscPosBuilder::Bold(bool on) { Write({ESC, 'E', static_cast<unsigned ch
 
 void TAppEscPosBuilder::SetSize(bool doubleWidth, bool doubleHeight) {
   const unsigned char n = static_cast<unsigned char>((doubleWidth ? 0x10 : 0) | (doubleHeight ? 0x01 : 0));
+  double_width_ = doubleWidth;
   Write({GS, '!', n});
 }
 
@@ -44,12 +96,7 @@ void TAppEscPosBuilder::Cut() {
 
 void TAppEscPosBuilder::Text(const QString& s) {
   if (s.isEmpty()) return;
-  // Names and notes come from the catalog, the server and the keyboard; a
-  // control character among them would reach the printer as a command (a cut, a
-  // drawer kick, a stray line feed), so each one prints as a blank instead.
-  QString printable = s;
-  for (QChar& c : printable)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+  const QString printable = PrintableText(s);
   pending_line_ += printable;
   stream_.append(encoding_.Encode(printable));
 }
@@ -62,9 +109,45 @@ void TAppEscPosBuilder::NewLine(int n) {
   }
 }
 
-void TAppEscPosBuilder::TextLine(const QString& s) {
-  Text(s);
-  NewLine(1);
+void TAppEscPosBuilder::TextLine(const QString& s, int continuationIndent) {
+  const QString printable = PrintableText(s);
+  const int width = LineWidth();
+  int pendingWidth = DisplayWidth(pending_line_);
+  if (pendingWidth + DisplayWidth(printable) <= width) {
+    Text(printable);
+    NewLine(1);
+    return;
+  }
+  if (pendingWidth >= width) {
+    NewLine(1);
+    pendingWidth = 0;
+  }
+  // Centred or right-aligned continuations are placed by the printer; an indent
+  // would only push them off the middle.
+  const int indent = left_aligned_ ? qMax(0, continuationIndent) : 0;
+  for (const QString& piece : Wrap(printable, width - pendingWidth, width, indent)) {
+    Text(piece);
+    NewLine(1);
+  }
+}
+
+int TAppEscPosBuilder::LineWidth() const { return double_width_ ? kLineWidth / 2 : kLineWidth; }
+
+QString TAppEscPosBuilder::PrintableText(const QString& s) {
+  // Names and notes come from the catalog, the server and the keyboard; a
+  // control character among them would reach the printer as a command (a cut, a
+  // drawer kick, a stray line feed), so each one prints as a blank instead.
+  // A name a spreadsheet wrote decomposed would otherwise go out jamo by jamo,
+  // which code page 949 cannot hold.
+  QString printable = s.normalized(QString::NormalizationForm_C);
+  for (QChar& c : printable)
+    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+  return printable;
+}
+
+QStringList TAppEscPosBuilder::WrapText(const QString& s, int width, int indent) {
+  const QString printable = PrintableText(s);
+  return Wrap(printable, qMax(1, width), qMax(1, width), qMax(0, indent));
 }
 
 void TAppEscPosBuilder::Separator(int width) { TextLine(QString(qMax(0, width), QLatin1Char('-'))); }

@@ -11,9 +11,14 @@
 // plain-text preview of the same lines. Text goes to paper in code page 949; the
 // layout counts every UTF-16 unit above 127 as two columns, which is how a
 // 42-column line of Korean and Latin text lines up on these printers.
+//
+// A line wider than the paper at the current print size (42 columns, 21 at
+// double width) is broken here, between two characters, never inside one: left
+// to the printer, its own wrap would fall in the middle of a Korean character.
 class TAppEscPosBuilder {
  public:
   static constexpr int kLineWidth = 42;
+  static constexpr int kContinuationIndent = 2;
 
   TAppEscPosBuilder() = default;
 
@@ -24,12 +29,27 @@ class TAppEscPosBuilder {
   void Cut();                                         // ESC d 4, ESC i
   void Text(const QString& s);
   void NewLine(int n = 1);
-  void TextLine(const QString& s);
+  // Breaks s over as many lines as the print width needs; a continuation line
+  // of left-aligned text starts with continuationIndent blanks.
+  void TextLine(const QString& s, int continuationIndent = kContinuationIndent);
   void Separator(int width = kLineWidth);
   void Code39(const QString& data);
 
   QByteArray GetBytes() const { return stream_; }
   QString GetPreviewText();
+
+  // Columns of one line at the current print size.
+  int LineWidth() const;
+
+  // The text as it goes to paper: composed (NFC), so a name stored decomposed
+  // prints as Hangul and is measured as such, and every control character as a
+  // blank. Measure this, not the raw text, when laying out columns.
+  static QString PrintableText(const QString& s);
+  // Printable text cut into lines of at most width columns, at character
+  // boundaries, preferring a blank in the second half of a line; continuation
+  // lines start with indent blanks. Only a single character wider than a line
+  // can exceed it.
+  static QStringList WrapText(const QString& s, int width, int indent = kContinuationIndent);
 
   static int DisplayWidth(const QString& s);
   static QString PadRightTo(const QString& s, int width, QChar padChar = QLatin1Char(' '));
@@ -42,5 +62,7 @@ class TAppEscPosBuilder {
   QByteArray stream_;
   QStringList preview_lines_;
   QString pending_line_;
+  bool double_width_ = false;
+  bool left_aligned_ = true;
   Cp949Codec encoding_;
 };

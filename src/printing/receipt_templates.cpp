@@ -17,9 +17,73 @@ namespace {
 
 constexpr int kAlignLeft = 0;
 constexpr int kAlignCentre = 1;
+// Continuations of an option's name line up under the name, after "  + ".
+constexpr int kOptionIndent = 4;
 
-QString R(const QString& text, int width) { return TAppEscPosBuilder::PadRightTo(text, width); }
 QString L(const QString& text, int width) { return TAppEscPosBuilder::PadLeftTo(text, width); }
+int Cols(const QString& text) { return TAppEscPosBuilder::DisplayWidth(text); }
+
+// A right-aligned column of a row: its text and its usual width.
+struct Cell {
+  QString Text;
+  int Width;
+};
+
+// How a label that does not fit beside its columns is printed.
+enum class LongLabel {
+  Beside,  // its last line shares the columns' line, reaching into the first column's blank room
+  Apart,   // it prints alone, the columns on a line of their own below
+};
+
+// One line of a document: a label on the left, then columns right-aligned on
+// right edges that stay where they are whatever the texts hold. A column widens
+// to the left when its text needs it, so there is always a blank in front of
+// it; the label gives up the room. A label too long for what is left breaks
+// over several lines, continuation indented. A label that fits its usual width
+// gives the usual line, label padded and columns right-aligned.
+void Row(TAppEscPosBuilder& b, const QString& labelText, std::initializer_list<Cell> cellList,
+         LongLabel longLabel = LongLabel::Beside, int indent = TAppEscPosBuilder::kContinuationIndent) {
+  const int width = b.LineWidth();
+  const QString label = TAppEscPosBuilder::PrintableText(labelText);
+  std::vector<Cell> cells;
+  int columnsWidth = 0;
+  for (const Cell& cell : cellList) {
+    const QString text = TAppEscPosBuilder::PrintableText(cell.Text);
+    cells.push_back({text, qMax(cell.Width, Cols(text) + 1)});
+    columnsWidth += cells.back().Width;
+  }
+  if (columnsWidth > width) {
+    // Only a text column can hold this much (an owner's name, a phone number
+    // typed at length): the label, then each column alone, right-aligned.
+    if (!label.isEmpty()) b.TextLine(label, indent);
+    for (const Cell& cell : cells)
+      for (const QString& piece : TAppEscPosBuilder::WrapText(cell.Text, width, indent)) b.TextLine(L(piece, width));
+    return;
+  }
+  const int labelWidth = width - columnsWidth;
+  const auto withColumns = [&](const QString& labelPart) {
+    // The first column begins where the label ends and keeps its right edge.
+    QString line = labelPart + L(cells.front().Text, cells.front().Width + labelWidth - Cols(labelPart));
+    for (size_t i = 1; i < cells.size(); ++i) line += L(cells[i].Text, cells[i].Width);
+    return line;
+  };
+  if (Cols(label) <= labelWidth) {
+    b.TextLine(withColumns(label));
+    return;
+  }
+  const int room = longLabel == LongLabel::Apart
+                       ? labelWidth
+                       : labelWidth + cells.front().Width - Cols(cells.front().Text) - 1;
+  QStringList pieces =
+      longLabel == LongLabel::Apart ? QStringList{label} : TAppEscPosBuilder::WrapText(label, width, indent);
+  QString last = pieces.takeLast();
+  if (Cols(last) > room) {
+    pieces << last;
+    last.clear();
+  }
+  for (const QString& piece : pieces) b.TextLine(piece, indent);
+  b.TextLine(withColumns(last));
+}
 
 // Every amount on paper goes through here: checked against the 32-bit range of
 // the documents, refused when it does not fit.
@@ -48,12 +112,11 @@ void StoreHeader(TAppEscPosBuilder& b) {
   b.SetSize(false, false);
   b.Bold(false);
   b.Align(kAlignLeft);
-  b.TextLine(R(store.BizNo.isEmpty()
-                   ? LocalText(QStringLiteral("[사업자번호 미설정]"), QStringLiteral("[Business No. Not Set]"))
-                   : store.BizNo,
-               26) +
-             L(LocalText(QStringLiteral("대표 "), QStringLiteral("Owner ")) + orUnset(store.OwnerName), 16));
-  b.TextLine(R(LocalText(QStringLiteral("전화"), QStringLiteral("Phone")), 12) + L(orUnset(store.Phone), 30));
+  Row(b,
+      store.BizNo.isEmpty() ? LocalText(QStringLiteral("[사업자번호 미설정]"), QStringLiteral("[Business No. Not Set]"))
+                            : store.BizNo,
+      {{LocalText(QStringLiteral("대표 "), QStringLiteral("Owner ")) + orUnset(store.OwnerName), 16}});
+  Row(b, LocalText(QStringLiteral("전화"), QStringLiteral("Phone")), {{orUnset(store.Phone), 30}});
   if (!store.AddressLine1.isEmpty()) b.TextLine(store.AddressLine1);
   b.NewLine(1);
 }
@@ -67,21 +130,18 @@ int ItemLines(TAppEscPosBuilder& b, const TCartLineView& lines, bool refund) {
     itemCount += line->Quantity;
     const std::int64_t amount = MoneyLimits::CheckedMul(line->UnitPrice, line->Quantity);
     const QString quantity = QString::number(line->Quantity);
-    if (TAppEscPosBuilder::DisplayWidth(line->MenuName) <= 22) {
-      b.TextLine(R(line->MenuName, 22) + L(quantity, 6) + L(Signed(amount, refund), 14));
-    } else {
-      b.TextLine(line->MenuName);
-      b.TextLine(L(quantity, 28) + L(Signed(amount, refund), 14));
-    }
+    // A name too long for its column prints alone, the numbers on the line below.
+    Row(b, line->MenuName, {{quantity, 6}, {Signed(amount, refund), 14}}, LongLabel::Apart);
     for (const TCartLineOption& option : line->Options) {
       const std::int64_t optionAmount =
           MoneyLimits::CheckedMul(MoneyLimits::CheckedMul(option.PriceDelta, option.Quantity), line->Quantity);
-      b.TextLine(R(QStringLiteral("  + ") + option.OptionItemName, 28) + L(Signed(optionAmount, refund), 14));
+      Row(b, QStringLiteral("  + ") + option.OptionItemName, {{Signed(optionAmount, refund), 14}}, LongLabel::Beside,
+          kOptionIndent);
     }
     const std::int64_t discount = line->TotalDiscount();
     if (discount > 0)
-      b.TextLine(R(LocalText(QStringLiteral("  - 할인"), QStringLiteral("  - Discount")), 28) +
-                 L((refund ? QStringLiteral("+") : QStringLiteral("-")) + Amount(discount), 14));
+      Row(b, LocalText(QStringLiteral("  - 할인"), QStringLiteral("  - Discount")),
+          {{(refund ? QStringLiteral("+") : QStringLiteral("-")) + Amount(discount), 14}});
   }
   return itemCount;
 }
@@ -94,16 +154,16 @@ void TaxBlock(TAppEscPosBuilder& b, const TOrderDraft& order, bool refund) {
   const TStoreTaxSettings settings = TStoreTaxSettingsRepository().Load(order.StoreProfileId);
   const TCartTotals& totals = order.Totals;
   if (settings.ReceiptShowSupply && totals.NetAmount > 0)
-    b.TextLine(R(LocalText(QStringLiteral("공급가액"), QStringLiteral("Supply Amount")), 20) +
-               L(Signed(totals.NetAmount, refund), 22));
+    Row(b, LocalText(QStringLiteral("공급가액"), QStringLiteral("Supply Amount")),
+        {{Signed(totals.NetAmount, refund), 22}});
   if (settings.ReceiptShowTaxDetail && totals.TaxAmount > 0) {
     if (order.TaxLines.empty()) {
       const QString label = AppText::Fill(LocalText(QStringLiteral("부가세(%s%%)"), QStringLiteral("VAT (%s%%)")),
                                           {TaxTypes::RateBpToWholePercentText(settings.VatRateBp)});
-      b.TextLine(R(label, 20) + L(Signed(totals.TaxAmount, refund), 22));
+      Row(b, label, {{Signed(totals.TaxAmount, refund), 22}});
     } else {
       for (const TOrderTaxLine& tax : order.TaxLines)
-        b.TextLine(R(TaxTypes::TaxLineLabel(tax.TaxName, tax.RateBp), 20) + L(Signed(tax.TaxAmount, refund), 22));
+        Row(b, TaxTypes::TaxLineLabel(tax.TaxName, tax.RateBp), {{Signed(tax.TaxAmount, refund), 22}});
     }
   } else if (totals.TaxAmount <= 0) {
     b.TextLine(L(LocalText(QStringLiteral("* 부가세 포함가"), QStringLiteral("* VAT Included")), 42));
@@ -166,19 +226,19 @@ void TReceiptTemplates::BuildReceipt(const TOrderDraft& order, const TCartLineVi
                     : LocalText(QStringLiteral("영  수  증"), QStringLiteral("R E C E I P T")));
   b.Align(kAlignLeft);
 
-  b.TextLine(R(PlacedAtText(order, false), 22) + L(QStringLiteral("#") + orderNumber, 20));
+  Row(b, PlacedAtText(order, false), {{QStringLiteral("#") + orderNumber, 20}});
   Separator(b);
 
   const int itemCount = ItemLines(b, lines, refund);
 
   Separator(b);
-  b.TextLine(R(LocalText(QStringLiteral("소계  "), QStringLiteral("Subtotal  ")) + QString::number(itemCount) +
-                   LocalText(QStringLiteral("개"), QStringLiteral(" item(s)")),
-               20) +
-             L(Signed(totals.Subtotal, refund), 22));
+  Row(b,
+      LocalText(QStringLiteral("소계  "), QStringLiteral("Subtotal  ")) + QString::number(itemCount) +
+          LocalText(QStringLiteral("개"), QStringLiteral(" item(s)")),
+      {{Signed(totals.Subtotal, refund), 22}});
   if (totals.Discount > 0)
-    b.TextLine(R(LocalText(QStringLiteral("할인"), QStringLiteral("Discount")), 20) +
-               L((refund ? QStringLiteral("+") : QStringLiteral("-")) + Amount(totals.Discount), 22));
+    Row(b, LocalText(QStringLiteral("할인"), QStringLiteral("Discount")),
+        {{(refund ? QStringLiteral("+") : QStringLiteral("-")) + Amount(totals.Discount), 22}});
 
   TaxBlock(b, order, refund);
 
@@ -186,10 +246,10 @@ void TReceiptTemplates::BuildReceipt(const TOrderDraft& order, const TCartLineVi
   b.SetSize(false, true);
   b.Bold(true);
   if (refund)
-    b.TextLine(R(LocalText(QStringLiteral("총 환불액"), QStringLiteral("Total Refund")), 15) +
-               L(QStringLiteral("-") + Amount(totals.Total), 27));
+    Row(b, LocalText(QStringLiteral("총 환불액"), QStringLiteral("Total Refund")),
+        {{QStringLiteral("-") + Amount(totals.Total), 27}});
   else
-    b.TextLine(R(LocalText(QStringLiteral("총 결제액"), QStringLiteral("Total Paid")), 15) + L(Amount(totals.Total), 27));
+    Row(b, LocalText(QStringLiteral("총 결제액"), QStringLiteral("Total Paid")), {{Amount(totals.Total), 27}});
   b.SetSize(false, false);
   b.Bold(false);
   b.NewLine(1);
@@ -197,12 +257,12 @@ void TReceiptTemplates::BuildReceipt(const TOrderDraft& order, const TCartLineVi
   if (!priorPayments.empty() || !payments.empty()) {
     b.TextLine(LocalText(QStringLiteral("결제내역"), QStringLiteral("Payment Details")));
     for (const TTablePriorPaymentEntry& prior : priorPayments)
-      b.TextLine(R(PriorPaymentLabel(prior), 20) + L(Signed(prior.Amount, refund), 22));
+      Row(b, PriorPaymentLabel(prior), {{Signed(prior.Amount, refund), 22}});
     for (const TOrderPaymentEntry& payment : payments)
-      b.TextLine(R(PaymentMethodText(payment.PaymentMethod), 20) + L(Signed(payment.Amount, refund), 22));
+      Row(b, PaymentMethodText(payment.PaymentMethod), {{Signed(payment.Amount, refund), 22}});
   } else if (!order.PaymentMethod.isEmpty()) {
-    b.TextLine(R(LocalText(QStringLiteral("결제수단"), QStringLiteral("Payment Method")), 20) +
-               L(PaymentMethodText(order.PaymentMethod), 22));
+    Row(b, LocalText(QStringLiteral("결제수단"), QStringLiteral("Payment Method")),
+        {{PaymentMethodText(order.PaymentMethod), 22}});
   }
 
   if (!IsBlank(order.ParentTableOrderId) && remaining > 0 && !SameText(order.SettlementKind, QStringLiteral("full"))) {
@@ -244,32 +304,32 @@ void TReceiptTemplates::BuildIntermediateBill(const TOrderDraft& order, const TC
   b.NewLine(1);
   b.Align(kAlignLeft);
 
-  b.TextLine(R(LocalText(QStringLiteral("일시"), QStringLiteral("Date/Time")), 12) + L(PlacedAtText(order, true), 30));
-  b.TextLine(R(LocalText(QStringLiteral("주문번호"), QStringLiteral("Order No.")), 12) + L(OrderNumberText(order), 30));
+  Row(b, LocalText(QStringLiteral("일시"), QStringLiteral("Date/Time")), {{PlacedAtText(order, true), 30}});
+  Row(b, LocalText(QStringLiteral("주문번호"), QStringLiteral("Order No.")), {{OrderNumberText(order), 30}});
   if (!IsBlank(order.RequestNote))
     b.TextLine(LocalText(QStringLiteral("요청사항: "), QStringLiteral("Request: ")) + order.RequestNote);
 
   b.NewLine(1);
   Separator(b);
   b.Bold(true);
-  b.TextLine(R(LocalText(QStringLiteral("메뉴명"), QStringLiteral("Menu")), 22) +
-             L(LocalText(QStringLiteral("수량"), QStringLiteral("Qty")), 6) +
-             L(LocalText(QStringLiteral("금액"), QStringLiteral("Amount")), 14));
+  Row(b, LocalText(QStringLiteral("메뉴명"), QStringLiteral("Menu")),
+      {{LocalText(QStringLiteral("수량"), QStringLiteral("Qty")), 6},
+       {LocalText(QStringLiteral("금액"), QStringLiteral("Amount")), 14}});
   b.Bold(false);
   Separator(b);
 
   ItemLines(b, lines, false);
 
   Separator(b);
-  b.TextLine(R(LocalText(QStringLiteral("소계"), QStringLiteral("Subtotal")), 20) + L(Amount(totals.Subtotal), 22));
+  Row(b, LocalText(QStringLiteral("소계"), QStringLiteral("Subtotal")), {{Amount(totals.Subtotal), 22}});
   if (totals.Discount > 0)
-    b.TextLine(R(LocalText(QStringLiteral("할인"), QStringLiteral("Discount")), 20) +
-               L(QStringLiteral("-") + Amount(totals.Discount), 22));
+    Row(b, LocalText(QStringLiteral("할인"), QStringLiteral("Discount")),
+        {{QStringLiteral("-") + Amount(totals.Discount), 22}});
   b.TextLine(L(LocalText(QStringLiteral("* 부가세 포함가"), QStringLiteral("* VAT Included")), 42));
 
   b.SetSize(false, true);
   b.Bold(true);
-  b.TextLine(R(LocalText(QStringLiteral("현재 합계"), QStringLiteral("Current Total")), 15) + L(Amount(totals.Total), 27));
+  Row(b, LocalText(QStringLiteral("현재 합계"), QStringLiteral("Current Total")), {{Amount(totals.Total), 27}});
   b.SetSize(false, false);
   b.Bold(false);
 
@@ -310,7 +370,8 @@ void TReceiptTemplates::BuildKitchenTicket(const TOrderDraft& order, const TCart
     b.TextLine(AppText::Fill(QStringLiteral("%d X %s"), {QString::number(line->Quantity), line->MenuName}));
     b.SetSize(false, false);
     b.Bold(false);
-    for (const TCartLineOption& option : line->Options) b.TextLine(QStringLiteral("  + ") + option.OptionItemName);
+    for (const TCartLineOption& option : line->Options)
+      b.TextLine(QStringLiteral("  + ") + option.OptionItemName, kOptionIndent);
     b.NewLine(1);
   }
 

@@ -72,6 +72,9 @@ THttpResponse THttpClient::Send(const THttpRequest& request, const TCancelFlagPt
   };
   QObject::connect(reply, &QNetworkReply::requestSent, &loop, markConnected);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, markConnected);
+  QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64) {
+    if (sent > 0) markConnected();
+  });
   QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
     markConnected();
     const QByteArray chunk = reply->readAll();

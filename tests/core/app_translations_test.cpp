@@ -156,13 +156,15 @@ int Trailing(const QString& s) {
 TEST_F(TranslationTest, EveryLanguageHasTheSameKeysWithTheirPlaceholdersAndBlanks) {
   const auto japanese = AppTranslations::Pairs(TAppLanguage::Japanese);
   namespace Data = AppTranslations::Data;
-  ASSERT_EQ(japanese.size(),
-            std::size(Data::kMainBatch) + std::size(Data::kTableBoardBatch) + std::size(Data::kRefundBatch));
+  std::size_t rows = 0;
+  for (const Data::TranslationBatch& batch : AppTranslations::Batches()) rows += batch.Size;
+  ASSERT_EQ(japanese.size(), rows);
   EXPECT_EQ(japanese.front().first, QStringLiteral("Save"));
   EXPECT_EQ(japanese[226].first, QStringLiteral("Tax settings have been saved."));
   EXPECT_EQ(japanese[227].first, QStringLiteral("Help"));
   EXPECT_EQ(japanese[285].first, U("[Move Table] — open the board and pick an empty destination table."));
-  EXPECT_EQ(japanese.back().first, QString::fromUtf8(std::end(Data::kRefundBatch)[-1].English));
+  const Data::TranslationBatch& last = AppTranslations::Batches().back();
+  EXPECT_EQ(japanese.back().first, QString::fromUtf8(last.Rows[last.Size - 1].English));
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::English).empty());
   EXPECT_TRUE(AppTranslations::Pairs(TAppLanguage::Korean).empty());
 

@@ -198,6 +198,8 @@ TEST(CsvUtilsTest, ParsesFieldsRowsAndQuotes) {
       {"ab\"c,d\"e", {{"abc,de"}}, 0},
       {"a,", {{"a", ""}}, 0},
       {"", {}, 0},
+      {"a\r\n\"\"", {{"a"}, {""}}, 0},
+      {"a\n\"\"\n", {{"a"}, {""}}, 0},
       {"1,2\n3,\"open\nrest,of\nfile", {{"1", "2"}, {"3", "open\nrest,of\nfile"}}, 2},
   };
   for (const Case& c : cases) {
@@ -208,6 +210,10 @@ TEST(CsvUtilsTest, ParsesFieldsRowsAndQuotes) {
   // A row written by JoinCsvRow reads back as the same fields.
   const QStringList fields = {QStringLiteral("a,b"), QStringLiteral("\"q\""), QStringLiteral("x\r\ny"), QString()};
   EXPECT_EQ(AppCsvUtils::ParseCsvText(AppCsvUtils::JoinCsvRow(fields)), Rows{fields});
+  // A one-column file whose last row is empty keeps that row when written.
+  const Rows oneColumn = {{"h"}, {""}};
+  EXPECT_EQ(AppCsvUtils::ParseCsvText(AppCsvUtils::JoinCsvRow({"h"}) + "\r\n" + AppCsvUtils::JoinCsvRow({""})),
+            oneColumn);
 }
 
 }  // namespace

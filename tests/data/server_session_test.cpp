@@ -42,7 +42,9 @@ TEST_F(ServerSessionTest, FreshDatabaseGetsTheTenDefaults) {
 TEST_F(ServerSessionTest, OfficialAddressWrittenDifferentlyIsRewrittenAndTheSessionStays) {
   for (const QString& stored : {Session::OfficialServerBaseUrl() + QStringLiteral("/"),
                                 Session::OfficialServerBaseUrl().toUpper(),
-                                QStringLiteral("  ") + Session::OfficialServerBaseUrl() + QStringLiteral("// ")}) {
+                                QStringLiteral("  ") + Session::OfficialServerBaseUrl() + QStringLiteral("// "),
+                                // Blanks alone around the official address: rewritten too.
+                                QStringLiteral(" ") + Session::OfficialServerBaseUrl() + QStringLiteral("\t")}) {
     LogIn();
     Put("server_base_url", stored);
     Session::EnsureDefaults();

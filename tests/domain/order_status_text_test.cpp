@@ -148,8 +148,7 @@ TEST_F(OrderStatusTextTest, OtherLanguagesShowTheTranslationOfTheEnglishExceptPo
   EXPECT_EQ(OrderStatusText::ChannelLabel(QStringLiteral("table_order"), color), U("テーブル"));
   EXPECT_EQ(OrderStatusText::ChannelLabel(QString(), color), QStringLiteral("POS"));
   EXPECT_EQ(OrderStatusText::LocalizePlaceLabel(QStringLiteral("Table")), U("テーブル"));
-  // Not in the tables: the English text.
-  EXPECT_EQ(OrderStatusText::StatusLabel(QStringLiteral("COOKING"), QString(), color), QStringLiteral("Cooking"));
+  EXPECT_EQ(OrderStatusText::StatusLabel(QStringLiteral("COOKING"), QString(), color), U("調理中"));
 }
 
 }  // namespace

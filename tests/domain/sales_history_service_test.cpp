@@ -335,6 +335,8 @@ TEST_F(SalesHistoryServiceReprintTest, FailuresComeBackFalseWithTheirAuditRow) {
       // A TCP printer nobody answers raises inside the printer output; the
       // service turns it into a failure row carrying that message.
       {"unreachable", "tcp", "127.0.0.1", QString::number(FakeTcpPrinter::UnusedPort()), true, "<message>"},
+      // A serial port that is not there: the output says no without raising.
+      {"absent serial port", "com", "/dev/pos-test-no-such-port", "9600", true, "PrintReceipt returned false"},
   };
   for (const auto& c : cases) {
     Db().ExecSql(QStringLiteral("DELETE FROM order_reprints"));
@@ -352,6 +354,11 @@ TEST_F(SalesHistoryServiceReprintTest, FailuresComeBackFalseWithTheirAuditRow) {
       EXPECT_EQ(q.Text(4), c.comment) << c.name;
     EXPECT_FALSE(q.Step()) << c.name;
   }
+  // Each failure is in the day's log, not only on the screen.
+  const QString log = LogText();
+  EXPECT_EQ(log.count(QStringLiteral("SalesHistoryService.ReprintReceipt: receipt printer is not enabled")), 2);
+  EXPECT_TRUE(log.contains(QStringLiteral("SalesHistoryService.ReprintReceipt: Error ")));
+  EXPECT_TRUE(log.contains(QStringLiteral("SalesHistoryService.ReprintReceipt: the receipt printer did not take the job")));
 }
 
 TEST_F(SalesHistoryServiceReprintTest, AnUnknownOrderIsNotPrintedAndNotAudited) {

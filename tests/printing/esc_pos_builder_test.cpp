@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -168,6 +169,92 @@ TEST(EscPosBuilder, DisplayWidthAndPadding) {
   const QString thirty(30, QLatin1Char('x'));
   EXPECT_EQ(TAppEscPosBuilder::PadLeftTo(thirty, 14), thirty);
   EXPECT_EQ(TAppEscPosBuilder::PadRightTo(thirty, 14), thirty);
+}
+
+TEST(EscPosBuilder, WrapBreaksBetweenCharactersWithinTheWidth) {
+  struct Case {
+    QString text;
+    int width;
+    int indent;
+    QStringList expected;
+  };
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // a surrogate pair, four columns
+  const Case cases[] = {
+      {QStringLiteral("가나다"), 6, 2, {QStringLiteral("가나다")}},  // fits: unchanged
+      {QStringLiteral("가나다라마"), 5, 2,
+       {QStringLiteral("가나"), QStringLiteral("  다"), QStringLiteral("  라"), QStringLiteral("  마")}},
+      {QStringLiteral("1 X 가나다라마바사아자차카타"), 21, 2,
+       {QStringLiteral("1 X 가나다라마바사아"), QStringLiteral("  자차카타")}},
+      // a blank in the second half of the line is the better place to break
+      {QStringLiteral("The quick brown fox jumps"), 10, 2,
+       {QStringLiteral("The quick"), QStringLiteral("  brown"), QStringLiteral("  fox"), QStringLiteral("  jumps")}},
+      {QStringLiteral("ab") + emoji + QStringLiteral("cd"), 6, 2, {QStringLiteral("ab") + emoji, QStringLiteral("  cd")}},
+      {QStringLiteral("ab") + emoji + QStringLiteral("cd"), 5, 0, {QStringLiteral("ab"), emoji + QStringLiteral("c"), QStringLiteral("d")}},
+      // a name stored decomposed is measured and cut as the syllables it prints
+      {QStringLiteral("한글한글").normalized(QString::NormalizationForm_D), 4, 0,
+       {QStringLiteral("한글"), QStringLiteral("한글")}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TAppEscPosBuilder::WrapText(c.text, c.width, c.indent), c.expected) << c.text.toStdString();
+}
+
+TEST(EscPosBuilder, WrapOfMixedTextKeepsEveryCharacterAndEveryLineWithinTheWidth) {
+  // Korean, Latin, blanks, a composed letter and a surrogate pair in random
+  // order, over widths down to two columns.
+  const QStringList alphabet = {QStringLiteral("가"), QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("é"),
+                                QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("1"), QStringLiteral("·")};
+  std::mt19937 random(14);
+  for (int round = 0; round < 400; ++round) {
+    QString text;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) text += alphabet[static_cast<int>(random() % alphabet.size())];
+    const int width = 2 + static_cast<int>(random() % 41);
+    const int indent = static_cast<int>(random() % 5);
+    const QStringList pieces = TAppEscPosBuilder::WrapText(text, width, indent);
+    QString joined;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      const QString& piece = pieces[i];
+      const QString body = piece.trimmed();
+      // only a lone character wider than the whole line may stand out
+      if (TAppEscPosBuilder::DisplayWidth(piece) > width) {
+        EXPECT_EQ(body, QString::fromUtf8("\xF0\x9F\x98\x80")) << text.toStdString() << " / " << width;
+      }
+      if (!body.isEmpty()) {
+        EXPECT_FALSE(body.back().isHighSurrogate() || body.front().isLowSurrogate()) << text.toStdString();
+      }
+      joined += piece;
+    }
+    EXPECT_EQ(joined.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')))
+        << text.toStdString() << " / " << width;
+  }
+}
+
+TEST(EscPosBuilder, TextLineBreaksAtThePrintWidthOfTheCurrentSize) {
+  TAppEscPosBuilder b;
+  b.TextLine(QString(43, QLatin1Char('a')));
+  b.SetSize(true, true);
+  b.TextLine(QStringLiteral("가나다라마바사아자차카"));  // 22 columns at double width
+  b.Align(1);
+  b.TextLine(QStringLiteral("가나다라마바사아자차카"));  // centred: the printer places it, no indent
+  b.SetSize(false, true);  // double height only: the normal width
+  b.Align(0);
+  b.TextLine(QString(42, QLatin1Char('b')));
+  EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("TEXT ") + QString(42, QLatin1Char('a')), QStringLiteral("LF"),
+                                    QStringLiteral("TEXT   a"), QStringLiteral("LF"), QStringLiteral("SIZE 0x11"),
+                                    QStringLiteral("TEXT 가나다라마바사아자차"), QStringLiteral("LF"),
+                                    QStringLiteral("TEXT   카"), QStringLiteral("LF"), QStringLiteral("ALIGN 1"),
+                                    QStringLiteral("TEXT 가나다라마바사아자차"), QStringLiteral("LF"),
+                                    QStringLiteral("TEXT 카"), QStringLiteral("LF"), QStringLiteral("SIZE 0x01"),
+                                    QStringLiteral("ALIGN 0"), QStringLiteral("TEXT ") + QString(42, QLatin1Char('b')),
+                                    QStringLiteral("LF")}));
+  EXPECT_TRUE(b.GetPreviewText().startsWith(QString(42, QLatin1Char('a')) + QStringLiteral("\n  a\n가나다라마바사아자차\n  카\n")));
+}
+
+TEST(EscPosBuilder, DecomposedHangulPrintsAsSyllablesAndC1ControlsAsBlanks) {
+  TAppEscPosBuilder b;
+  b.TextLine(QStringLiteral("아메리카노").normalized(QString::NormalizationForm_D) + QChar(0x85) + QStringLiteral("1"));
+  EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("TEXT 아메리카노 1"), QStringLiteral("LF")}));
+  EXPECT_FALSE(b.GetBytes().contains('?'));
 }
 
 TEST(EscPosTokenizer, RejectsStrayAndTruncatedCommands) {

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -391,6 +392,162 @@ TEST_F(ReceiptTemplatesTest, KitchenTicketByteForByte) {
       T(kSep), LF, QStringLiteral("FEED 4"), QStringLiteral("CUT")};
   EXPECT_EQ(doc.Tokens(), expected);
   ExpectPreviewMatches(doc);
+}
+
+// What the printer does with the stream: every line, measured in printed
+// columns at the size each piece of it was sent at, stays within the 42 columns
+// of the paper, and every character arrives whole (a half character decodes to
+// U+FFFD, one the code page lacks to '?').
+void ExpectFitsThePaper(const EscPosDocument& doc, const char* what) {
+  int size = 0;
+  int used = 0;
+  QString line;
+  for (const EscPosToken& t : doc.tokens) {
+    switch (t.kind) {
+      case EscPosToken::Init: size = 0; break;
+      case EscPosToken::Size: size = t.value; break;
+      case EscPosToken::Text:
+        used += Cols(t.text) * ((size & 0x10) ? 2 : 1);
+        line += t.text;
+        EXPECT_FALSE(t.text.contains(QChar(0xFFFD)) || t.text.contains(QLatin1Char('?'))) << what << ": " << t.text.toStdString();
+        break;
+      case EscPosToken::Lf:
+      case EscPosToken::Feed:
+      case EscPosToken::Code39:
+        EXPECT_LE(used, 42) << what << ": " << line.toStdString();
+        used = 0;
+        line.clear();
+        break;
+      default: break;
+    }
+  }
+  EXPECT_EQ(used, 0) << what << ": unterminated " << line.toStdString();
+}
+
+QString WithoutBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
+
+TEST_F(ReceiptTemplatesTest, LongTextsLargeQuantitiesAndAmountsFitThePaperOnEveryDocument) {
+  const QString syllables = QStringLiteral("가나다라마바사아자차카타파하");
+  QString longName;
+  for (int i = 0; i < 200; ++i) longName += syllables.at(i % syllables.size());  // 400 columns
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    QString mustPrint;  // text that has to reach paper whole, blanks aside
+    bool onKitchenTicket = true;  // false for an amount: the ticket has no prices
+  };
+  const std::vector<Case> cases = {
+      {"200-syllable menu name", [&] { lines_[0]->MenuName = longName; }, longName},
+      {"long option", [&] { lines_[0]->Options[0].OptionItemName = longName.left(60); }, longName.left(60)},
+      {"long Latin name with blanks",
+       [&] { lines_[1]->MenuName = QStringLiteral("Iced Vanilla Oat Milk Latte With Extra Caramel Drizzle And Cream"); },
+       QStringLiteral("Iced Vanilla Oat Milk Latte With Extra Caramel Drizzle And Cream")},
+      {"quantity 1,000,000",
+       [&] {
+         lines_[1]->Quantity = 1'000'000;
+         lines_[1]->UnitPrice = 2000;
+         order_.Totals.Subtotal = 2'000'010'000;
+       },
+       QStringLiteral("1000000")},  // the bill and the ticket show it too
+      {"refund of -2,147,483,647",
+       [&] {
+         order_.OrderStatus = QStringLiteral("REFUNDED");
+         lines_.pop_back();
+         lines_[0]->Quantity = 1;
+         lines_[0]->UnitPrice = 2'147'483'647;
+         lines_[0]->Options.clear();
+         order_.Totals.Subtotal = order_.Totals.Total = 2'147'483'647;
+         payments_[0].Amount = 2'147'483'647;
+       },
+       QStringLiteral("2,147,483,647"), false},  // signed on the receipt only: the bill is never a refund
+      {"long request note and store details",
+       [&] {
+         order_.RequestNote = longName.left(50);
+         SetStore({longName.left(30), longName.left(30), longName.left(30), longName.left(30), longName.left(30)});
+       },
+       longName.left(50)},
+  };
+  for (const Case& c : cases) {
+    if (&c != &cases.front()) {  // each case on a fresh fixture
+      TearDown();
+      SetUp();
+    }
+    c.change();
+    for (const auto& [kind, doc] : {std::pair{"receipt", Receipt()}, std::pair{"bill", Bill()}, std::pair{"kitchen", Kitchen()}}) {
+      const std::string what = std::string(c.what) + " / " + kind;
+      ExpectFitsThePaper(doc, what.c_str());
+      if (std::string(kind) == "kitchen" && !c.onKitchenTicket) continue;
+      EXPECT_TRUE(WithoutBlanks(doc.Lines().join(QString())).contains(WithoutBlanks(c.mustPrint))) << what;
+    }
+  }
+}
+
+TEST_F(ReceiptTemplatesTest, LongMenuNameBreaksIndentedAndTheNumbersFollowOnTheirColumns) {
+  QString name;
+  for (int i = 0; i < 50; ++i) name += QChar(0xAC00 + i);  // 100 columns
+  lines_[0]->MenuName = name;
+  const QStringList printed = Receipt().Lines();
+  const qsizetype at = printed.indexOf(name.left(21));
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(printed.mid(at, 4), (QStringList{name.left(21), QStringLiteral("  ") + name.mid(21, 20),
+                                             QStringLiteral("  ") + name.mid(41),
+                                             L(QStringLiteral("2"), 28) + L(QStringLiteral("9,000"), 14)}));
+}
+
+TEST_F(ReceiptTemplatesTest, LongOptionKeepsItsAmountOnTheLastLine) {
+  QString option;
+  for (int i = 0; i < 30; ++i) option += QChar(0xAC00 + i);  // 60 columns after "  + "
+  lines_[0]->Options[0].OptionItemName = option;
+  const QStringList printed = Receipt().Lines();
+  const qsizetype at = printed.indexOf(QStringLiteral("  + ") + option.left(19));
+  ASSERT_GE(at, 0);
+  // the continuation lines up under the name; the amount stays on its column
+  EXPECT_EQ(printed.value(at + 1), R(QStringLiteral("    ") + option.mid(19), 28) + L(QStringLiteral("1,000"), 14));
+}
+
+TEST_F(ReceiptTemplatesTest, NumberColumnsKeepABlankBetweenThemAndTheirRightEdges) {
+  // A quantity wider than its column takes room from the name, not from the amount.
+  lines_[1]->Quantity = 1'000'000;
+  lines_[1]->UnitPrice = 2000;
+  order_.Totals.Subtotal = 2'000'010'000;
+  EXPECT_THAT(Receipt().Lines(),
+              Contains(R(QStringLiteral("Latte"), 20) + L(QStringLiteral("1000000"), 8) + L(QStringLiteral("2,000,000,000"), 14)));
+
+  // An amount filling its whole column pushes the quantity one column left.
+  order_.OrderStatus = QStringLiteral("REFUNDED");
+  lines_[1]->Quantity = 1;
+  lines_[1]->UnitPrice = 2'147'483'647;
+  lines_[1]->ManualDiscount = {};
+  lines_.erase(lines_.begin());
+  order_.Totals.Subtotal = order_.Totals.Total = 2'147'483'647;
+  payments_[0].Amount = 2'147'483'647;
+  const QStringList printed = Receipt().Lines();
+  EXPECT_THAT(printed, Contains(R(QStringLiteral("Latte"), 21) + L(QStringLiteral("1"), 6) + L(QStringLiteral("-2,147,483,647"), 15)));
+  EXPECT_THAT(printed, Contains(R(QStringLiteral("카드"), 20) + L(QStringLiteral("-2,147,483,647"), 22)));
+}
+
+TEST_F(ReceiptTemplatesTest, KitchenLinesBreakAtTheDoubleWidth) {
+  lines_[0]->MenuName = QStringLiteral("가나다라마바사아자차카타");  // "1 X ..." is 28 columns, 56 on paper
+  lines_[0]->Quantity = 1;
+  lines_[0]->Options[0].OptionItemName = QString(45, QLatin1Char('x'));
+  const QStringList tokens = Kitchen().Tokens();
+  const QStringList item = {QStringLiteral("SIZE 0x11"), QStringLiteral("BOLD 1"), T(QStringLiteral("1 X 가나다라마바사아")), LF,
+                            T(QStringLiteral("  자차카타")), LF, QStringLiteral("SIZE 0x00"), QStringLiteral("BOLD 0"),
+                            T(QStringLiteral("  + ") + QString(38, QLatin1Char('x'))), LF,
+                            T(QStringLiteral("    ") + QString(7, QLatin1Char('x'))), LF};
+  EXPECT_NE(std::search(tokens.begin(), tokens.end(), item.begin(), item.end()), tokens.end()) << tokens.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ReceiptTemplatesTest, DecomposedNamesPrintAsHangul) {
+  // as a spreadsheet on another system may store them
+  lines_[0]->MenuName = QStringLiteral("아메리카노").normalized(QString::NormalizationForm_D);
+  lines_[0]->Options[0].OptionItemName = QStringLiteral("샷 추가").normalized(QString::NormalizationForm_D);
+  EXPECT_THAT(Receipt().Tokens(),
+              Contains(T(R(QStringLiteral("아메리카노"), 22) + L(QStringLiteral("2"), 6) + L(QStringLiteral("9,000"), 14))));
+  EXPECT_THAT(Receipt().Tokens(), Contains(T(R(QStringLiteral("  + 샷 추가"), 28) + L(QStringLiteral("1,000"), 14))));
+  const QStringList kitchen = Kitchen().Tokens();
+  EXPECT_THAT(kitchen, Contains(T(QStringLiteral("2 X 아메리카노"))));
+  EXPECT_THAT(kitchen, Contains(T(QStringLiteral("  + 샷 추가"))));
 }
 
 TEST_F(ReceiptTemplatesTest, SharedPieces) {

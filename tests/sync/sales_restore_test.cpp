@@ -49,16 +49,25 @@ json RestoreItem(const QString& orderId, const QString& businessDate, const QStr
   return json{{"serverId", "srv-" + id}, {"schemaVersion", 2}, {"snapshot", snapshot}};
 }
 
+void AddRows(QCryptographicHash& hash, const QString& sql) {
+  Statement q = Db().NewQuery(sql);
+  while (q.Step())
+    for (int i = 0; i < q.ColumnCount(); ++i) hash.addData(q.Text(i).toUtf8() + '\x1f');
+}
+
+QByteArray Digest(const QString& sql) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  AddRows(hash, sql);
+  return hash.result();
+}
+
 // Everything a page may write, as one digest.
 QByteArray DatabaseDigest() {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   for (const char* table : {"orders", "order_items", "order_item_options", "order_payments", "order_status_logs",
                             "refund_transactions", "restored_payment_attempt_audits", "order_daily_counters",
-                            "sync_checkpoints"}) {
-    Statement q = Db().NewQuery(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
-    while (q.Step())
-      for (int i = 0; i < q.ColumnCount(); ++i) hash.addData(q.Text(i).toUtf8() + '\x1f');
-  }
+                            "sync_checkpoints"})
+    AddRows(hash, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
   return hash.result();
 }
 
@@ -87,13 +96,7 @@ TEST_F(SalesRestoreTest, ThreeMonthsRestoreBesideLocalSalesPageByPage) {
   InsertOrder({.Id = QStringLiteral("dup"), .DisplayNo = QStringLiteral("L-1"), .Total = 777});
   InsertOrder({.Id = QStringLiteral("local-2"), .DisplayNo = QStringLiteral("D-001")});
   InsertOrder({.Id = QStringLiteral("local-3"), .DisplayNo = QStringLiteral("D-001-R-r-0101-001")});
-  const QByteArray localBefore = [] {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    Statement q = Db().NewQuery(QStringLiteral("SELECT * FROM orders ORDER BY 1"));
-    while (q.Step())
-      for (int i = 0; i < q.ColumnCount(); ++i) h.addData(q.Text(i).toUtf8());
-    return h.result();
-  }();
+  const QByteArray localBefore = Digest(QStringLiteral("SELECT * FROM orders ORDER BY 1"));
 
   // 30 orders on one day (two pages of that date), 10 on two other days, one
   // before the three months, and the local duplicate.
@@ -122,14 +125,7 @@ TEST_F(SalesRestoreTest, ThreeMonthsRestoreBesideLocalSalesPageByPage) {
   EXPECT_FALSE(pages[2].HasQuery(QStringLiteral("afterId")));  // day complete
 
   // The local sales are untouched.
-  const QByteArray localAfter = [] {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    Statement q = Db().NewQuery(QStringLiteral("SELECT * FROM orders WHERE is_restored = 0 ORDER BY 1"));
-    while (q.Step())
-      for (int i = 0; i < q.ColumnCount(); ++i) h.addData(q.Text(i).toUtf8());
-    return h.result();
-  }();
-  EXPECT_EQ(localAfter, localBefore);
+  EXPECT_EQ(Digest(QStringLiteral("SELECT * FROM orders WHERE is_restored = 0 ORDER BY 1")), localBefore);
   EXPECT_EQ(Count(QStringLiteral("SELECT total_amount FROM orders WHERE order_id = 'dup'")), 777);
 
   // 50 restored, complete with every kind of child row, all synced.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 TAppBaseButton::TAppBaseButton(QWidget* owner) : QWidget(owner) {
   AppFonts::EnsureInstalled();
@@ -138,14 +139,33 @@ void TAppBaseButton::DrawImageAndText(QPainter& painter, const QRect& r) {
     images_->Draw(painter, x, y, imageIndex_, isEnabled());
     textRect.setLeft(r.left() + s + Scale(iconSpacing_));
   }
-  if (caption_.isEmpty() || textRect.width() <= 0) return;
+  DrawFittedText(painter, caption_, textRect, AppUIUtils::DT_VCENTER);
+}
+
+void TAppBaseButton::DrawFittedText(QPainter& painter, const QString& text, const QRect& rect, unsigned flags) {
+  if (text.isEmpty() || rect.width() <= 0) return;
+  if (painter.fontMetrics().horizontalAdvance(text) > rect.width()) cutTexts_ << text;
+  QRect r = rect;
   painter.save();
-  painter.setClipRect(textRect);
-  AppUIUtils::DrawTextFlags(painter, caption_, textRect, AppUIUtils::DT_SINGLELINE | AppUIUtils::DT_VCENTER);
+  painter.setClipRect(r);
+  AppUIUtils::DrawTextFlags(painter, text, r, flags | AppUIUtils::DT_SINGLELINE | AppUIUtils::DT_END_ELLIPSIS);
   painter.restore();
 }
 
+bool TAppBaseButton::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (cutTexts_.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), CutTextTip(), this);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void TAppBaseButton::paintEvent(QPaintEvent*) {
+  cutTexts_.clear();
   QPainter painter(this);
   PaintBackground(painter);
   PaintContent(painter);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class TAppImageList;
@@ -84,6 +85,11 @@ class TAppBaseButton : public QWidget {
   // True when the image list holds `ImageIndex`.
   bool HasValidImage() const;
 
+  // The texts the last painting had to cut short, one a line: a button without a
+  // tooltip of its own shows them as its tooltip, so a caption too long for its
+  // place in some language can still be read in full.
+  QString CutTextTip() const { return cutTexts_.join(QLatin1Char('\n')); }
+
  Q_SIGNALS:
   void OnClick(QWidget* sender);
 
@@ -93,10 +99,16 @@ class TAppBaseButton : public QWidget {
   virtual void PaintContent(QPainter& painter);
   virtual void DrawImageAndText(QPainter& painter, const QRect& rect);
   virtual QColor GetTextColor() const;
+  // Draws `text` on one line in `rect`, ending in "..." where it does not fit;
+  // such a text is kept for the tooltip.
+  void DrawFittedText(QPainter& painter, const QString& text, const QRect& rect, unsigned flags);
+  // For a button that fits its text its own way: `text` was shown cut short.
+  void NoteCutText(const QString& text) { cutTexts_ << text; }
   // The colour the parent paints its background with.
   QColor ParentColor() const;
   int EffectiveRadius() const;
 
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -118,6 +130,7 @@ class TAppBaseButton : public QWidget {
   void UpdateCurrentPPI();
 
   QString caption_;
+  QStringList cutTexts_;
   QPointer<TAppImageList> images_;
   int imageIndex_ = -1;
   QColor baseColor_{0xFF, 0xFF, 0xFF};

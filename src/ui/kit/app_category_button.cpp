@@ -133,6 +133,7 @@ void TAppCategoryButton::PaintContent(QPainter& painter) {
   const int available = std::max(0, inner.height());
   const TCaptionFit fit = FitCaption();
   if (fit.Split.LineCount < 1) return;
+  if (fit.Split.Truncated) NoteCutText(Caption());
   QFont f = font();
   f.setPointSize(fit.PointSize);
   painter.setFont(f);

@@ -39,10 +39,5 @@ void TAppNavButton::PaintContent(QPainter& painter) {
   painter.setBrush(Qt::NoBrush);
   // A tab whose screen is absent is disabled and must look it.
   painter.setPen(!isEnabled() ? QColor(0xC0C4CC) : active_ ? QColor(0x3B82F6) : QColor(0x6B7280));
-  QRect r = rect();
-  painter.save();
-  painter.setClipRect(r);
-  AppUIUtils::DrawTextFlags(painter, Caption(), r,
-                            AppUIUtils::DT_SINGLELINE | AppUIUtils::DT_CENTER | AppUIUtils::DT_VCENTER);
-  painter.restore();
+  DrawFittedText(painter, Caption(), rect(), AppUIUtils::DT_CENTER | AppUIUtils::DT_VCENTER);
 }

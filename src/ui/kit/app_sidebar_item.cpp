@@ -42,26 +42,35 @@ void TAppSidebarItem::PaintContent(QPainter& painter) {
     left = Scale(16) + s + Scale(12);
   }
   const unsigned flags = AppUIUtils::DT_SINGLELINE | AppUIUtils::DT_VCENTER;
+  QFont small = font();
+  small.setBold(false);
+  small.setPointSize(std::max(8, font().pointSize() - 2));
+  const int right = w - Scale(16) - 1;
+  // A description too long for its line takes two, the title moving up to make
+  // room, as long as the entry is tall enough; past that it is cut.
+  const QFontMetrics smallMetrics(small);
+  const QRect wrapBox(0, 0, std::max(1, right - left), 1000);
+  const int oneLine = smallMetrics.boundingRect(wrapBox, Qt::TextWordWrap, QStringLiteral("A")).height();
+  const int wrapped = smallMetrics.boundingRect(wrapBox, Qt::TextWordWrap, description_).height();
+  const bool wrap = !description_.isEmpty() && smallMetrics.horizontalAdvance(description_) > right - left &&
+                    wrapped <= 2 * oneLine && Scale(6) + Scale(20) + wrapped <= h - Scale(2);
+  const int titleTop = wrap ? Scale(6) : Scale(12);
   QFont title = font();
   title.setBold(true);
   painter.setFont(title);
   // An entry whose screen is absent is disabled and must look it.
   const QColor disabled(0xB0B5BD);
   painter.setPen(!isEnabled() ? disabled : active_ ? activeTextColor_ : TextColor());
-  QRect titleRect(QPoint(left, Scale(12)), QPoint(w - Scale(16) - 1, Scale(30) - 1));
-  painter.save();
-  painter.setClipRect(titleRect);
-  AppUIUtils::DrawTextFlags(painter, Caption(), titleRect, flags);
-  painter.restore();
+  const QRect titleRect(QPoint(left, titleTop), QPoint(right, titleTop + Scale(18) - 1));
+  DrawFittedText(painter, Caption(), titleRect, flags);
   if (description_.isEmpty()) return;
-  QFont small = font();
-  small.setBold(false);
-  small.setPointSize(std::max(8, font().pointSize() - 2));
   painter.setFont(small);
   painter.setPen(isEnabled() ? descriptionColor_ : disabled);
-  QRect descRect(QPoint(left, Scale(32)), QPoint(w - Scale(16) - 1, Scale(50) - 1));
-  painter.save();
-  painter.setClipRect(descRect);
-  AppUIUtils::DrawTextFlags(painter, description_, descRect, flags);
-  painter.restore();
+  if (wrap) {
+    const QRect twoLines(left, titleTop + Scale(20), right - left + 1, wrapped);
+    painter.drawText(twoLines, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, description_);
+    return;
+  }
+  const QRect descRect(QPoint(left, Scale(32)), QPoint(right, Scale(50) - 1));
+  DrawFittedText(painter, description_, descRect, flags);
 }

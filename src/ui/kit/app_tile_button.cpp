@@ -29,12 +29,7 @@ void TAppTileButton::PaintContent(QPainter& painter) {
   painter.setPen(GetTextColor());
   const QString caption = Caption();
   if (!HasValidImage()) {
-    if (caption.isEmpty()) return;
-    painter.save();
-    painter.setClipRect(r);
-    AppUIUtils::DrawTextFlags(painter, caption, r,
-                              AppUIUtils::DT_SINGLELINE | AppUIUtils::DT_CENTER | AppUIUtils::DT_VCENTER);
-    painter.restore();
+    DrawFittedText(painter, caption, r, AppUIUtils::DT_CENTER | AppUIUtils::DT_VCENTER);
     return;
   }
   const int s = Scale(Images()->Width());
@@ -46,12 +41,8 @@ void TAppTileButton::PaintContent(QPainter& painter) {
   Images()->Draw(painter, r.left() + x + Scale(ImageOffsetX()), r.top() + y + Scale(ImageOffsetY()), ImageIndex(),
                  isEnabled());
   if (caption.isEmpty()) return;
-  QRect textRect(QPoint(r.left() + x + s + g, r.top()), QPoint(r.right(), r.bottom()));
-  painter.save();
-  painter.setClipRect(textRect);
-  AppUIUtils::DrawTextFlags(painter, caption, textRect,
-                            AppUIUtils::DT_SINGLELINE | AppUIUtils::DT_VCENTER | AppUIUtils::DT_END_ELLIPSIS);
-  painter.restore();
+  const QRect textRect(QPoint(r.left() + x + s + g, r.top()), QPoint(r.right(), r.bottom()));
+  DrawFittedText(painter, caption, textRect, AppUIUtils::DT_VCENTER);
 }
 
 namespace AppTileButton {
@@ -63,6 +54,42 @@ int MeasureCaptionWidth(const TAppBaseButton* button, int minWidth, int margin) 
   if (button->HasValidImage()) width += button->Scale(button->Images()->Width()) + button->Scale(button->IconSpacing());
   width += 2 * margin;
   return std::max(minWidth, width);
+}
+
+std::vector<int> ShareRowWidths(const std::vector<TAppBaseButton*>& buttons, int available, int minWidth, int margin) {
+  const int n = static_cast<int>(buttons.size());
+  std::vector<int> widths(buttons.size(), 0);
+  if (n == 0) return widths;
+  available = std::max(0, available);
+  std::vector<int> wanted;
+  std::int64_t sum = 0;
+  for (const TAppBaseButton* b : buttons) {
+    wanted.push_back(MeasureCaptionWidth(b, minWidth, margin));
+    sum += wanted.back();
+  }
+  int used = 0;
+  for (int i = 0; i < n - 1; ++i) {
+    if (sum <= available)
+      widths[i] = wanted[i] + static_cast<int>((available - sum) * wanted[i] / sum);
+    else if (available >= minWidth * n)
+      widths[i] = std::max(minWidth, static_cast<int>(static_cast<std::int64_t>(available) * wanted[i] / sum));
+    else
+      widths[i] = available / n;
+    used += widths[i];
+  }
+  widths[n - 1] = std::max(0, available - used);
+  return widths;
+}
+
+void ApplyChoiceLook(TAppTileButton* tile) {
+  tile->setFont(AppFonts::UiFont(12, true));
+  tile->SetBaseColor(QColor(0x3B, 0x82, 0xF6));
+  tile->SetHoverColor(QColor(0x25, 0x78, 0xE9));
+  tile->SetPressedColor(QColor(0x12, 0x61, 0xD2));
+  tile->SetBorderColor(QColor(0x3B, 0x82, 0xF6));
+  tile->SetTextColor(QColor(0xFF, 0xFF, 0xFF));
+  tile->SetCornerRadius(14);
+  tile->setCursor(Qt::PointingHandCursor);
 }
 
 }  // namespace AppTileButton

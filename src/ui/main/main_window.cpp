@@ -14,6 +14,7 @@
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
 #include "ui/kit/message_boxes.h"
+#include "ui/kit/qt_translations.h"
 #include "ui/kit/vcl_compat.h"
 #include "ui/main/sidebar_menu.h"
 
@@ -52,6 +53,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   LoadAppLangFromDb();
   AppLog::WriteLog(QStringLiteral("Main.Create: after LoadAppLangFromDb lang=") +
                    AppLocale::LanguageCode(AppLocale::CurrentLanguage()));
+  AppQtTranslations::Apply();
   setWindowTitle(QStringLiteral("Velto-POS AI"));
   SetPanelColor(this, QColor(0xF8FAFC));
   setFont(AppFonts::UiFont(10));
@@ -611,6 +613,7 @@ void TfrmMain::HandleWebAdminClick() {
 }
 
 void TfrmMain::ApplyLanguage() {
+  AppQtTranslations::Apply();
   btnNav_[kNavSales]->SetCaption(AppLocale::TextSales());
   btnNav_[kNavTables]->SetCaption(AppLocale::TextTables());
   btnNav_[kNavOrders]->SetCaption(AppLocale::TextOrders());
@@ -646,7 +649,36 @@ void TfrmMain::HandleRecoveryBadgeClick() {
                           MsgDlg::ButtonOk);
     return;
   }
-  OpenRecoveryOrder(recoveryAttempts_.front().OrderId);
+  // The customer was charged for this attempt: the sale is completed with the
+  // approval already taken; a sale the customer did not want is then refunded
+  // from the sales history like any other.
+  const TRecoveryAttemptSummary attempt = recoveryAttempts_.front();
+  const QString line = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport({attempt}))
+                           .section(QStringLiteral("\r\n\r\n"), -1);
+  const int answer = AppUIUtils::ShowMessageBox(
+      this,
+      line + QStringLiteral("\r\n\r\n카드 승인은 되었지만 판매 저장이 끝나지 않은 결제입니다.\r\n"
+                            "승인된 결제로 판매를 완료할까요?\r\n\r\n"
+                            "예: 판매 완료  /  아니요: 주문 화면에서 확인"),
+      QStringLiteral("결제 복구"), MsgFlags::YesNoCancel | MsgFlags::IconQuestion);
+  if (answer == MsgResult::No) {
+    OpenRecoveryOrder(attempt.OrderId);
+    return;
+  }
+  if (answer != MsgResult::Yes) return;
+  try {
+    TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId);
+    AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 order=%2 completed")
+                         .arg(attempt.PaymentAttemptId, attempt.OrderId));
+    VclCompat::MessageDlg(QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."), MsgDlg::Information,
+                          MsgDlg::ButtonOk);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 failed: %2")
+                         .arg(attempt.PaymentAttemptId, ExceptionMessage(e)));
+    VclCompat::MessageDlg(QStringLiteral("결제 복구에 실패했습니다.\r\n\r\n") + ExceptionMessage(e), MsgDlg::Warning,
+                          MsgDlg::ButtonOk);
+  }
+  RefreshRecoveryBadge();
 }
 
 void TfrmMain::OpenRecoveryOrder(const QString& orderId) {

@@ -217,6 +217,10 @@ const TOrderListItem* TfrmOrdersMain::SelectedRow() const {
 
 void TfrmOrdersMain::LoadOrderRows() {
   rows_ = OrdersScreenData::LoadOrderRows(TStoreContextService::CurrentBusinessDate());
+  BuildRowViews();
+}
+
+void TfrmOrdersMain::BuildRowViews() {
   views_.clear();
   views_.reserve(rows_.size());
   for (const TOrderListItem& r : rows_) {
@@ -406,29 +410,8 @@ void TfrmOrdersMain::LayoutActionButtons() {
   const int barWidth = pnlButtonBar_->width();
   const int n = static_cast<int>(first.size());
   if (n > 0) {
-    std::vector<int> wanted;
-    int sum = 0;
-    for (TAppTileButton* b : first) {
-      wanted.push_back(AppTileButton::MeasureCaptionWidth(b, 72, 24));
-      sum += wanted.back();
-    }
-    const int available = barWidth - 12 * (n - 1);
-    std::vector<int> widths = wanted;
-    if (sum <= available) {
-      int used = 0;
-      for (int i = 0; i < n - 1; ++i) {
-        widths[i] = wanted[i] + static_cast<int>(static_cast<std::int64_t>(available - sum) * wanted[i] / sum);
-        used += widths[i];
-      }
-      widths[n - 1] = available - used;
-    } else if (available >= 72 * n) {
-      int used = 0;
-      for (int i = 0; i < n - 1; ++i) {
-        widths[i] = std::max(72, static_cast<int>(static_cast<std::int64_t>(available) * wanted[i] / sum));
-        used += widths[i];
-      }
-      widths[n - 1] = std::max(72, available - used);
-    }
+    const std::vector<int> widths =
+        AppTileButton::ShareRowWidths({first.begin(), first.end()}, barWidth - 12 * (n - 1), 72, 24);
     const int y = statusVisible ? 8 : (barHeight > 44 ? (barHeight - 44) / 2 : 12);
     int x = 0;
     for (int i = 0; i < n; ++i) {
@@ -481,8 +464,11 @@ void TfrmOrdersMain::LayoutScreen() {
   pnlCompleted_->setGeometry(24, sectionTop, std::max(0, lw - 48), sectionHeight);
   const int stripWidth = pnlCompleted_->width();
   pnlCompletedHeader_->setGeometry(0, 0, stripWidth, 32);
-  lblCompletedTitle_->setGeometry(24, 7, std::max(160, stripWidth - 120), 17);
-  btnToggle_->setGeometry(std::max(184, stripWidth - 108), 2, 76, 28);
+  // As wide as its caption asks in the current language, from 76 up.
+  const int toggleWidth = std::min(AppTileButton::MeasureCaptionWidth(btnToggle_, 76, 10), 160);
+  const int toggleLeft = std::max(184, stripWidth - 32 - toggleWidth);
+  lblCompletedTitle_->setGeometry(24, 7, std::max(160, toggleLeft - 24 - 12), 17);
+  btnToggle_->setGeometry(toggleLeft, 2, toggleWidth, 28);
   completed_->setGeometry(0, 32, stripWidth, std::max(0, sectionHeight - 32));
   lblCompletedHint_->setGeometry(0, 32, stripWidth, std::max(0, sectionHeight - 32));
   const int listTop = 6 + 32;
@@ -538,6 +524,9 @@ void TfrmOrdersMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmOrdersMain::ApplyLanguage() {
   lblEmptyState_->setText(AppLocale::TextNoOrdersInPreparation());
+  // The cards paint texts made when the rows were loaded: make them again in the
+  // new language, from the rows already loaded.
+  BuildRowViews();
   FillLists();
   UpdateCompletedSection();
 }

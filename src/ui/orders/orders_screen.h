@@ -44,6 +44,7 @@ class TfrmOrdersMain : public QWidget {
 
   // State and controls the tests read.
   const std::vector<TOrderListItem>& Rows() const { return rows_; }
+  const std::vector<TOrderListRowView>& RowViews() const { return views_; }
   int SelectedIndex() const { return selected_; }
   const TOrderListItem* SelectedRow() const;
   QListWidget* WorkingList() const { return working_; }
@@ -80,6 +81,7 @@ class TfrmOrdersMain : public QWidget {
  private:
   void BuildControls();
   void LoadOrderRows();
+  void BuildRowViews();
   void FillLists();
   void SelectRow(int index);
   void ShowDetail();

@@ -40,14 +40,7 @@ TfrmPrintSelectionPopup::TfrmPrintSelectionPopup(QWidget* owner, bool isTableSes
 TAppTileButton* TfrmPrintSelectionPopup::MakeTile(int tag, int top) {
   auto* tile = new TAppTileButton(this);
   tile->setGeometry(30, top, 320, 52);
-  tile->setFont(AppFonts::UiFont(12, true));
-  tile->SetBaseColor(QColor(0x3B, 0x82, 0xF6));
-  tile->SetHoverColor(QColor(0x25, 0x78, 0xE9));
-  tile->SetPressedColor(QColor(0x12, 0x61, 0xD2));
-  tile->SetBorderColor(QColor(0x3B, 0x82, 0xF6));
-  tile->SetTextColor(QColor(0xFF, 0xFF, 0xFF));
-  tile->SetCornerRadius(14);
-  tile->setCursor(Qt::PointingHandCursor);
+  AppTileButton::ApplyChoiceLook(tile);
   tile->SetTag(tag);
   connect(tile, &TAppBaseButton::OnClick, this, [this, tag] {
     choice_ = static_cast<std::uint8_t>(tag);

@@ -142,6 +142,7 @@ void TfrmReceiptPreview::Print() {
       comment = QStringLiteral("no enabled printer setting found");
     else
       comment = QStringLiteral("no enabled printer setting found for scope %1").arg(printerScope_);
+    AppLog::WriteLog(QStringLiteral("ReceiptPreview.Print: not printed: ") + comment);
     orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_, PrinterTypes::kPrintFailure, comment);
     VclCompat::ShowMessage(
         LocalText(QStringLiteral("사용 가능한 프린터 설정이 없습니다. 설정 화면을 확인해 주세요."),
@@ -154,9 +155,8 @@ void TfrmReceiptPreview::Print() {
     printed = TAppPrinterManager::Print(profile, bytes_);
   } catch (const std::exception& e) {
     // An unreachable network printer raises; it is a failed print like any other
-    // and is recorded as one.
+    // and is recorded (and logged below) as one.
     raised = QString::fromUtf8(e.what());
-    AppLog::WriteLog(QStringLiteral("ReceiptPreview.Print: printer raised: ") + raised);
   }
   QString comment;
   if (printed)
@@ -165,6 +165,7 @@ void TfrmReceiptPreview::Print() {
     comment = fellBack ? QStringLiteral("kitchen printer unavailable, fallback to receipt printer failed")
                        : QStringLiteral("PrintReceipt returned false");
   if (!raised.isEmpty()) comment += QStringLiteral(": ") + raised;
+  if (!printed) AppLog::WriteLog(QStringLiteral("ReceiptPreview.Print: print failed: ") + comment);
   orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_,
                             PrinterTypes::PrintResultText(printed), comment);
   VclCompat::ShowMessage(printed ? LocalText(QStringLiteral("인쇄가 완료되었습니다."), QStringLiteral("Printing completed."))

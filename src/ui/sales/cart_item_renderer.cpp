@@ -274,6 +274,13 @@ void TCartItemListRenderer::HandleEmptyClick() {
 }
 
 bool TCartItemListRenderer::eventFilter(QObject* watched, QEvent* event) {
+  // The list fills at least the visible height. A hidden screen's viewport takes
+  // its new size only when it is shown, after the last layout: fill it again
+  // then, or the old, taller height leaves a scroll bar over a short list.
+  if (event->type() == QEvent::Resize && host_ && watched == host_->viewport()) {
+    const int height = std::max(host_->viewport()->height(), totalHeight_);
+    if (content_->height() != height) content_->resize(content_->width(), height);
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {

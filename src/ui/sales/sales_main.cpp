@@ -9,6 +9,7 @@
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/cart_service.h"
+#include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_service.h"
 #include "domain/sales_flow_service.h"
 #include "printing/app_printer_manager.h"
@@ -143,7 +144,8 @@ TfrmSalesMain::TfrmSalesMain(QWidget* owner) : QWidget(owner) {
   kitchenTimer_->setSingleShot(true);
   connect(kitchenTimer_, &QTimer::timeout, this, [this] {
     setEnabled(true);
-    PrintKitchenTicket(pendingKitchen_);
+    PrintKitchenTickets(pendingKitchen_);
+    pendingKitchen_.clear();
     FinishCompletion();
   });
   ApplyLanguage();
@@ -407,6 +409,8 @@ void TfrmSalesMain::ApplyLanguage() {
   btnHold_->SetCaption(LocalText(QStringLiteral("보류"), QStringLiteral("Hold")));
   UpdateActionButtons();
   RefreshTotals();
+  // The new captions may need other widths.
+  ArrangeLayout();
 }
 
 void TfrmSalesMain::LoadCatalog() {
@@ -633,10 +637,19 @@ void TfrmSalesMain::ArrangeLayout() {
   btnNextPage_->setGeometry(px + 100, 2, 36, 36);
   const int gap = pw > 523 ? 8 : pw > 479 ? 6 : 4;
   const int bw = std::max(72, (pw - 4 * gap - 32) / 5);
+  // Equal tiles while every caption fits one; a language whose captions do not
+  // fit shares the row by caption length instead of cutting them.
+  const std::vector<TAppBaseButton*> actions = {btnDiscount_, btnMember_, btnCoupon_, btnCancel_, btnHold_};
+  std::vector<int> widths(actions.size(), bw);
+  for (const TAppBaseButton* b : actions)
+    if (AppTileButton::MeasureCaptionWidth(b, 72, 12) > bw) {
+      widths = AppTileButton::ShareRowWidths(actions, 5 * bw, 72, 12);
+      break;
+    }
   int x = 16;
-  for (TAppTileButton* b : {btnDiscount_, btnMember_, btnCoupon_, btnCancel_, btnHold_}) {
-    b->setGeometry(x, 18, bw, 44);
-    x += bw + gap;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    actions[i]->setGeometry(x, 18, widths[i], 44);
+    x += widths[i] + gap;
   }
   if (optionSelector_) optionSelector_->setGeometry(0, 0, pw, ph);
   if (dutchPaySection_) dutchPaySection_->setGeometry(12, 12, pw, ph);
@@ -1066,15 +1079,29 @@ void TfrmSalesMain::RefreshTotals() {
   const TCartTotals totals = salesFlow_->GetCartTotals();
   AppCartLog::LogCartTotals(QStringLiteral("[SalesMain] RefreshTotals"), totals);
   showTaxRows_ = totals.TaxAmount > 0;
-  const int quantity = salesFlow_->Cart().TotalQuantity();
-  lblSubtotalLabel_->setText(quantity >= 1 ? LocalText(QStringLiteral("주문 금액 (총 %1개)"), QStringLiteral("Order Amount (%1 items)"))
-                                                 .arg(quantity)
-                                           : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
-  lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
-  lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
+  int quantity = salesFlow_->Cart().TotalQuantity();
   // This runs at every tap on the cart: the table's balance and settled state are
   // read only when it has paid something, the one case that shows them.
   const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
+  // A table that has paid shows the table's order amount, which with the paid
+  // and the balance adds up: the units item splits paid are no longer in the
+  // cart but are in what was paid.
+  std::int64_t orderSubtotal = totals.Subtotal;
+  std::int64_t orderDiscount = totals.Discount;
+  if (isTableMode_ && paid > 0) {
+    std::int32_t paidUnits = 0;
+    const TCartTotals paidItems = salesFlow_->GetPaidItemParts(salesFlow_->GetActiveTableOrderId(tableId_), paidUnits);
+    orderSubtotal += paidItems.Subtotal;
+    orderDiscount += paidItems.Discount;
+    quantity += paidUnits;
+  }
+  // "%d": the translation tables hold the pattern under that key.
+  lblSubtotalLabel_->setText(quantity >= 1 ? AppText::Fill(LocalText(QStringLiteral("주문 금액 (총 %d개)"),
+                                                                     QStringLiteral("Order Amount (%d items)")),
+                                                           {QString::number(quantity)})
+                                           : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
+  lblSubtotalValue_->setText(FormatMoneyAmount(orderSubtotal));
+  lblDiscountValue_->setText(FormatMoneyAmount(orderDiscount));
   showPrepaidRows_ = isTableMode_ && paid > 0;
   showPrepaidHint_ = showPrepaidRows_ && salesFlow_->IsTableSettledByPrePayment(tableId_);
   if (showPrepaidRows_) {
@@ -1235,23 +1262,29 @@ void TfrmSalesMain::RunPrePayment() {
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, &finish](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+    return StorePartialPayment(true, m, t, finish);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
   } catch (const std::exception& e) {
-    // Nothing was stored; the guard must not stay on and lock the table's payments.
+    // The guard must not stay on and lock the table's payments.
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (paid) CompletePartialPayment(true, method, tenders);
+  if (paid && finish) finish();
   if (!completion_) paymentInProgress_ = false;
 }
 
-void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& method,
-                                           const std::vector<TOrderPaymentEntry>& tenders) {
+bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
+                                        const std::vector<TOrderPaymentEntry>& tenders,
+                                        std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
@@ -1265,12 +1298,16 @@ void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& metho
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       GiveBackApprovedCards(tenders);
-      return;
+      return false;
     }
     VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
-    return;
+    return false;
   }
-  FinishTablePayment(result.OrderId, method, tenders, prePayment ? To32(result.RemainingAmount) : 0);
+  const std::int32_t remainingAfter = prePayment ? To32(result.RemainingAmount) : 0;
+  finish = [this, orderId = result.OrderId, method, tenders, remainingAfter] {
+    FinishTablePayment(orderId, method, tenders, remainingAfter);
+  };
+  return true;
 }
 
 void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& method,
@@ -1289,7 +1326,9 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
     if (found) {
       QString parentId;
       if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay"))) parentId = draft.ParentTableOrderId;
-      if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty()) {
+      const bool fromCart =
+          AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty();
+      if (fromCart) {
         draft = salesFlow_->BuildOrderDraft(TStoreContextService::CurrentStoreProfileId());
         draft.PaymentMethod = method;
         draft.SettlementKind = QStringLiteral("balance_pay");
@@ -1297,8 +1336,12 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
       } else {
         lines = orders.LoadCartLines(orderId, false);
       }
+      // The receipt that closes the table shows the whole table: the units item
+      // splits paid (no longer in the cart) and every earlier payment.
+      if (fromCart && !AppText::IsBlank(parentId)) salesFlow_->AddPaidItemParts(parentId, draft, lines);
       const std::vector<TTablePriorPaymentEntry> prior =
-          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{} : salesFlow_->ListPriorPayments(parentId);
+          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{}
+                                     : salesFlow_->ListEarlierSessionPayments(parentId, orderId);
       TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), tenders, TStoreContextService::ReceiptBarcodeEnabled(),
                                       previewText, remainingAfter, prior, receipt);
     }
@@ -1380,24 +1423,25 @@ void TfrmSalesMain::HandlePayClick() {
     options.OrderTotal = To32(totals.Total);
   }
   paymentInProgress_ = true;
+  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  // The popup has the sale stored before it says the payment is complete; what
+  // follows its closing (the receipt) is left in `finish`.
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, partial, &finish](const std::vector<TOrderPaymentEntry>& t,
+                                                               const QString& m) {
+    return partial ? StorePartialPayment(false, m, t, finish) : StorePayment(m, t, finish);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (!paid) {
-    paymentInProgress_ = false;
-    return;
-  }
-  if (isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0))
-    CompletePartialPayment(false, method, tenders);
-  else
-    CompletePayment(method, tenders);
+  if (paid && finish) finish();
   // A completion that goes on printing keeps the guard until it is done.
   if (!completion_) paymentInProgress_ = false;
 }
@@ -1410,13 +1454,21 @@ void TfrmSalesMain::GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>&
 }
 
 void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+  std::function<void()> finish;
+  if (StorePayment(method, tenders, finish)) finish();
+}
+
+bool TfrmSalesMain::StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                                 std::function<void()>& finish) {
   if (salesFlow_->Cart().Lines().empty()) {
     VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   TOrderDraft draft;
@@ -1430,19 +1482,19 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     GiveBackApprovedCards(tenders);
-    return;
+    return false;
   }
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
   if (card) {
     TPaymentAttemptDraft attempt;
     try {
-      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method)
-                             : salesFlow_->BeginExternalPayment(store, method);
+      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method, tenders)
+                             : salesFlow_->BeginExternalPayment(store, method, tenders);
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       GiveBackApprovedCards(tenders);
-      return;
+      return false;
     }
     try {
       if (isTableMode_)
@@ -1451,7 +1503,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
         salesFlow_->FinalizeExternal(attempt.PaymentAttemptId, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
-      return;
+      return false;
     }
   } else {
     try {
@@ -1461,10 +1513,13 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
         salesFlow_->FinalizeLocal(store, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-      return;
+      return false;
     }
   }
-  StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
+  finish = [this, draft, previewText, receipt] {
+    StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
+  };
+  return true;
 }
 
 void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
@@ -1495,44 +1550,53 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
     completion_->Failed = true;
     completion_->Error = ExceptionText(e);
   }
-  TPrinterProfile kitchen;
-  bool hasKitchen = false;
+  // Each kitchen printer gets the lines its route rules send it; lines without a
+  // rule go to the default kitchen printer.
+  std::vector<TKitchenTicketPlan> kitchen;
   if (!completion_->Lines.empty()) {
     try {
-      hasKitchen = TPrinterProfileRepository().FindUsableKitchenProfile(kitchen);
+      kitchen = TKitchenRouteService().PlanTickets(ViewOfLines(completion_->Lines));
     } catch (const std::exception& e) {
       completion_->Failed = true;
       completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
     }
   }
-  if (hasKitchen && PrinterTypes::SameConnection(receiptProfile, kitchen)) {
+  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicketPlan& plan) {
+    return PrinterTypes::SameConnection(receiptProfile, plan.Printer);
+  });
+  if (sameDevice) {
     // The same device needs a pause between the two jobs. The screen takes no
     // input meanwhile: the cart on it is the one just paid, and a tap on
     // "주문 완료", a discount or a product would act on a sale that is already
     // stored (reopening a paid table, or editing lines about to be freed).
-    pendingKitchen_ = kitchen;
+    pendingKitchen_ = std::move(kitchen);
     setEnabled(false);
     kitchenTimer_->start(kSameDeviceGapMs);
     return;
   }
-  if (hasKitchen) PrintKitchenTicket(kitchen);
+  PrintKitchenTickets(kitchen);
   FinishCompletion();
 }
 
-void TfrmSalesMain::PrintKitchenTicket(const TPrinterProfile& kitchen) {
+void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans) {
+  for (const TKitchenTicketPlan& plan : plans) PrintKitchenTicket(plan);
+}
+
+void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicketPlan& plan) {
   if (!completion_) return;
   const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
   bool printed = false;
   try {
     QString preview;
     QByteArray bytes;
-    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, ViewOfLines(completion_->Lines), preview, bytes);
-    printed = TAppPrinterManager::Print(kitchen, bytes);
+    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, plan.Lines, preview, bytes);
+    printed = TAppPrinterManager::Print(plan.Printer, bytes);
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
   }
   if (printed) return;
   completion_->Failed = true;
+  if (completion_->Error.contains(failed)) return;  // one paragraph for every kitchen printer that failed
   completion_->Error = AppText::IsBlank(completion_->Error)
                            ? failed
                            : completion_->Error + QStringLiteral("\r\n") + QStringLiteral("\r\n") + failed;
@@ -1552,9 +1616,13 @@ void TfrmSalesMain::FinishCompletion() {
   else
     ResetOrder();
   paymentInProgress_ = false;
-  if (done->Failed)
+  if (done->Failed) {
+    // The message goes away with a tap; the log keeps what was not printed.
+    AppLog::WriteLog(QStringLiteral("[SalesMain] printing failed for order %1: %2")
+                         .arg(done->Draft.OrderId, QString(done->Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     VclCompat::ShowMessage(
         QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(done->Error));
+  }
   if (done->Then) done->Then();
   // A table paid in one go is finished: the window goes back to the tables.
   if (wasTable && !done->TablePayment && isTableMode_) {
@@ -1642,6 +1710,11 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, &request, &quote, &finish](const std::vector<TOrderPaymentEntry>& t,
+                                                                        const QString& m) {
+    return StoreDutchPayment(request, quote, m, t, finish);
+  };
   try {
     TDutchPayContext context;
     TDutchPayService::BuildContext(request, quote, DutchTableName(), context);
@@ -1650,13 +1723,14 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
     TfrmPaymentPopup::InitPaymentContext(options);
     options.VatAmount = totals.Total > 0 ? To32(quote.QuotedAmount * totals.TaxAmount / totals.Total) : 0;
     paid = TfrmPaymentPopup::Execute(this, To32(quote.QuotedAmount), options, context.Active, context.Label, tenders,
-                                     method);
+                                     method, store);
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (paid && CompleteDutchPayment(request, quote, method, tenders)) {
+  if (paid && finish) {
+    finish();
     // The panel follows once the table is reloaded, which waits for the receipt.
     const auto follow = [this, request] { FollowDutchPayment(request); };
     if (completion_)
@@ -1667,10 +1741,12 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   if (!completion_) paymentInProgress_ = false;
 }
 
-bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
-                                         const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+bool TfrmSalesMain::StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
+                                      const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                                      std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
+    GiveBackApprovedCards(tenders);
     return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
@@ -1679,7 +1755,7 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
     TPaymentAttemptDraft attempt;
     try {
       attempt = salesFlow_->BeginDutchPayExternal(store, tableId_, method, guestCount_, request, quote,
-                                                  request.TableOrderId);
+                                                  request.TableOrderId, tenders);
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
@@ -1705,7 +1781,10 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
       return false;
     }
   }
-  FinishTablePayment(orderId, method, tenders, To32(quote.RemainingAfter));
+  const std::int32_t remainingAfter = To32(quote.RemainingAfter);
+  finish = [this, orderId, method, tenders, remainingAfter] {
+    FinishTablePayment(orderId, method, tenders, remainingAfter);
+  };
   return true;
 }
 

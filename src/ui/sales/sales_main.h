@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_types.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
@@ -84,6 +85,7 @@ class TfrmSalesMain : public QWidget {
   TAppTileButton* NextPageButton() const { return btnNextPage_; }
   QLabel* PageInfo() const { return lblPageInfo_; }
   QLabel* SubtotalLabel() const { return lblSubtotalLabel_; }
+  QLabel* SubtotalValue() const { return lblSubtotalValue_; }
   QLabel* TotalValue() const { return lblTotalValue_; }
   QLabel* DiscountValue() const { return lblDiscountValue_; }
   QLabel* HeaderProductLabel() const { return lblHeaderProduct_; }
@@ -95,7 +97,11 @@ class TfrmSalesMain : public QWidget {
   TfraDutchPaySection* DutchPaySection() const { return dutchPaySection_; }
 
   void HandlePayClick();
-  // What Pay does once the popup has handed back the tenders.
+  // What Pay does once the popup's tenders cover the amount: stores the sale;
+  // true with `finish` set to what follows the popup's closing (the receipt).
+  bool StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                    std::function<void()>& finish);
+  // Both steps at once, for a sale whose tenders were taken elsewhere.
   void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   // Voids the card approvals of a payment that could not be stored at all.
   void GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders);
@@ -150,7 +156,8 @@ class TfrmSalesMain : public QWidget {
   std::int32_t AmountDue();
   void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
                      const QByteArray& receipt, bool tablePayment);
-  void PrintKitchenTicket(const TPrinterProfile& kitchen);
+  void PrintKitchenTicket(const TKitchenTicketPlan& plan);
+  void PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans);
   void FinishCompletion();
   QString TableKey() const { return isTableMode_ ? tableId_ : QString(); }
   bool Guard(bool allowed, const QString& message);
@@ -165,11 +172,12 @@ class TfrmSalesMain : public QWidget {
   // The table's name as the split payment shows and prints it.
   QString DutchTableName() const;
   void HandleDutchPayRequest(const TDutchPayRequest& request, const TDutchPayQuote& quote);
-  // True when the part payment was stored (its receipt is then under way).
-  bool CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& method,
-                            const std::vector<TOrderPaymentEntry>& tenders);
+  // True when the part payment was stored, with `finish` set to its receipt.
+  bool StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& method,
+                         const std::vector<TOrderPaymentEntry>& tenders, std::function<void()>& finish);
   void FollowDutchPayment(const TDutchPayRequest& request);
-  void CompletePartialPayment(bool prePayment, const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
+  bool StorePartialPayment(bool prePayment, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                           std::function<void()>& finish);
   void FinishTablePayment(const QString& orderId, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
                           std::int32_t remainingAfter);
   void AfterTablePayment();
@@ -218,7 +226,7 @@ class TfrmSalesMain : public QWidget {
   };
   std::unique_ptr<Completion> completion_;
   QTimer* kitchenTimer_ = nullptr;
-  TPrinterProfile pendingKitchen_;
+  std::vector<TKitchenTicketPlan> pendingKitchen_;
 
   TAppRoundPanel* pnlOrderList_ = nullptr;
   QWidget* pnlOrderListHost_ = nullptr;

@@ -315,3 +315,32 @@ TEST(OrdersScreenLayout, CompletedListHeightAndShortNumbers) {
                {"테이블-12345", "#테이블-12345"}};
   for (const Case& c : cases) EXPECT_EQ(OrdersScreenData::ShortOrderNumber(c.in), c.out) << c.in.toStdString();
 }
+
+TEST_F(OrdersScreenTest, ALanguageChangeReTextsTheCardsAndTheDetailAtOnce) {
+  AddFixtureDay();
+  TfrmOrdersMain screen;
+  ASSERT_TRUE(screen.SelectOrderById("o-ready-deliv"));
+  const QString koreanStatus = screen.RowViews().front().StatusText;
+
+  for (TAppLanguage language : {TAppLanguage::English, TAppLanguage::Japanese, TAppLanguage::Korean}) {
+    SCOPED_TRACE(AppLocale::LanguageCode(language).toStdString());
+    AppLocale::SetCurrentLanguage(language);
+    screen.ApplyLanguage();
+    // What a screen opened in this language shows, row for row.
+    TfrmOrdersMain fresh;
+    ASSERT_TRUE(fresh.SelectOrderById("o-ready-deliv"));
+    ASSERT_EQ(screen.RowViews().size(), fresh.RowViews().size());
+    for (std::size_t i = 0; i < fresh.RowViews().size(); ++i) {
+      EXPECT_EQ(screen.RowViews()[i].StatusText, fresh.RowViews()[i].StatusText) << i;
+      EXPECT_EQ(screen.RowViews()[i].ChannelText, fresh.RowViews()[i].ChannelText) << i;
+    }
+    EXPECT_EQ(screen.SelectedRow()->UniqueId, "o-ready-deliv");
+    EXPECT_EQ(screen.StatusChipLabel()->text(), fresh.StatusChipLabel()->text());
+    EXPECT_EQ(screen.StatusButton()->Caption(), fresh.StatusButton()->Caption());
+    EXPECT_EQ(screen.WorkingTitleLabel()->text(), fresh.WorkingTitleLabel()->text());
+    EXPECT_EQ(screen.CancelButton()->Caption(), fresh.CancelButton()->Caption());
+    if (language != TAppLanguage::Korean) {
+      EXPECT_NE(screen.RowViews().front().StatusText, koreanStatus);
+    }
+  }
+}

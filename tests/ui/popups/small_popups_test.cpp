@@ -159,6 +159,7 @@ TEST_F(ReceiptPreviewTest, UnusablePrintersAreRefusedAndAudited) {
     EXPECT_EQ(audits.back().comment, c.comment);
     EXPECT_EQ(boxes_.Requests().back().Text,
               QStringLiteral("사용 가능한 프린터 설정이 없습니다. 설정 화면을 확인해 주세요."));
+    EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("ReceiptPreview.Print: not printed: ") + c.comment));
   }
 }
 
@@ -172,6 +173,7 @@ TEST_F(ReceiptPreviewTest, AnUnreachableNetworkPrinterIsAFailedPrintWithAnAuditR
   EXPECT_TRUE(audits[0].comment.startsWith(QStringLiteral("PrintReceipt returned false: ")));
   EXPECT_EQ(boxes_.Requests().back().Text,
             QStringLiteral("인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요."));
+  EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("ReceiptPreview.Print: print failed: ") + audits[0].comment));
 }
 
 TEST_F(ReceiptPreviewTest, AnAuditRowThatCannotBeWrittenIsReportedAndThePreviewStays) {

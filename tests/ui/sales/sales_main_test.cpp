@@ -8,6 +8,8 @@
 #include "ui/popups/sales_more_options_dialog.h"
 #include "domain/cart_service.h"
 #include "domain/sales_flow_service.h"
+#include "domain/printer_route_rule_repository.h"
+#include "printing/cp949_codec.h"
 #include "printing/printer_profile_repository.h"
 #include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
@@ -85,6 +87,10 @@ TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStays
   EXPECT_TRUE(boxes_.Requests()[0].Text.startsWith(
       QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n영수증 프린터가 설정되지 않았습니다.")));
   EXPECT_TRUE(Screen().SalesFlow().Cart().Lines().empty());
+  // The message goes with a tap; the day's log keeps it.
+  EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("[SalesMain] printing failed for order %1: 영수증 프린터가 "
+                                                           "설정되지 않았습니다. [설정 > 영수증]")
+                                                .arg(orderId)));
 
   // A kitchen printer that is off adds its own paragraph.
   FakeTcpPrinter receipt;
@@ -111,11 +117,13 @@ TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStays
       << both.toStdString();
   EXPECT_TRUE(both.endsWith(
       QStringLiteral("\r\n\r\n주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.")));
+  EXPECT_EQ(PopupTest::LogText().count(QStringLiteral("주방 주문서 출력에 실패했습니다. 주방 프린터 연결 상태를 확인해 주세요.")), 2);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE payment_status = 'paid'")), 3);
 }
 
 TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTheCard) {
   ScopedCardScript card;
+  boxes_.Answer(MsgResult::Yes);
   Tap(Card(QStringLiteral("아메리카노")));
   Pay(
       [](TfrmPaymentPopup* p) {
@@ -128,6 +136,9 @@ TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTh
         Tap(p->CloseButton());
       },
       false);
+  // The cashier was asked before the approval was taken back.
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("카드 승인 취소: 1,000 (승인번호 A0001)")));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
   ASSERT_EQ(card.script.Voids().size(), 1u);
   EXPECT_EQ(card.script.Voids()[0].Amount, 1000);
@@ -162,7 +173,7 @@ TEST_F(SalesScreenTest, ACardApprovedButNeverWrittenIsGivenBackAndAnUnfinishedOn
   Tap(Screen().PayButton());
   EXPECT_EQ(card.script.ApproveCount(), approvals);
   ASSERT_EQ(boxes_.Requests().size(), messages + 1);
-  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("check the approval before charging again")));
+  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("\"복구 필요\" payment recovery badge")));
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
   EXPECT_FALSE(Screen().PaymentInProgress());
 }
@@ -381,5 +392,31 @@ TEST_F(SalesScreenTest, ATableIsSentPrePaidAndClosedWithTheBalance) {
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(Screen().SalesFlow().GetTableBalance(table.TableId), 0);
   EXPECT_EQ(Count(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM order_payments")), 9000);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(SalesScreenTest, AKitchenRouteSendsTheMenusTicketToItsPrinter) {
+  FakeTcpPrinter receipt;
+  FakeTcpPrinter main;
+  FakeTcpPrinter bar;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  SavePrinter(QStringLiteral("k-main"), QStringLiteral("kitchen"), main.Port());
+  SavePrinter(QStringLiteral("k-bar"), QStringLiteral("kitchen"), bar.Port());
+  // What a catalog import writes for a menu whose kitchen printer is k-bar.
+  TPrinterRouteRule rule;
+  rule.PrinterId = QStringLiteral("k-bar");
+  rule.RouteType = QStringLiteral("menu");
+  rule.RouteKey = QStringLiteral("m-americano");
+  rule.Priority = 20;
+  rule.IsEnabled = true;
+  TPrinterRouteRuleRepository().UpsertRule(rule);
+
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(PayCash);
+  EXPECT_EQ(receipt.WaitForJobs(1).size(), 1u);
+  const auto barJobs = bar.WaitForJobs(1);
+  ASSERT_EQ(barJobs.size(), 1u);
+  EXPECT_TRUE(barJobs[0].contains(Cp949Codec().Encode(QStringLiteral("아메리카노"))));
+  EXPECT_TRUE(main.WaitForJobs(1, 300).empty());
   EXPECT_TRUE(boxes_.Requests().empty());
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "catalog/menu_catalog_import_types.h"
+
+#include <QSet>
+
+// Checks a read package before anything is written and collects every finding,
+// so the preview can list them all. Codes are compared ignoring ASCII letter
+// case everywhere (uniqueness and references alike), as the import matches them.
+class TMenuCatalogImportValidator {
+ public:
+  explicit TMenuCatalogImportValidator(const QStringList& knownKitchenPrinterCodes);
+
+  TMenuCatalogImportValidationResult Validate(const TMenuCatalogImportPackage& package,
+                                              const TMenuCatalogImportValidationContext& context);
+
+  void AddIssue(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
+                const QString& message);
+  QSet<QString> ValidateCategories(const TMenuCatalogImportPackage& package);
+  QSet<QString> ValidateOptionGroups(const TMenuCatalogImportPackage& package);
+  void ValidateOptionItems(const TMenuCatalogImportPackage& package, const QSet<QString>& groupCodes);
+  QSet<QString> ValidateMenus(const TMenuCatalogImportPackage& package, const QSet<QString>& categoryCodes);
+  void ValidateMenuOptionLinks(const TMenuCatalogImportPackage& package, const QSet<QString>& menuCodes,
+                               const QSet<QString>& groupCodes);
+  void CheckKitchenPrinterCode(const TMenuCatalogCsvRowRef& ref, const QString& column, const QString& cell);
+
+ private:
+  // A required code: blank, format and (ignoring case) duplicate checks; the code
+  // counts as seen even when its format is bad.
+  void CheckCode(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, QSet<QString>& seen);
+  // Integer cell: blank reads as 0; false (and value 0) when not a number.
+  bool CheckInteger(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, const QString& message,
+                    int& value);
+  void CheckBool(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, const QString& message);
+  void CheckMoney(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, bool required);
+  void CheckSortOrder(const TMenuCatalogCsvRowRef& ref, const QString& cell, const QString& prefix);
+
+  QSet<QString> known_kitchen_printer_codes_;  // code keys
+  std::vector<TMenuCatalogImportIssue> issues_;
+  int money_minor_unit_ = 0;
+};

@@ -1,0 +1,221 @@
+// Writes a PNG of every screen and popup of the program in each of the six
+// languages, on a store in the middle of a business day, at the window's
+// 1024 x 768. For looking at the screens as a user would; run under Xvfb:
+//   xvfb-run -a build/default/bin/pos_screenshots OUT_FOLDER
+// It writes OUT_FOLDER/<language code>/<screen>.png.
+
+#include "core/app_locale.h"
+#include "data/database.h"
+#include "data/local_migration_runner.h"
+#include "data/table_layout_repository.h"
+#include "domain/table_order_repository.h"
+#include "support/showcase_store.h"
+#include "support/temp_env.h"
+#include "ui/kit/app_product_card.h"
+#include "ui/kit/app_tile_button.h"
+#include "ui/kit/app_ui_utils.h"
+#include "ui/kit/message_boxes.h"
+#include "ui/kit/pos_application.h"
+#include "ui/main/hosted_screen.h"
+#include "ui/main/main_window.h"
+#include "ui/orders/orders_screen.h"
+#include "ui/popups/modal_runner.h"
+#include "ui/popups/receipt_preview.h"
+#include "ui/sales/menu_option_selector.h"
+#include "ui/sales/sales_main.h"
+#include "ui/tables/table_split_dialog.h"
+#include "ui/tables/tables_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMessageBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+QString gFolder;
+
+void Drain() {
+  for (int i = 0; i < 8; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+void Tap(QWidget* w) {
+  if (!w) return;
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  Drain();
+}
+
+// Lists on standard output the texts the picture shows cut: labels whose one
+// line is wider than the label, and buttons that had to end a text in "...".
+void ReportCutTexts(QWidget* root, const QString& name) {
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->wordWrap() || label->text().isEmpty() || label->text().contains('\n'))
+      continue;
+    const int need = label->fontMetrics().horizontalAdvance(label->text());
+    const int have = label->contentsRect().width() - 2 * label->margin() - 2 * label->indent();
+    if (need > have)
+      std::printf("%s %s: label \"%s\" needs %d, has %d\n", qPrintable(gFolder.section('/', -1)), qPrintable(name),
+                  qPrintable(label->text()), need, have);
+  }
+  for (TAppBaseButton* button : root->findChildren<TAppBaseButton*>())
+    if (button->isVisibleTo(root) && !button->CutTextTip().isEmpty())
+      std::printf("%s %s: button cut \"%s\"\n", qPrintable(gFolder.section('/', -1)), qPrintable(name),
+                  qPrintable(button->CutTextTip()));
+}
+
+void Shot(QWidget* w, const QString& name) {
+  Drain();
+  const QString path = gFolder + QLatin1Char('/') + name + QStringLiteral(".png");
+  if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  ReportCutTexts(w, name);
+}
+
+// The next popup that opens is photographed and closed.
+void ShootNextDialog(const QString& step) {
+  ModalRunner::Push([step](QDialog* d) {
+    Shot(d, step + QLatin1Char('_') + QString::fromLatin1(d->metaObject()->className()));
+    d->reject();
+  });
+}
+
+// Every message box the screens raise on the way is a real one (Qt's, with Qt's
+// buttons), photographed while it is shown and then closed.
+class TShootingBoxes : public QtMessageBoxes {
+ public:
+  int Show(const TMessageRequest& request) override {
+    const QString name = QStringLiteral("msg_%1").arg(++count_, 2, 10, QLatin1Char('0'));
+    QTimer::singleShot(50, [name] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Shot(box, name);
+        box->reject();
+      }
+    });
+    return QtMessageBoxes::Show(request);
+  }
+  int count_ = 0;
+};
+
+TShootingBoxes gBoxes;
+
+void ShootMessageBox(QWidget* owner) {
+  AppUIUtils::ShowMessageBox(owner, AppLocale::TextExitConfirm(), AppLocale::TextExitConfirmTitle(),
+                             MsgFlags::YesNo | MsgFlags::IconQuestion);
+}
+
+void ShootLanguage(TAppLanguage language) {
+  AppLocale::SetCurrentLanguage(language);
+  SaveAppLanguage();
+  gFolder = QDir(QCoreApplication::arguments().value(1, QStringLiteral("screenshots")))
+                .filePath(AppLocale::LanguageCode(language));
+  QDir().mkpath(gFolder);
+  gBoxes.count_ = 0;
+  ModalRunner::Arm();
+
+  TfrmMain window;
+  window.show();
+  window.setFixedSize(1024, 768);
+  Drain();
+  Shot(&window, QStringLiteral("01_sales_empty"));
+
+  auto* sales = window.findChild<TfrmSalesMain*>();
+  const auto cards = sales->ProductCards();
+  for (std::size_t i = 0; i < cards.size() && i < 4; ++i) {
+    Tap(cards[i]);
+    if (sales->OptionSelector() && !sales->OptionSelector()->isHidden()) {
+      Shot(&window, QStringLiteral("02_sales_options_%1").arg(i));
+      // One choice in every group (a single-choice group keeps the last one).
+      for (QCheckBox* box : sales->OptionSelector()->findChildren<QCheckBox*>())
+        if (box->isVisible()) Tap(box);
+      Tap(sales->OptionSelector()->ConfirmButton());
+      if (!sales->OptionSelector()->isHidden()) Tap(sales->OptionSelector()->CancelButton());
+    }
+  }
+  Shot(&window, QStringLiteral("02_sales_cart"));
+  ShootNextDialog(QStringLiteral("04_popup"));
+  Tap(sales->DiscountButton());
+  ShootNextDialog(QStringLiteral("05_popup"));
+  Tap(sales->PayButton());
+
+  window.ShowSidebar();
+  Shot(&window, QStringLiteral("06_sidebar"));
+  window.HideSidebar();
+
+  window.HandleTablesNavClick();
+  Shot(&window, QStringLiteral("07_tables"));
+  auto* tables = window.findChild<TfrmTablesMain*>();
+  for (const TTableInfo& table : tables->Tables())
+    if (table.HasActiveOrder) {
+      window.HandleTableOpenOrder(table);
+      Shot(&window, QStringLiteral("07_sales_table"));
+      ShootNextDialog(QStringLiteral("07_popup"));
+      Tap(sales->MoreButton());
+      break;
+    }
+
+  window.ShowOrdersScreen();
+  auto* orders = window.findChild<TfrmOrdersMain*>();
+  orders->SelectOrderById(QStringLiteral("o3"));
+  Shot(&window, QStringLiteral("08_orders"));
+  orders->SetCompletedExpanded(true);
+  orders->SelectOrderById(QStringLiteral("s-h2"));
+  Shot(&window, QStringLiteral("09_orders_table_session"));
+  ShootNextDialog(QStringLiteral("10_popup"));
+  Tap(orders->HelpButton());
+  ShootNextDialog(QStringLiteral("11_popup"));
+  Tap(orders->OrderSheetButton());
+
+  ShootNextDialog(QStringLiteral("12_popup"));
+  TfrmReceiptPreview::Execute(&window, QStringLiteral("R E C E I P T\n아메리카노 x2   9,000"), QByteArray());
+
+  std::vector<TTableOrderLineSnapshot> lines(2);
+  lines[0].TableOrderItemId = QStringLiteral("i1");
+  lines[0].MenuNameSnapshot = QStringLiteral("김치찌개");
+  lines[0].PriceSnapshot = 9000;
+  lines[0].Quantity = 2;
+  lines[1].TableOrderItemId = QStringLiteral("i2");
+  lines[1].MenuNameSnapshot = QStringLiteral("바닐라 빈 크림 프라푸치노 (시즌 한정)");
+  lines[1].PriceSnapshot = 6500;
+  lines[1].Quantity = 1;
+  std::int64_t amount = 0;
+  std::vector<TSplitItemInput> items;
+  TfrmTableSplitDialog split(&window);
+  ShootNextDialog(QStringLiteral("13_popup"));
+  split.Execute(&window, QStringLiteral("2"), amount, items, lines);
+
+  ShootMessageBox(&window);
+  window.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("TZ", "Asia/Seoul");
+  qputenv("LC_ALL", "C.UTF-8");
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  tzset();
+  TPosApplication app(argc, argv);
+  TempAppData data;
+  TdmDatabase::EnsureGlobal();
+  TLocalMigrationRunner::Run();
+  TTableLayoutRepository().EnsureSchema();
+  ScopedClock clock(ShowcaseStore::ShowcaseNow());
+  ShowcaseStore::Seed();
+  RegisterAppScreens();
+  MessageBoxes::Install(&gBoxes);
+  for (int i = 0; i < AppLocale::LanguageCount(); ++i) ShootLanguage(AppLocale::ClampLanguage(i));
+  ModalRunner::Disarm();
+  MessageBoxes::Install(nullptr);
+  TdmDatabase::FreeGlobal();
+  return 0;
+}
