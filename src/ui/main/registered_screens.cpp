@@ -1,3 +1,4 @@
+#include "ui/assistant/assistant_hosted_screen.h"
 #include "ui/catalog/menu_management_hosted_screen.h"
 #include "ui/history/sales_history_hosted_screen.h"
 #include "ui/main/hosted_screen.h"
@@ -18,6 +19,7 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::SalesHistory, CreateSalesHistoryHostedScreen);
   TScreenRegistry::Register(TScreenIndex::TableManagement, CreateTableManagementHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Settings, CreateSettingsHostedScreen);
+  TScreenRegistry::Register(TScreenIndex::AiAssistant, CreateAssistantHostedScreen);
   TScreenRegistry::Register(TScreenIndex::MenuManagement, CreateMenuManagementHostedScreen);
   TMainWindowServices::SetLoginRunner(RunServerLoginDialog);
 }
