@@ -2,6 +2,7 @@
 #include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_hosted_screen.h"
 #include "ui/sales/sales_screen_host.h"
+#include "ui/settings/settings_hosted_screen.h"
 #include "ui/tables/tables_hosted_screen.h"
 
 // One line per screen: TScreenRegistry::Register(TScreenIndex::..., factory).
@@ -11,5 +12,6 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::Sales, SalesScreenHost::Create);
   TScreenRegistry::Register(TScreenIndex::Orders, CreateOrdersHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Tables, CreateTablesHostedScreen);
+  TScreenRegistry::Register(TScreenIndex::Settings, CreateSettingsHostedScreen);
   TMainWindowServices::SetLoginRunner(RunServerLoginDialog);
 }
