@@ -86,23 +86,31 @@ TEST_F(MenuCatalogTwoTerminalsTest, BothCatalogsConvergeAndNoLocalEditIsLost) {
   repo_.SaveMenu(menu("m-ame", "AME", "아메리카노", 4500, "cat-coffee"), Store());
   repo_.SaveMenu(menu("m-lat", "LAT", "카페라떼", 5000, "cat-coffee"), Store());
   repo_.SaveMenu(menu("m-green", "GRN", "녹차", 4000, "cat-tea"), Store());
+  repo_.SaveMenu(menu("m-mocha", "MOC", "카페모카", 5500, "cat-coffee"), Store());
   TOptionGroupInfo size{.Name = QStringLiteral("사이즈"), .MaxSelectCount = 1, .IsActive = true};
   size.GroupCode = QStringLiteral("SIZE");
   size.Items = {TOptionItemInfo{.ItemCode = QStringLiteral("L"), .Name = QStringLiteral("라지"), .PriceDelta = 500}};
   repo_.SaveOptionGroup(size, Store());
   TMenuOptionGroupLinkInfo sizeLink{.MenuId = QStringLiteral("m-ame"), .OptionGroupId = size.OptionGroupId};
   repo_.SaveMenuOptionGroupLink(sizeLink);
+  TMenuOptionGroupLinkInfo mochaSize{.MenuId = QStringLiteral("m-mocha"), .OptionGroupId = size.OptionGroupId};
+  repo_.SaveMenuOptionGroupLink(mochaSize);
 
   SweepOn(pathA_);  // no baseline yet: pull only
   SweepOn(pathA_);  // push
   SweepOn(pathB_);  // B receives the catalog
   ASSERT_EQ(Dump(pathA_), Dump(pathB_));
 
-  // An edit on each terminal: A changes a price and removes a menu; B adds an
-  // option group with a link, deletes a category and moves its menu.
+  ASSERT_EQ(SyncFixtures::Count(QStringLiteral("SELECT COUNT(*) FROM menu_option_groups WHERE menu_id = 'm-mocha'")),
+            1);
+
+  // An edit on each terminal: A changes a price, removes a menu and a menu's
+  // option link; B adds an option group with a link, deletes a category and
+  // moves its menu.
   Use(pathA_);
   repo_.SaveMenu(menu("m-ame", "AME", "아메리카노", 4800, "cat-coffee"), Store());
   repo_.HideMenu(QStringLiteral("m-lat"));
+  repo_.DeleteMenuOptionGroupLink(mochaSize.MenuOptionGroupId);
   Use(pathB_);
   TOptionGroupInfo syrup{.Name = QStringLiteral("시럽"), .MaxSelectCount = 2, .IsActive = true};
   syrup.GroupCode = QStringLiteral("SYR");
@@ -137,4 +145,6 @@ TEST_F(MenuCatalogTwoTerminalsTest, BothCatalogsConvergeAndNoLocalEditIsLost) {
                                     .arg(syrup.OptionGroupId)),
             2);
   EXPECT_EQ(SyncFixtures::Count(QStringLiteral("SELECT COUNT(*) FROM menu_option_groups WHERE menu_id = 'm-ame'")), 1);
+  EXPECT_EQ(SyncFixtures::Count(QStringLiteral("SELECT COUNT(*) FROM menu_option_groups WHERE menu_id = 'm-mocha'")),
+            0);
 }
