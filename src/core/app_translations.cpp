@@ -65,6 +65,7 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kPaymentCloseBatch),
     Of(Data::kServerBatch),
     Of(Data::kSettingsBatch),
+    Of(Data::kHistoryLayoutBatch),
 };
 
 void FillMainAndTableBoard(TAppLanguage language) {

@@ -26,10 +26,12 @@ constexpr std::size_t kScreenLanguageBatchSize = 74;
 extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 // The payment window's question before closing with tenders taken.
 extern const TranslationRow kPaymentCloseBatch[4];
+// The sales history and the table layout editor.
+extern const TranslationRow kHistoryLayoutBatch[49];
 // The menu catalog CSV package: import preview, export mode popup and help.
 extern const TranslationRow kCatalogCsvBatch[62];
 // The store server login dialog.
-extern const TranslationRow kServerBatch[4];
+extern const TranslationRow kServerBatch[3];
 
 // One batch of rows, as the lookup walks them.
 struct TranslationBatch {

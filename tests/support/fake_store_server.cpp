@@ -84,6 +84,7 @@ FakeHttpReply FakeStoreServer::Handle(const FakeHttpRequest& request) {
   if (request.Path == QLatin1String("/posSales/restore")) return Restore(request);
   if (request.Path == QLatin1String("/menuCatalog/sync")) return CatalogSync(request);
   if (request.Path == QLatin1String("/menuCatalog/snapshot")) return CatalogSnapshot(request);
+  if (request.Path == QLatin1String("/api/ai/chat/completions")) return Chat(request);
   return FakeHttpReply::Json(404, R"({"message":"not found"})");
 }
 
@@ -168,4 +169,14 @@ FakeHttpReply FakeStoreServer::Restore(const FakeHttpRequest& request) {
   reply["nextAfterId"] = lastId;
   reply["items"] = std::move(items);
   return FakeHttpReply::Json(200, Dump(reply));
+}
+
+FakeHttpReply FakeStoreServer::Chat(const FakeHttpRequest& request) {
+  {
+    std::lock_guard lock(mutex_);
+    if (request.Header("Authorization") != Token.toUtf8())
+      return FakeHttpReply::Json(401, R"({"message":"unauthorized"})");
+  }
+  if (!ChatProxy) return FakeHttpReply::Json(404, R"({"message":"not found"})");
+  return ChatProxy(request);
 }

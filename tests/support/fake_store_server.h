@@ -25,6 +25,8 @@
 //                            links replace its links
 //   GET  /menuCatalog/snapshot  the whole catalog with its tag; 304 when
 //                            "If-None-Match" names the current tag
+//   POST /api/ai/chat/completions  needs "Authorization: <Token>"; answered by
+//                            ChatProxy (the fake LLM service), 404 without one
 // Scripted replies (Script) are answered first, in order, for their path.
 // Everything received is recorded. All members are safe from any thread.
 class FakeStoreServer {
@@ -73,6 +75,8 @@ class FakeStoreServer {
   // Called on the server's thread before a push is applied (a test edits rows
   // on the terminal meanwhile).
   std::function<void()> OnCatalogPush;
+  // The LLM proxy's answer once the token is checked; runs on the server's thread.
+  std::function<FakeHttpReply(const FakeHttpRequest&)> ChatProxy;
 
   std::vector<FakeHttpRequest> Requests(const QString& path) const;
   std::vector<FakeHttpRequest> AllRequests() const;
@@ -85,6 +89,7 @@ class FakeStoreServer {
   FakeHttpReply CatalogSync(const FakeHttpRequest& request);
   FakeHttpReply CatalogSnapshot(const FakeHttpRequest& request);
   json CatalogSnapshotLocked() const;
+  FakeHttpReply Chat(const FakeHttpRequest& request);
 
   mutable std::mutex mutex_;
   std::vector<FakeHttpRequest> requests_;
