@@ -148,19 +148,6 @@ void MarkSyncError(const TableOfKind& kind, const QString& id, const QString& se
   q.Exec();
 }
 
-template <typename Fn>
-void InTransaction(Fn&& fn) {
-  TdmDatabase& db = Db();
-  const bool started = db.BeginTransaction();
-  try {
-    fn();
-    db.CommitTransaction(started);
-  } catch (...) {
-    db.RollbackTransaction(started);
-    throw;
-  }
-}
-
 }  // namespace
 
 TCatalogPushBatch TMenuCatalogSyncService::BuildPushBatch(const QString& storeProfileId) {
@@ -252,13 +239,13 @@ void TMenuCatalogSyncService::ApplyPushMappingsJson(const QString& body, const T
   if (!mappings) return;
   const QString serverTime = SyncJson::StringField(reply, "serverTime");
   const char* const members[] = {"categories", "optionGroups", "optionItems", "menus", "menuOptionGroups"};
-  InTransaction([&] {
-    for (size_t i = 0; i < std::size(kKinds); ++i) {
-      const TableOfKind& kind = kKinds[i];
-      ApplyTableMappings(QLatin1String(kind.Table), QLatin1String(kind.Key), SyncJson::Array(*mappings, members[i]),
-                         batch.*kind.Ids, batch.*kind.UpdatedAts, serverTime);
-    }
-  });
+  DbTransaction tx(Db());
+  for (size_t i = 0; i < std::size(kKinds); ++i) {
+    const TableOfKind& kind = kKinds[i];
+    ApplyTableMappings(QLatin1String(kind.Table), QLatin1String(kind.Key), SyncJson::Array(*mappings, members[i]),
+                       batch.*kind.Ids, batch.*kind.UpdatedAts, serverTime);
+  }
+  tx.Commit();
   if (const json* conflicts = SyncJson::Array(reply, "conflicts"); conflicts && !conflicts->empty())
     AppLog::WriteLog(QStringLiteral("MenuCatalogSyncService: server resolved ") + QString::number(conflicts->size()) +
                      QStringLiteral(" conflict(s), see server conflict log"));
@@ -300,13 +287,13 @@ void TMenuCatalogSyncService::MarkDeadLetterJson(const QString& body, const TCat
   if (!AppText::IsBlank(body) && SyncJson::ParseObject(body.toUtf8(), reply)) {
     const json* rows = SyncJson::Array(reply, "rows");
     if (rows && !rows->empty()) {
-      InTransaction([&] {
-        for (const json& row : *rows) {
-          if (!row.is_object()) continue;
-          MarkDeadLetterRow(SyncJson::StringField(row, "entityType"), SyncJson::StringField(row, "posUid"), batch);
-          ++count;
-        }
-      });
+      DbTransaction tx(Db());
+      for (const json& row : *rows) {
+        if (!row.is_object()) continue;
+        MarkDeadLetterRow(SyncJson::StringField(row, "entityType"), SyncJson::StringField(row, "posUid"), batch);
+        ++count;
+      }
+      tx.Commit();
     }
   }
   if (count > 0) {
@@ -331,11 +318,11 @@ void TMenuCatalogSyncService::MarkDeadLetterRow(const QString& entityType, const
 }
 
 void TMenuCatalogSyncService::MarkBatchSyncError(const TCatalogPushBatch& batch) {
-  InTransaction([&] {
-    for (const TableOfKind& kind : kKinds) {
-      const QStringList& ids = batch.*kind.Ids;
-      const QStringList& updatedAts = batch.*kind.UpdatedAts;
-      for (qsizetype i = 0; i < ids.size() && i < updatedAts.size(); ++i) MarkSyncError(kind, ids[i], updatedAts[i]);
-    }
-  });
+  DbTransaction tx(Db());
+  for (const TableOfKind& kind : kKinds) {
+    const QStringList& ids = batch.*kind.Ids;
+    const QStringList& updatedAts = batch.*kind.UpdatedAts;
+    for (qsizetype i = 0; i < ids.size() && i < updatedAts.size(); ++i) MarkSyncError(kind, ids[i], updatedAts[i]);
+  }
+  tx.Commit();
 }

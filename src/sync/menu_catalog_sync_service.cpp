@@ -106,41 +106,32 @@ bool TMenuCatalogSyncThread::IsSessionCurrent() const {
   return TServerSessionService::IsLoggedIn() && CurrentEtagKey() == EtagKey;
 }
 
-void TMenuCatalogSyncThread::ApplyPushMappings() {
+// A main-thread step of the worker: writes only for the session that started
+// the sweep, and logs (never raises) what goes wrong.
+void TMenuCatalogSyncThread::RunStep(const char* step, const std::function<void()>& apply) {
+  const QString prefix = QStringLiteral("MenuCatalogSyncThread.") + QLatin1String(step) + QStringLiteral(": ");
   try {
     if (!IsSessionCurrent()) {
-      AppLog::WriteLog(QStringLiteral("MenuCatalogSyncThread.ApplyPushMappings: session changed, discard response"));
+      AppLog::WriteLog(prefix + QStringLiteral("session changed, discard response"));
       return;
     }
-    TMenuCatalogSyncService::ApplyPushMappingsJson(ResponseBody, Batch);
+    apply();
   } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("MenuCatalogSyncThread.ApplyPushMappings: ") + QString::fromUtf8(e.what()));
+    AppLog::WriteLog(prefix + QString::fromUtf8(e.what()));
   }
+}
+
+void TMenuCatalogSyncThread::ApplyPushMappings() {
+  RunStep("ApplyPushMappings", [this] { TMenuCatalogSyncService::ApplyPushMappingsJson(ResponseBody, Batch); });
 }
 
 void TMenuCatalogSyncThread::MarkPushDeadLetter() {
-  try {
-    if (!IsSessionCurrent()) {
-      AppLog::WriteLog(QStringLiteral("MenuCatalogSyncThread.MarkPushDeadLetter: session changed, discard response"));
-      return;
-    }
-    TMenuCatalogSyncService::MarkDeadLetterJson(ResponseBody, Batch);
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("MenuCatalogSyncThread.MarkPushDeadLetter: ") + QString::fromUtf8(e.what()));
-  }
+  RunStep("MarkPushDeadLetter", [this] { TMenuCatalogSyncService::MarkDeadLetterJson(ResponseBody, Batch); });
 }
 
 void TMenuCatalogSyncThread::ApplyPullSnapshotSync() {
-  try {
-    if (!IsSessionCurrent()) {
-      AppLog::WriteLog(
-          QStringLiteral("MenuCatalogSyncThread.ApplyPullSnapshotSync: session changed, discard response"));
-      return;
-    }
-    TMenuCatalogSyncService::ApplyPullSnapshot(ResponseBody, StoreProfileId, EtagKey);
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("MenuCatalogSyncThread.ApplyPullSnapshotSync: ") + QString::fromUtf8(e.what()));
-  }
+  RunStep("ApplyPullSnapshotSync",
+          [this] { TMenuCatalogSyncService::ApplyPullSnapshot(ResponseBody, StoreProfileId, EtagKey); });
 }
 
 void TMenuCatalogSyncThread::ApplyCooldown() {

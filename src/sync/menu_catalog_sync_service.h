@@ -87,6 +87,7 @@ class TMenuCatalogSyncThread {
  private:
   void Run(TWorkerThread& worker);
   bool IsSessionCurrent() const;
+  void RunStep(const char* step, const std::function<void()>& apply);
   void ApplyPushMappings();
   void MarkPushDeadLetter();
   void ApplyPullSnapshotSync();
