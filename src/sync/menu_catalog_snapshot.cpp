@@ -171,7 +171,10 @@ class SnapshotMerge {
       }
       const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
       const bool live = !SyncJson::BoolField(c, "isDeleted", false);
-      if (live && !guard.Claim(store_, AppText::Trim(code), id)) continue;
+      if (live && !guard.Claim(store_, AppText::Trim(code), id)) {
+        if (local.Found) Map(categories_, serverId, id);
+        continue;
+      }
       Statement& q = local.Found ? update : insert;
       if (!local.Found) q.Bind(":store_profile_id", store_);
       q.Bind(":category_id", id).BindTextOrNull(":category_code", code);
@@ -308,7 +311,10 @@ class SnapshotMerge {
       }
       const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
       const bool visible = !SyncJson::BoolField(m, "isHidden", false);
-      if (visible && !guard.Claim(store_, AppText::Trim(code), id)) continue;
+      if (visible && !guard.Claim(store_, AppText::Trim(code), id)) {
+        if (local.Found) Map(menus_, serverId, id);
+        continue;
+      }
       Statement& q = local.Found ? update : insert;
       if (!local.Found) q.Bind(":store_profile_id", store_);
       q.Bind(":menu_id", id);

@@ -43,7 +43,11 @@ void TSyncScheduler::TickUpload(bool& startedNow) {
   TSalesSyncService::Start(nullptr, 20);
   startedNow = TSalesSyncService::IsRunning();
   // The catalog sync shares the upload's countdown.
-  if (!TMenuCatalogSyncService::IsRunning()) TMenuCatalogSyncService::Start(nullptr);
+  try {
+    if (!TMenuCatalogSyncService::IsRunning()) TMenuCatalogSyncService::Start(nullptr);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("SyncScheduler: catalog sync start failed: ") + QString::fromUtf8(e.what()));
+  }
   startedNow = startedNow || TMenuCatalogSyncService::IsRunning();
 }
 
