@@ -141,3 +141,51 @@ TEST_F(MenuCatalogSweepTest, ReplyOfAnOldSessionIsDiscarded) {
   EXPECT_TRUE(
       LogText().contains(QStringLiteral("MenuCatalogSyncThread.ApplyPushMappings: session changed, discard response")));
 }
+
+// The server refuses one menu of a push; the sweep still pulls, and the refused
+// menu keeps its local values until the owner edits it.
+TEST_F(MenuCatalogSweepTest, ANamedDeadLetterMarksOnlyThatRowAndThePullRuns) {
+  LogIn();
+  Sweep();  // baseline
+  InsertMenu(QStringLiteral("m-ok"), QStringLiteral("OK"), {}, SyncStatus::PendingSync);
+  InsertMenu(QStringLiteral("m-bad"), QStringLiteral("BAD"), {}, SyncStatus::PendingSync);
+  server_.RejectCatalogRow(QStringLiteral("m-bad"), QStringLiteral("menu"));
+  Sweep();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("MenuCatalogSyncThread: push dead-letter (rows refused)")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("MenuCatalogSyncService: dead-letter marked 1 row(s)")));
+  EXPECT_EQ(Field(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("m-bad"),
+                  QStringLiteral("sync_status")),
+            SyncStatus::SyncError);
+  EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/snapshot")).size(), 2u);
+  // A dead-letter reply maps nothing: the accepted menu goes out again, the
+  // refused one not until it changes here.
+  EXPECT_EQ(Field(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("m-ok"),
+                  QStringLiteral("sync_status")),
+            SyncStatus::PendingSync);
+  Sweep();
+  const auto pushes = server_.Requests(QStringLiteral("/menuCatalog/sync"));
+  ASSERT_EQ(pushes.size(), 2u);
+  EXPECT_TRUE(pushes[1].Body.contains("m-ok"));
+  EXPECT_FALSE(pushes[1].Body.contains("m-bad"));
+  EXPECT_EQ(Field(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("m-ok"),
+                  QStringLiteral("sync_status")),
+            SyncStatus::Synced);
+  EXPECT_EQ(Field(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("m-bad"),
+                  QStringLiteral("sync_status")),
+            SyncStatus::SyncError);
+}
+
+TEST_F(MenuCatalogSweepTest, AVersionTagIsSentBackQuotesIncludedAndConflictsAreLogged) {
+  LogIn();
+  server_.CatalogVersionOnly = true;
+  server_.CatalogConflicts = 2;
+  Sweep();
+  const QString tag = TMenuCatalogSyncService::ReadSetting(EtagKey());
+  ASSERT_TRUE(tag.startsWith(QStringLiteral("\"v")));
+  InsertCategory(QStringLiteral("c1"), {}, SyncStatus::PendingSync);
+  Sweep();
+  EXPECT_EQ(QString::fromUtf8(server_.Requests(QStringLiteral("/menuCatalog/snapshot")).back().Header("If-None-Match")),
+            tag);
+  EXPECT_TRUE(LogText().contains(
+      QStringLiteral("MenuCatalogSyncService: server resolved 2 conflict(s), see server conflict log")));
+}
