@@ -82,6 +82,8 @@ FakeHttpReply FakeStoreServer::Handle(const FakeHttpRequest& request) {
   if (request.Path == QLatin1String("/stores/login")) return Login(request);
   if (request.Path == QLatin1String("/posSales")) return Upload(request);
   if (request.Path == QLatin1String("/posSales/restore")) return Restore(request);
+  if (request.Path == QLatin1String("/menuCatalog/sync")) return CatalogSync(request);
+  if (request.Path == QLatin1String("/menuCatalog/snapshot")) return CatalogSnapshot(request);
   if (request.Path == QLatin1String("/api/ai/chat/completions")) return Chat(request);
   return FakeHttpReply::Json(404, R"({"message":"not found"})");
 }

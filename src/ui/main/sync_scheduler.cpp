@@ -1,6 +1,7 @@
 #include "ui/main/sync_scheduler.h"
 
 #include "core/app_log.h"
+#include "sync/menu_catalog_sync_service.h"
 #include "sync/sales_restore_sync_service.h"
 #include "sync/sales_sync_service.h"
 #include "sync/sync_service_state.h"
@@ -41,11 +42,19 @@ void TSyncScheduler::TickUpload(bool& startedNow) {
   uploadIn_ = NextRoundSec();
   TSalesSyncService::Start(nullptr, 20);
   startedNow = TSalesSyncService::IsRunning();
+  // The catalog sync shares the upload's countdown.
+  try {
+    if (!TMenuCatalogSyncService::IsRunning()) TMenuCatalogSyncService::Start(nullptr);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("SyncScheduler: catalog sync start failed: ") + QString::fromUtf8(e.what()));
+  }
+  startedNow = startedNow || TMenuCatalogSyncService::IsRunning();
 }
 
 void TSyncScheduler::TickRestore(bool uploadStartedNow) {
   if (--restoreIn_ > 0) return;
-  if (uploadStartedNow || TSalesSyncService::IsRunning() || TSalesRestoreSyncService::IsRunning()) {
+  if (uploadStartedNow || TSalesSyncService::IsRunning() || TMenuCatalogSyncService::IsRunning() ||
+      TSalesRestoreSyncService::IsRunning()) {
     restoreIn_ = kRetryBusySec;
     return;
   }

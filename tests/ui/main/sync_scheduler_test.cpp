@@ -3,6 +3,7 @@
 #include "data/server_session_service.h"
 #include "support/fake_store_server.h"
 #include "support/temp_env.h"
+#include "sync/menu_catalog_sync_service.h"
 #include "sync/sales_restore_sync_service.h"
 #include "sync/sales_sync_service.h"
 #include "sync/sync_service_state.h"
@@ -34,6 +35,7 @@ class SyncSchedulerTest : public DbTest {
     TServerSessionService::OverrideOfficialEndpoints(server_.BaseUrl(), QStringLiteral("http://127.0.0.1:1"));
     TSalesSyncService::ResetState();
     TSalesRestoreSyncService::ResetState();
+    TMenuCatalogSyncService::ResetState();
     SyncCooldown::SetRandomSource([](int) { return 0; });
   }
   void TearDown() override {
@@ -65,8 +67,10 @@ TEST_F(SyncSchedulerTest, TheTickStartsTheUploadThenTheRestoreOnceTheUploadIsDon
   EXPECT_EQ(scheduler.RestoreCountdown(), 7);
   EXPECT_FALSE(TSalesRestoreSyncService::IsRunning());
 
-  ASSERT_TRUE(PumpUntil([] { return !TSalesSyncService::IsRunning(); }));
+  ASSERT_TRUE(PumpUntil([] { return !TSalesSyncService::IsRunning() && !TMenuCatalogSyncService::IsRunning(); }));
   EXPECT_EQ(server_.AcceptCount(QStringLiteral("o1")), 1);
+  // The catalog sync started on the same tick (its first sweep only pulls).
+  EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/snapshot")).size(), 1u);
   for (int i = 0; i < 7; ++i) scheduler.Tick();
   EXPECT_TRUE(TSalesRestoreSyncService::IsRunning());
   EXPECT_EQ(scheduler.RestoreCountdown(), 4);
