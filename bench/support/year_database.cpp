@@ -390,10 +390,31 @@ QString GeneratorMark(const QString& path) {
 
 namespace YearDatabase {
 
+int Years() {
+  bool ok = false;
+  const int years = qEnvironmentVariable("POS_BENCH_YEARS").trimmed().toInt(&ok);
+  return ok && years >= 1 && years <= 20 ? years : 1;
+}
+
+Figures DefaultFigures() {
+  Figures figures;
+  figures.days *= Years();
+  figures.orders *= Years();
+  return figures;
+}
+
 QString CachedPath() {
   const QString env = qEnvironmentVariable("POS_BENCH_DB");
-  if (!env.trimmed().isEmpty()) return QFileInfo(env).absoluteFilePath();
-  return QDir::tempPath() + QStringLiteral("/velto-pos-bench/year.db");
+  // A database of several years sits beside the one-year one, so the two can be
+  // compared without making either again.
+  const QString suffix = Years() == 1 ? QString() : QStringLiteral("-%1y").arg(Years());
+  if (!env.trimmed().isEmpty()) {
+    const QFileInfo info(env);
+    if (suffix.isEmpty()) return info.absoluteFilePath();
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + suffix +
+           (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+  }
+  return QDir::tempPath() + QStringLiteral("/velto-pos-bench/year") + suffix + QStringLiteral(".db");
 }
 
 void EnsureCached(const Figures& figures) {
@@ -401,7 +422,7 @@ void EnsureCached(const Figures& figures) {
   const QString mark = QStringLiteral("%1/%2/%3").arg(QLatin1String(kGeneratorVersion)).arg(figures.orders).arg(figures.days);
   if (GeneratorMark(target) == mark) return;
 
-  std::fprintf(stderr, "Generating the one-year database (%d orders) at %s ...\n", figures.orders,
+  std::fprintf(stderr, "Generating the %d-day database (%d orders) at %s ...\n", figures.days, figures.orders,
                qPrintable(target));
   QTemporaryDir work;
   {

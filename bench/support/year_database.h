@@ -9,8 +9,10 @@
 // A database of a busy shop's year in the program's real schema: about 100,000
 // orders and 300,000 order lines with their options, payments, card payment
 // attempts, tax lines, status logs and a few refunds, over the 365 days up to
-// the day it was made. Made once and kept (path from POS_BENCH_DB, default under
-// the system's temporary folder); regenerated when the generator changes.
+// the day it was made. POS_BENCH_YEARS (default 1) makes it that many such
+// years, to see whether a figure grows with the history. Made once and kept
+// (path from POS_BENCH_DB, default under the system's temporary folder, one file
+// per number of years); regenerated when the generator changes.
 namespace YearDatabase {
 
 struct Figures {
@@ -18,9 +20,13 @@ struct Figures {
   int orders = 100000;
 };
 
+// The years asked for by POS_BENCH_YEARS (1 when unset or not a number from 1 to 20).
+int Years();
+// A year's figures times Years().
+Figures DefaultFigures();
 QString CachedPath();
 // Makes the cached database when it is missing or was made by an older generator.
-void EnsureCached(const Figures& figures = {});
+void EnsureCached(const Figures& figures = DefaultFigures());
 
 }  // namespace YearDatabase
 

@@ -67,8 +67,23 @@ QString SqliteLibraryPath() {
 
 }  // namespace
 
-std::int64_t TLocalSchemaManager::CountOrdersReadOnly() {
-  const QString path = DatabasePath();
+namespace {
+
+// The only business-date text the day counts put into their SQL: eight digits.
+bool IsBusinessDate(const QString& text) {
+  if (text.size() != 8) return false;
+  for (const QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+QString DayCountSql(const QString& businessDate) {
+  return QStringLiteral("SELECT COUNT(*) FROM orders WHERE business_date = '%1'").arg(businessDate);
+}
+
+// A count on the read-only connection kept between calls (opened again when
+// the file was replaced under the database's name).
+std::int64_t CountReadOnly(const QString& path, const QString& sql) {
   struct stat file {};
   if (::stat(QFile::encodeName(path).constData(), &file) != 0) return 0;
   CountConnection& count = CachedCountConnection();
@@ -80,11 +95,22 @@ std::int64_t TLocalSchemaManager::CountOrdersReadOnly() {
     count.inode = file.st_ino;
   }
   try {
-    return QueryRawInt(count.handle->get(), QStringLiteral("SELECT COUNT(*) FROM orders"));
+    return TLocalSchemaManager::QueryRawInt(count.handle->get(), sql);
   } catch (...) {
     count.handle.reset();
     throw;
   }
+}
+
+}  // namespace
+
+std::int64_t TLocalSchemaManager::CountOrdersReadOnly() {
+  return CountReadOnly(DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM orders"));
+}
+
+std::int64_t TLocalSchemaManager::CountOrdersReadOnly(const QString& businessDate) {
+  if (!IsBusinessDate(businessDate)) return 0;
+  return CountReadOnly(DatabasePath(), DayCountSql(businessDate));
 }
 
 QString TLocalSchemaManager::JournalModeReadOnly() {
@@ -137,6 +163,12 @@ std::int64_t TLocalSchemaManager::RunSqliteCliScalar(const QString& databasePath
 std::int64_t TLocalSchemaManager::CountOrdersCli() {
   const std::int64_t count = RunSqliteCliScalar(DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM orders;"));
   return count < 0 ? CountOrdersReadOnly() : count;
+}
+
+std::int64_t TLocalSchemaManager::CountOrdersCli(const QString& businessDate) {
+  if (!IsBusinessDate(businessDate)) return -1;
+  const std::int64_t count = RunSqliteCliScalar(DatabasePath(), DayCountSql(businessDate) + QLatin1Char(';'));
+  return count < 0 ? CountOrdersReadOnly(businessDate) : count;
 }
 
 void TLocalSchemaManager::LogPaths(const QString& label) {

@@ -57,6 +57,11 @@ class TLocalSchemaManager {
   // Diagnostics (diagnostics.cpp); none of it changes the database.
   static std::int64_t CountOrdersReadOnly();
   static std::int64_t CountOrdersCli();
+  // The same counts for the orders of one business day ("yyyyMMdd"): an index
+  // range, so a check after every sale does not grow with the years of history.
+  // A date that is not eight digits counts nothing (0 / -1 from the shell).
+  static std::int64_t CountOrdersReadOnly(const QString& businessDate);
+  static std::int64_t CountOrdersCli(const QString& businessDate);
   static QString JournalModeReadOnly();
   static QString FindSqliteCli();  // full path of the sqlite3 shell, or empty
   static QString SqliteCliPath() { return FindSqliteCli(); }

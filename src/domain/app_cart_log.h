@@ -12,6 +12,11 @@
 // Writes the figures of a cart, its discount rules and its tax calculation to the
 // daily log, so every pricing step of a sale can be followed afterwards. Each call
 // writes whole lines and, like the log itself, never throws.
+//
+// A pricing writes about a hundred lines and runs at every tap of the cart, so the
+// lines do not go through the log's open-append-close per line: the day's file is
+// kept open, and the lines of one call are appended together, in the log's own
+// line format, once the call is done.
 namespace AppCartLog {
 
 void LogDiscountRule(const QString& prefix, const QString& label, TDiscountKind kind, const QString& reason,
@@ -25,6 +30,16 @@ void LogIncludedVat(const QString& prefix, std::int64_t lineDiscountTotal, std::
                     std::int64_t orderDiscountApplied, std::int64_t taxableNet);
 
 namespace detail {
+// Holds the lines written while it lives (the outermost one, when nested) and
+// appends them to the daily log when it ends.
+class Batch {
+ public:
+  Batch();
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+};
+
 void LogCartHeader(const QString& prefix, const void* lines, std::size_t count);
 inline const TCartLine* AsLine(const TCartLine& line) { return &line; }
 inline const TCartLine* AsLine(const TCartLine* line) { return line; }
@@ -35,6 +50,7 @@ inline const TCartLine* AsLine(const std::shared_ptr<TCartLine>& line) { return 
 // Any list of lines (values or pointers); a null list writes "<prefix> cart=nil".
 template <typename LineList>
 void LogCart(const QString& prefix, const LineList* lines) {
+  const detail::Batch batch;
   detail::LogCartHeader(prefix, lines, lines ? static_cast<std::size_t>(lines->size()) : 0);
   if (!lines) return;
   int index = 0;

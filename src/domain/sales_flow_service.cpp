@@ -164,21 +164,36 @@ void TSalesFlowService::EnsureOrderNotPaid() {
 void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QString& paymentMethod,
                                       const std::vector<TOrderPaymentEntry>& tenders) {
   EnsureOrderNotPaid();
-  TOrderDraft draft = BuildOrderDraft(storeProfileId);
-  draft.PaymentMethod = paymentMethod;
-  const TPaymentAttemptDraft attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
-  const std::vector<TOrderPaymentEntry> payments = ResolvePayments(paymentMethod, tenders, attempt.Amount);
-  const TCartLineList& lines = cart_->Lines();
-
-  {
+  // One commit per cash sale: an order without a daily number yet takes it inside
+  // the sale's own transaction. A failed sale rolls the counter back with the
+  // rest, so the number is forgotten here as well; nothing outside the
+  // transaction has seen it (it is printed only once the sale is stored), and
+  // the stored orders stay the proof the next number is checked against, so no
+  // two orders of a day ever share one. A number already held (a preview took
+  // it in a step of its own) is kept.
+  const QString heldNumber = DisplayOrderNo;
+  const QString heldDate = BusinessDate;
+  const QString heldCode = TerminalCode;
+  const std::int32_t heldSequence = TerminalDailySequence;
+  try {
     DbTransaction tx(Db());
-    order_repository_->SaveOrder(draft, lines);
+    TOrderDraft draft = BuildOrderDraft(storeProfileId);
+    draft.PaymentMethod = paymentMethod;
+    const TPaymentAttemptDraft attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
+    const std::vector<TOrderPaymentEntry> payments = ResolvePayments(paymentMethod, tenders, attempt.Amount);
+    order_repository_->SaveOrder(draft, cart_->Lines());
     payment_attempt_repository_->Upsert(attempt);
     payment_attempt_repository_->UpdateStatus(attempt.PaymentAttemptId, AttemptState::Approved,
                                               AttemptState::Finalized, AttemptState::RecoveryNone, {}, {}, {});
     order_payment_repository_->ReplaceForOrder(OrderId, payments);
     order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::Confirmed, paymentMethod, PaymentStatus::Paid);
     tx.Commit();
+  } catch (...) {
+    DisplayOrderNo = heldNumber;
+    BusinessDate = heldDate;
+    TerminalCode = heldCode;
+    TerminalDailySequence = heldSequence;
+    throw;
   }
   // The sale is stored. What follows only reports.
   LogDurabilityCheck();
@@ -236,12 +251,17 @@ void TSalesFlowService::MarkForRecovery(const QString& attemptId, const QString&
 void TSalesFlowService::LogDurabilityCheck() {
   try {
     TLocalSchemaManager::LogPaths(QStringLiteral("Payment.FinalizeLocal"));
-    const std::int64_t conn = Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM orders"));
-    const std::int64_t ro = TLocalSchemaManager::CountOrdersReadOnly();
+    // The counts are of the sale's business day, which holds the sale: counting
+    // every order of the file would make each sale slower as the years pile up.
+    Statement count = Db().NewQuery(QStringLiteral("SELECT COUNT(*) FROM orders WHERE business_date = :business_date"));
+    count.Bind("business_date", BusinessDate);
+    const std::int64_t conn = count.Step() ? count.Int64(0) : 0;
+    count.Reset();
+    const std::int64_t ro = TLocalSchemaManager::CountOrdersReadOnly(BusinessDate);
     // The sqlite3 shell reads the same file as the read-only handle, at the cost
     // of a process start that would outweigh the sale itself; it is asked only
     // when the two counts in this process already disagree.
-    const std::int64_t disk = conn == ro ? ro : TLocalSchemaManager::CountOrdersCli();
+    const std::int64_t disk = conn == ro ? ro : TLocalSchemaManager::CountOrdersCli(BusinessDate);
     AppLog::WriteLog(QStringLiteral("Payment.FinalizeLocal: order=%1 display=%2 conn_orders=%3 ro_orders=%4 "
                                     "disk_orders=%5 sql_autocommit=%6 in_txn=%7")
                          .arg(OrderId, DisplayOrderNo)

@@ -142,6 +142,16 @@ class TSalesFlowService {
 
   std::vector<TTablePriorPaymentEntry> ListPriorPayments(const QString& tableOrderId);
   std::vector<TTablePriorPaymentEntry> ListTablePriorPayments(const QString& tableId);
+  // For the receipt that closes a table: every payment of the session other
+  // than `finalOrderId` (pre-payments and each part of a split), oldest first.
+  std::vector<TTablePriorPaymentEntry> ListEarlierSessionPayments(const QString& tableOrderId,
+                                                                  const QString& finalOrderId);
+  // Units paid by an item split leave the cart. These give them back to a view
+  // of the whole table: the figures the session's item splits paid (subtotal,
+  // discount, tax, net, total) with their unit count, and their lines added to
+  // a draft and lines made from the cart.
+  TCartTotals GetPaidItemParts(const QString& tableOrderId, std::int32_t& quantity);
+  void AddPaidItemParts(const QString& tableOrderId, TOrderDraft& draft, TCartLineList& lines);
 
   TPartialSettlementResult CommitPrePayment(const QString& storeProfileId, const QString& tableId,
                                             const std::vector<TOrderPaymentEntry>& tenders,

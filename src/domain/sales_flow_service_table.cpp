@@ -29,6 +29,21 @@ const QString kTableChannel = QStringLiteral("pos_table");
 
 QString Money(std::int64_t amount) { return AppMoney::FormatMoney(QString(), amount); }
 
+// The kitchen step the orders screen has set on a table's running order
+// ("CONFIRMED", "COOKING", "READY" or "SERVED" as stored), or "PENDING" when it
+// has none (a new order, or any other status).
+QString KitchenStepOf(const QString& orderId) {
+  Statement q = Db().NewQuery(QStringLiteral("SELECT order_status FROM orders WHERE order_id = :order_id"));
+  q.Bind("order_id", orderId);
+  if (!q.Step()) return OrderStatus::Pending;
+  const QString stored = q.Text(0);
+  q.Reset();
+  const QString step = AppText::Trim(stored).toUpper();
+  for (const char* kitchen : {"CONFIRMED", "COOKING", "READY", "SERVED"})
+    if (step == QLatin1String(kitchen)) return stored;
+  return OrderStatus::Pending;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ the table's running order
@@ -41,6 +56,9 @@ void TSalesFlowService::SaveCurrentTableOrder(const QString& storeProfileId, con
   draft.SalesChannel = salesChannel;
   draft.PaymentMethod.clear();
   draft.PaymentStatus = PaymentStatus::Pending;
+  // Saving the table again (a guest orders one more drink) keeps the kitchen
+  // step the orders screen has set; it does not send the order back to waiting.
+  draft.OrderStatus = KitchenStepOf(OrderId);
   AppLog::WriteLog(QStringLiteral("[SaveCurrentTableOrder] table=%1 active_order_id=%2 cart_items=%3")
                        .arg(tableId, OrderId)
                        .arg(cart_->LineCount()));
@@ -239,6 +257,113 @@ std::vector<TTablePriorPaymentEntry> TSalesFlowService::ListTablePriorPayments(c
   return ListPriorPayments(GetActiveTableOrderId(tableId));
 }
 
+namespace {
+
+QString SettlementLabel(const QString& kind, const QString& metaJson) {
+  if (AppText::SameText(kind, QStringLiteral("pre_payment"))) return QStringLiteral("선결제");
+  if (AppText::SameText(kind, QStringLiteral("amount_split"))) return QStringLiteral("더치페이(금액)");
+  if (AppText::SameText(kind, QStringLiteral("equal_split"))) return QStringLiteral("더치페이(N분의1)");
+  if (AppText::SameText(kind, QStringLiteral("item_split")) || metaJson.contains(QStringLiteral("\"mode\":\"item\"")))
+    return QStringLiteral("더치페이(품목)");
+  return QStringLiteral("잔액 결제");
+}
+
+// The paid item-split orders of a session, oldest first; an item split that
+// settled the rest is stored as "full" and known by its meta.
+QStringList PaidItemSplitOrderIds(const QString& tableOrderId) {
+  QStringList ids;
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT s.order_id FROM table_order_settlements s JOIN orders o ON o.order_id = s.order_id "
+      "AND o.payment_status = 'paid' WHERE s.table_order_id = :table_order_id "
+      "AND (s.settlement_kind = 'item_split' OR s.meta_json LIKE '%\"mode\":\"item\"%') "
+      "ORDER BY s.created_at, s.rowid"));
+  q.Bind("table_order_id", tableOrderId);
+  while (q.Step()) ids << q.Text(0);
+  return ids;
+}
+
+// Adds a paid part's figures to a whole-table view. A part order stores no net
+// amount of its own; it is what its total holds beyond the tax.
+void AddPartFigures(const TOrderDraft& part, TCartTotals& totals) {
+  totals.Subtotal += part.Totals.Subtotal;
+  totals.Discount += part.Totals.Discount;
+  totals.TaxAmount += part.Totals.TaxAmount;
+  totals.NetAmount += part.Totals.Total - part.Totals.TaxAmount;
+  totals.Total += part.Totals.Total;
+}
+
+}  // namespace
+
+std::vector<TTablePriorPaymentEntry> TSalesFlowService::ListEarlierSessionPayments(const QString& tableOrderId,
+                                                                                   const QString& finalOrderId) {
+  std::vector<TTablePriorPaymentEntry> result;
+  if (AppText::IsBlank(tableOrderId)) return result;
+  struct Part {
+    QString orderId, kind, meta;
+  };
+  std::vector<Part> parts;
+  {
+    Statement q = Db().NewQuery(QStringLiteral(
+        "SELECT s.order_id, s.settlement_kind, IFNULL(s.meta_json, '') FROM table_order_settlements s "
+        "JOIN orders o ON o.order_id = s.order_id AND o.payment_status = 'paid' "
+        "WHERE s.table_order_id = :table_order_id AND s.order_id <> :final_order_id ORDER BY s.created_at, s.rowid"));
+    q.Bind("table_order_id", AppText::Trim(tableOrderId)).Bind("final_order_id", finalOrderId);
+    while (q.Step()) parts.push_back({q.Text(0), q.Text(1), q.Text(2)});
+  }
+  for (const Part& part : parts) {
+    const QString label = SettlementLabel(part.kind, part.meta);
+    const std::vector<TOrderPaymentEntry> tenders = order_payment_repository_->ListByOrder(part.orderId);
+    for (const TOrderPaymentEntry& tender : tenders)
+      result.push_back({part.kind, label, tender.PaymentMethod, tender.Amount, tender.ApprovalNo, tender.PaidAt,
+                        part.orderId});
+    TOrderDraft draft;
+    if (tenders.empty() && order_repository_->LoadOrderDraft(part.orderId, false, draft))
+      result.push_back({part.kind, label, draft.PaymentMethod, draft.Totals.Total, QString(), draft.PlacedAt,
+                        part.orderId});
+  }
+  return result;
+}
+
+TCartTotals TSalesFlowService::GetPaidItemParts(const QString& tableOrderId, std::int32_t& quantity) {
+  TCartTotals totals;
+  quantity = 0;
+  if (AppText::IsBlank(tableOrderId)) return totals;
+  for (const QString& orderId : PaidItemSplitOrderIds(AppText::Trim(tableOrderId))) {
+    TOrderDraft draft;
+    if (!order_repository_->LoadOrderDraft(orderId, false, draft)) continue;
+    AddPartFigures(draft, totals);
+    for (const auto& line : order_repository_->LoadCartLines(orderId, false)) quantity += line->Quantity;
+  }
+  return totals;
+}
+
+void TSalesFlowService::AddPaidItemParts(const QString& tableOrderId, TOrderDraft& draft, TCartLineList& lines) {
+  if (AppText::IsBlank(tableOrderId)) return;
+  const QStringList partIds = PaidItemSplitOrderIds(AppText::Trim(tableOrderId));
+  if (partIds.isEmpty()) return;
+  for (const QString& orderId : partIds) {
+    TOrderDraft part;
+    if (!order_repository_->LoadOrderDraft(orderId, false, part)) continue;
+    AddPartFigures(part, draft.Totals);
+    for (auto& line : order_repository_->LoadCartLines(orderId, false)) lines.push_back(std::move(line));
+  }
+  // A part order records no tax of its own: the tax of the whole table is that
+  // of all its lines priced together, and the supply amount what the total
+  // holds beyond it, so the receipt's tax block adds up with its total.
+  TCartService whole(tax_service_.get());
+  whole.SetStoreProfileId(TStoreContextService::CurrentStoreProfileId());
+  for (const auto& line : lines)
+    whole.AddStoredLine(line->MenuId, line->MenuName, line->TaxTreatment, line->LineId, line->ManualDiscount,
+                        line->AutoDiscount, line->Quantity, line->Options, line->UnitPrice);
+  whole.SetOrderDiscount(cart_->GetOrderDiscount());
+  TCartTotals priced;
+  whole.CartTotals(priced);
+  draft.Totals.TaxAmount = priced.TaxAmount;
+  draft.Totals.NetAmount = draft.Totals.Total - priced.TaxAmount;
+  draft.Totals.TaxLines = priced.TaxLines;
+  draft.TaxLines = priced.TaxLines;
+}
+
 // ------------------------------------------------------------ partial-settlement engine
 
 TPartialSettlementCore TSalesFlowService::BuildPartialCore(const QString& tableOrderId,
@@ -341,11 +466,24 @@ void TSalesFlowService::LogItemDrift(const TPartialSettlementCore& core, bool ca
   if (core.Items.empty()) return;
   const std::int64_t remaining = table_order_repository_->GetRemainingAmount(core.TableOrderId);
   const std::int64_t cartTotal = GetCartTotals().Total;
-  const std::int64_t diff = std::llabs(remaining - cartTotal);
+  // The cart holds every unit not paid by an item split; amount, share and
+  // pre-payments were paid against it without taking units out. Only what is
+  // left beyond those is drift.
+  std::int64_t sessionTotal = 0;
+  {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT total_amount FROM table_orders WHERE table_order_id = :id"));
+    q.Bind("id", core.TableOrderId);
+    if (q.Step()) sessionTotal = q.Int64(0);
+  }
+  const std::int64_t paidApartFromItems =
+      std::max<std::int64_t>(0, sessionTotal - remaining - table_order_repository_->GetPaidItemAmount(core.TableOrderId));
+  const std::int64_t diff = std::llabs(remaining + paidApartFromItems - cartTotal);
   if (diff < 2) return;
-  AppLog::WriteLog(QStringLiteral("WARN [Dutch §2.2B] item drift%1: settlement_remaining=%2 cart_total=%3 diff=%4")
+  AppLog::WriteLog(QStringLiteral("WARN [Dutch §2.2B] item drift%1: settlement_remaining=%2 paid_apart_from_items=%3 "
+                                  "cart_total=%4 diff=%5")
                        .arg(cardRoad ? QStringLiteral(" (attempt)") : QString())
                        .arg(remaining)
+                       .arg(paidApartFromItems)
                        .arg(cartTotal)
                        .arg(diff));
 }

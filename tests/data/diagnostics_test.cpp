@@ -55,6 +55,27 @@ TEST_F(DiagnosticsTest, TheReadOnlyCountFollowsEachCommitAndAFileReplacedUnderIt
   EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(), 5);
 }
 
+// The check after each sale counts the sale's business day only; the shell and
+// the read-only connection agree with the connection on it, and nothing but a
+// date of eight digits reaches their SQL.
+TEST_F(DiagnosticsTest, DayCountsCountOneBusinessDay) {
+  Db().ExecSql(QStringLiteral("INSERT INTO orders (order_id, business_date) VALUES ('d1', '20260302'), "
+                              "('d2', '20260302'), ('d3', '20260303')"));
+  EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(QStringLiteral("20260302")), 2);
+  EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(QStringLiteral("20260303")), 1);
+  EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(QStringLiteral("20260304")), 0);
+  if (!TLocalSchemaManager::FindSqliteCli().isEmpty())
+    EXPECT_EQ(TLocalSchemaManager::CountOrdersCli(QStringLiteral("20260302")), 2);
+  {
+    ScopedEnv path("PATH", QFile::encodeName(Folder("empty")));
+    EXPECT_EQ(TLocalSchemaManager::CountOrdersCli(QStringLiteral("20260302")), 2);  // the read-only count stands in
+  }
+  for (const char* bad : {"", "2026030", "2026-03-02", "1' OR '1'='1", "20260302 "}) {
+    EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(QString::fromLatin1(bad)), 0) << bad;
+    EXPECT_EQ(TLocalSchemaManager::CountOrdersCli(QString::fromLatin1(bad)), -1) << bad;
+  }
+}
+
 TEST_F(DiagnosticsTest, PathWithEmptyPartsAndBlanksFindsALaterFolder) {
   const QString cli = FakeCli("later", "echo 1");
   QDir().mkpath(Folder("first"));

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <limits>
 #include <memory>
@@ -104,6 +106,56 @@ TEST_F(CartLogTest, AnOverflowingLineDoesNotThrow) {
   const QStringList lines = Lines();
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.first().startsWith("[T] cartLog failed")) << lines.first().toStdString();
+}
+
+QByteArray Raw(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The cart log keeps the day's file open; what it writes must still read as the
+// daily log: whole lines in the log's format, in the order of the calls, mixed
+// with the log's own lines.
+TEST_F(CartLogTest, LinesKeepTheDailyLogFormatAndOrder) {
+  AppLog::WriteLog("[T] before");
+  TCartTotals totals{10000, 0, 0, 9091, 909, 0, 10000, {}};
+  AppCartLog::LogCartTotals("[T]", totals);
+  AppLog::WriteLog("[T] between");
+  AppCartLog::LogIncludedVat("[T]", 0, 10000, 0, 10000);
+  AppLog::WriteLog("[T] after");
+
+  const QByteArray raw = Raw(AppLog::CurrentLogFilePath());
+  ASSERT_TRUE(raw.endsWith("\r\n"));
+  const QStringList lines = QString::fromUtf8(raw.left(raw.size() - 2)).split(QStringLiteral("\r\n"));
+  const QRegularExpression format(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[T\] [^\r\n]+$)"));
+  for (const QString& line : lines) EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
+  EXPECT_EQ(Lines(), QStringList({"[T] before",
+                                  "[T] totals subtotal=10000 discount=0 net=9091 tax=909 total=10000 taxLineCount=0",
+                                  "[T] between",
+                                  "[T] includedVat lineDiscTotal=0 netSubtotal=10000 orderDiscApplied=0 "
+                                  "taxableNet=10000",
+                                  "[T] after"}));
+}
+
+// The file stays open between calls, but a new day writes to the new day's file
+// and a file removed meanwhile (a clean-up of the log folder) is made again.
+TEST_F(CartLogTest, ANewDayOrARemovedFileGetsTheLinesInTheRightFile) {
+  ScopedClock clock(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)));
+  AppCartLog::LogCartLine("[T]", 1, nullptr);
+  const QString firstDay = AppLog::CurrentLogFilePath();
+  EXPECT_TRUE(firstDay.endsWith("20260314.log")) << firstDay.toStdString();
+  EXPECT_EQ(Lines(), QStringList({"[T] line[1]=nil"}));
+
+  clock.Get().Set(QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1)));
+  AppCartLog::LogCartLine("[T]", 2, nullptr);
+  EXPECT_NE(AppLog::CurrentLogFilePath(), firstDay);
+  EXPECT_EQ(Lines(), QStringList({"[T] line[2]=nil"}));
+  EXPECT_TRUE(Raw(firstDay).contains("[T] line[1]=nil"));
+  EXPECT_FALSE(Raw(firstDay).contains("[T] line[2]=nil"));
+
+  ASSERT_TRUE(QFile::remove(AppLog::CurrentLogFilePath()));
+  AppCartLog::LogCartLine("[T]", 3, nullptr);
+  EXPECT_EQ(Lines(), QStringList({"[T] line[3]=nil"}));
 }
 
 }  // namespace

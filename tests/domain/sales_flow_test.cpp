@@ -312,8 +312,9 @@ TEST_F(SalesFlowTest, TheOrderCountCheckLogsAnotherWriterInsteadOfFailing) {
     const char go = 1;
     if (write(ready[1], &go, 1) != 1) _exit(3);
     for (long n = 0;; ++n) {
-      const QByteArray sql = QStringLiteral("INSERT INTO orders (order_id, store_profile_id, order_status, placed_at) "
-                                            "VALUES ('other-%1', 'other-store', 'PENDING', '2026-03-02T12:00:00')")
+      const QByteArray sql = QStringLiteral("INSERT INTO orders (order_id, store_profile_id, order_status, placed_at, "
+                                            "business_date) VALUES ('other-%1', 'other-store', 'PENDING', "
+                                            "'2026-03-02T12:00:00', '20260302')")
                                  .arg(n)
                                  .toUtf8();
       sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);

@@ -1079,17 +1079,29 @@ void TfrmSalesMain::RefreshTotals() {
   const TCartTotals totals = salesFlow_->GetCartTotals();
   AppCartLog::LogCartTotals(QStringLiteral("[SalesMain] RefreshTotals"), totals);
   showTaxRows_ = totals.TaxAmount > 0;
-  const int quantity = salesFlow_->Cart().TotalQuantity();
+  int quantity = salesFlow_->Cart().TotalQuantity();
+  // This runs at every tap on the cart: the table's balance and settled state are
+  // read only when it has paid something, the one case that shows them.
+  const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
+  // A table that has paid shows the table's order amount, which with the paid
+  // and the balance adds up: the units item splits paid are no longer in the
+  // cart but are in what was paid.
+  std::int64_t orderSubtotal = totals.Subtotal;
+  std::int64_t orderDiscount = totals.Discount;
+  if (isTableMode_ && paid > 0) {
+    std::int32_t paidUnits = 0;
+    const TCartTotals paidItems = salesFlow_->GetPaidItemParts(salesFlow_->GetActiveTableOrderId(tableId_), paidUnits);
+    orderSubtotal += paidItems.Subtotal;
+    orderDiscount += paidItems.Discount;
+    quantity += paidUnits;
+  }
   // "%d": the translation tables hold the pattern under that key.
   lblSubtotalLabel_->setText(quantity >= 1 ? AppText::Fill(LocalText(QStringLiteral("주문 금액 (총 %d개)"),
                                                                      QStringLiteral("Order Amount (%d items)")),
                                                            {QString::number(quantity)})
                                            : LocalText(QStringLiteral("주문 금액"), QStringLiteral("Order Amount")));
-  lblSubtotalValue_->setText(FormatMoneyAmount(totals.Subtotal));
-  lblDiscountValue_->setText(FormatMoneyAmount(totals.Discount));
-  // This runs at every tap on the cart: the table's balance and settled state are
-  // read only when it has paid something, the one case that shows them.
-  const std::int32_t paid = isTableMode_ ? To32(salesFlow_->GetTablePaidAmount(tableId_)) : 0;
+  lblSubtotalValue_->setText(FormatMoneyAmount(orderSubtotal));
+  lblDiscountValue_->setText(FormatMoneyAmount(orderDiscount));
   showPrepaidRows_ = isTableMode_ && paid > 0;
   showPrepaidHint_ = showPrepaidRows_ && salesFlow_->IsTableSettledByPrePayment(tableId_);
   if (showPrepaidRows_) {
@@ -1304,7 +1316,9 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
     if (found) {
       QString parentId;
       if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay"))) parentId = draft.ParentTableOrderId;
-      if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty()) {
+      const bool fromCart =
+          AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty();
+      if (fromCart) {
         draft = salesFlow_->BuildOrderDraft(TStoreContextService::CurrentStoreProfileId());
         draft.PaymentMethod = method;
         draft.SettlementKind = QStringLiteral("balance_pay");
@@ -1312,8 +1326,12 @@ void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& me
       } else {
         lines = orders.LoadCartLines(orderId, false);
       }
+      // The receipt that closes the table shows the whole table: the units item
+      // splits paid (no longer in the cart) and every earlier payment.
+      if (fromCart && !AppText::IsBlank(parentId)) salesFlow_->AddPaidItemParts(parentId, draft, lines);
       const std::vector<TTablePriorPaymentEntry> prior =
-          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{} : salesFlow_->ListPriorPayments(parentId);
+          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{}
+                                     : salesFlow_->ListEarlierSessionPayments(parentId, orderId);
       TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), tenders, TStoreContextService::ReceiptBarcodeEnabled(),
                                       previewText, remainingAfter, prior, receipt);
     }

@@ -85,6 +85,7 @@ class TfrmSalesMain : public QWidget {
   TAppTileButton* NextPageButton() const { return btnNextPage_; }
   QLabel* PageInfo() const { return lblPageInfo_; }
   QLabel* SubtotalLabel() const { return lblSubtotalLabel_; }
+  QLabel* SubtotalValue() const { return lblSubtotalValue_; }
   QLabel* TotalValue() const { return lblTotalValue_; }
   QLabel* DiscountValue() const { return lblDiscountValue_; }
   QLabel* HeaderProductLabel() const { return lblHeaderProduct_; }
