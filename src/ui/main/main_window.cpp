@@ -295,6 +295,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
   // Restoring from the task bar is a spontaneous show: nothing to place again.
   if (event->spontaneous()) return;
   ApplyWindowSize();
+  syncScheduler_.ScheduleSync(0, 120);
   if (!startupNoticePosted_) {
     startupNoticePosted_ = true;
     // After the window is on screen, not from inside its show handling.
@@ -578,7 +579,7 @@ bool TfrmMain::RunServerLogin(QString& errorText) {
 void TfrmMain::RunLoginBranch() {
   QString error;
   if (RunServerLogin(error)) {
-    syncScheduler_.ScheduleSoon();
+    syncScheduler_.ScheduleSync(2, 13);
     RefreshServerStatus();
     if (IHostedScreen* settings = Screen(TScreenIndex::Settings)) settings->RefreshIntegrationSection();
     VclCompat::ShowMessage(LocalText(QStringLiteral("서버 로그인에 성공했습니다."), QStringLiteral("Server login succeeded.")));
