@@ -20,6 +20,7 @@
 //                            by "cartCode" with its highest "localRevision"
 //   GET  /posSales/restore   pages of the restore fixture, one business date per
 //                            page, cursor (afterBusinessDate, afterId)
+//   GET  /api/pos-updates/check  UpdateManifest with an ETag, or 204 when it is null
 // Scripted replies (Script) are answered first, in order, for their path.
 // Everything received is recorded. All members are safe from any thread.
 class FakeStoreServer {
@@ -53,6 +54,9 @@ class FakeStoreServer {
   // "businessDate" and "orderId" give the paging order.
   void AddRestoreItem(const json& item);
   bool RestoreNeverAdvances = false;  // answer every page with nothing and no cursor
+
+  // The update API's manifest (null: no release, 204). Set before requests come.
+  json UpdateManifest;
 
   std::vector<FakeHttpRequest> Requests(const QString& path) const;
   std::vector<FakeHttpRequest> AllRequests() const;
