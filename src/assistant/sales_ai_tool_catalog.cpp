@@ -3,6 +3,10 @@
 #include "core/app_error.h"
 #include "core/app_text.h"
 #include "data/store_context_service.h"
+#include "sync/worker_thread.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -131,7 +135,15 @@ TSalesAiToolCatalog::BusinessDateScope::~BusinessDateScope() { tBusinessDate = p
 
 QString TSalesAiToolCatalog::BusinessDate() {
   if (tBusinessDate) return *tBusinessDate;
-  return TStoreContextService::CurrentBusinessDate();
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) return TStoreContextService::CurrentBusinessDate();
+  // Off the main thread the database is out of reach: a worker asks the main
+  // thread; any other thread must have brought the date along.
+  auto* worker = dynamic_cast<TWorkerThread*>(QThread::currentThread());
+  QString date;
+  if (worker == nullptr || !worker->Synchronize([&] { date = TStoreContextService::CurrentBusinessDate(); }))
+    throw AppError(QStringLiteral("Business date is not available on this thread"));
+  return date;
 }
 
 QDate TSalesAiToolCatalog::ParseBusinessDate(const QString& text) {

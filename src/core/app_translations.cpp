@@ -57,8 +57,15 @@ constexpr Data::TranslationBatch Of(const TranslationRow (&rows)[N]) {
 // Every batch, in the order Pairs lists them: the main one, the table board's,
 // then one per screen or feature.
 const Data::TranslationBatch kBatches[] = {
-    Of(Data::kMainBatch),          Of(Data::kTableBoardBatch),  Of(Data::kRefundBatch),
-    Of(Data::kScreenLanguageBatch), Of(Data::kCatalogCsvBatch),  Of(Data::kServerBatch),
+    Of(Data::kMainBatch),
+    Of(Data::kTableBoardBatch),
+    Of(Data::kRefundBatch),
+    Of(Data::kScreenLanguageBatch),
+    Of(Data::kCatalogCsvBatch),
+    Of(Data::kPaymentCloseBatch),
+    Of(Data::kServerBatch),
+    Of(Data::kSettingsBatch),
+    Of(Data::kHistoryLayoutBatch),
 };
 
 void FillMainAndTableBoard(TAppLanguage language) {

@@ -17,15 +17,21 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The settings screen: printers, card terminal, store, taxes, assistant connection.
+extern const TranslationRow kSettingsBatch[86];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
 // Dialog buttons and the texts that keep the screens in one language.
 constexpr std::size_t kScreenLanguageBatchSize = 74;
 extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
+// The payment window's question before closing with tenders taken.
+extern const TranslationRow kPaymentCloseBatch[4];
+// The sales history and the table layout editor.
+extern const TranslationRow kHistoryLayoutBatch[49];
 // The menu catalog CSV package: import preview, export mode popup and help.
 extern const TranslationRow kCatalogCsvBatch[62];
 // The store server login dialog.
-extern const TranslationRow kServerBatch[4];
+extern const TranslationRow kServerBatch[3];
 
 // One batch of rows, as the lookup walks them.
 struct TranslationBatch {

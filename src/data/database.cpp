@@ -242,6 +242,9 @@ void TdmDatabase::OpenConnection(const QString& path) {
   }
   handle_ = handle;
   path_ = path;
+  // The file holds the store's API key and session token: readable by the
+  // owner only, whatever the umask (its journal takes the same mode).
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   sqlite3_extended_result_codes(handle_, 1);
   try {
     TLocalSchemaManager::ApplyConnectionPragmas(handle_, path_);

@@ -117,6 +117,8 @@ void TLocalBackupService::RunDailyBackup() {
     TLocalSchemaManager::BackupToFile(TLocalSchemaManager::GetOpenHandle(), tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
     if (!IsIntegrityOk(tmp)) throw AppError(QStringLiteral("SQLite backup integrity_check failed"));
+    // A copy of the database, secrets included: owner only, like the database.
+    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(tmp, target)) throw AppError(QStringLiteral("Failed to finalize SQLite backup file"));
     RememberVerified(target);
     PruneBackups();

@@ -412,6 +412,10 @@ constexpr IndexDef kOrdersIndexes[] = {
     {"idx_orders_display_order_no", "orders", "display_order_no"},
     {"idx_orders_business_date_terminal_seq", "orders", "business_date, terminal_code_snapshot, terminal_daily_sequence"},
     {"idx_orders_store_placed_at", "orders", "store_profile_id, placed_at DESC"},
+    // The sales history's pages walk it newest first; the status columns let the
+    // list's count run on the index alone.
+    {"idx_orders_store_history", "orders",
+     "store_profile_id, business_date, placed_at, order_id, order_status, payment_status"},
 };
 
 constexpr IndexDef kChildIndexes[] = {

@@ -13,6 +13,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 QString NowText() { return TAppClock::NowIsoText(); }
@@ -598,63 +600,70 @@ QString TOrderRepository::FindOrderOfLine(const QStringList& lineIds) {
   return {};
 }
 
-std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QString& storeProfileId, const QString& start,
-                                                                    const QString& end, const QString& keyword,
-                                                                    const QString& statusFilter, bool byBusinessDate,
-                                                                    int limit) {
-  AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory: store=%1 start=%2 end=%3 keyword=%4 status=%5 bizDate=%6")
-                       .arg(storeProfileId, start, end, keyword, statusFilter, BoolText(byBusinessDate)));
-  TLocalSchemaManager::LogPaths(QStringLiteral("SalesHistory.LoadSalesHistory"));
+namespace {
 
-  // One row per order: the refund state comes from the order's latest settlement
-  // (a table order settled in several parts has several). Time bounds compare the
-  // stored text directly so the (store, placed_at) index serves the range.
-  QString sql = QStringLiteral(
-      "SELECT o.order_id, o.display_order_no, o.business_date, o.placed_at, o.order_type, o.order_status, "
-      "o.payment_status, o.payment_method, o.total_amount, "
-      "COALESCE((SELECT s.refund_status FROM table_order_settlements s WHERE s.order_id = o.order_id "
-      "ORDER BY s.created_at DESC, s.rowid DESC LIMIT 1), '') AS refund_status, "
-      "o.currency_code_snapshot, o.currency_minor_unit_snapshot, o.currency_display_decimals_snapshot "
-      "FROM orders o WHERE o.store_profile_id = :store_profile_id ");
-  const bool hasStart = !start.isEmpty();
-  const bool hasEnd = !end.isEmpty();
-  if (hasStart)
-    sql += byBusinessDate ? QStringLiteral("AND o.business_date >= :biz_start ") : QStringLiteral("AND o.placed_at >= :start_date ");
-  if (hasEnd)
-    sql += byBusinessDate ? QStringLiteral("AND o.business_date <= :biz_end ") : QStringLiteral("AND o.placed_at <= :end_date ");
-  if (statusFilter == QLatin1String("completed"))
+// "%" and "_" typed by the owner are searched for as themselves.
+QString LikeContains(const QString& keyword) {
+  QString escaped;
+  escaped.reserve(keyword.size() + 4);
+  for (const QChar c : keyword) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
+    escaped += c;
+  }
+  return QStringLiteral("%") + escaped + QStringLiteral("%");
+}
+
+// The filter of the history query, shared by the whole list, its pages and its count.
+QString HistoryWhere(const TSalesHistoryQuery& query) {
+  QString sql = QStringLiteral("WHERE o.store_profile_id = :store_profile_id ");
+  if (!query.Start.isEmpty())
+    sql += query.ByBusinessDate ? QStringLiteral("AND o.business_date >= :biz_start ")
+                                : QStringLiteral("AND o.placed_at >= :start_date ");
+  if (!query.End.isEmpty())
+    sql += query.ByBusinessDate ? QStringLiteral("AND o.business_date <= :biz_end ")
+                                : QStringLiteral("AND o.placed_at <= :end_date ");
+  if (query.StatusFilter == QLatin1String("completed"))
     sql += QStringLiteral("AND upper(o.order_status) IN ('COMPLETED', 'CONFIRMED', 'SERVED', 'DELIVERED', 'PICKED_UP') "
                           "AND lower(o.payment_status) = 'paid' ");
-  else if (statusFilter == QLatin1String("refunded"))
+  else if (query.StatusFilter == QLatin1String("refunded"))
     sql += QStringLiteral("AND upper(o.order_status) IN ('CANCELLED', 'REFUNDED') ");
   else
     sql += QStringLiteral("AND upper(o.order_status) IN ('COMPLETED', 'CONFIRMED', 'SERVED', 'DELIVERED', 'PICKED_UP', "
                           "'CANCELLED', 'REFUNDED') ");
-  const bool hasKeyword = !keyword.isEmpty();
-  if (hasKeyword)
-    sql += QStringLiteral("AND (o.display_order_no LIKE :keyword OR o.customer_name LIKE :keyword "
-                          "OR o.customer_phone LIKE :keyword) ");
-  sql += QStringLiteral("ORDER BY o.placed_at DESC");
-  if (limit > 0) sql += QStringLiteral(" LIMIT :row_limit");
+  if (!query.Keyword.isEmpty())
+    sql += QStringLiteral("AND (o.display_order_no LIKE :keyword ESCAPE '\\' OR o.customer_name LIKE :keyword ESCAPE '\\' "
+                          "OR o.customer_phone LIKE :keyword ESCAPE '\\') ");
+  return sql;
+}
 
-  AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory.SQL: ") + sql);
-  Statement q = Db().NewQuery(sql);
-  q.Bind("store_profile_id", storeProfileId);
-  if (hasStart) {
-    if (byBusinessDate)
-      q.Bind("biz_start", start);
+void BindHistoryWhere(Statement& q, const TSalesHistoryQuery& query) {
+  q.Bind("store_profile_id", query.StoreProfileId);
+  if (!query.Start.isEmpty()) {
+    if (query.ByBusinessDate)
+      q.Bind("biz_start", query.Start);
     else
-      q.Bind("start_date", HistoryTimeBound(start));
+      q.Bind("start_date", HistoryTimeBound(query.Start));
   }
-  if (hasEnd) {
-    if (byBusinessDate)
-      q.Bind("biz_end", end);
+  if (!query.End.isEmpty()) {
+    if (query.ByBusinessDate)
+      q.Bind("biz_end", query.End);
     else
-      q.Bind("end_date", HistoryTimeBound(end));
+      q.Bind("end_date", HistoryTimeBound(query.End));
   }
-  if (hasKeyword) q.Bind("keyword", QStringLiteral("%") + keyword + QStringLiteral("%"));
-  if (limit > 0) q.Bind("row_limit", limit);
+  if (!query.Keyword.isEmpty()) q.Bind("keyword", LikeContains(query.Keyword));
+}
 
+// One row per order: the refund state comes from the order's latest settlement
+// (a table order settled in several parts has several).
+const QString kHistoryColumns = QStringLiteral(
+    "SELECT o.order_id, o.display_order_no, o.business_date, o.placed_at, o.order_type, o.order_status, "
+    "o.payment_status, o.payment_method, o.total_amount, "
+    "COALESCE((SELECT s.refund_status FROM table_order_settlements s WHERE s.order_id = o.order_id "
+    "ORDER BY s.created_at DESC, s.rowid DESC LIMIT 1), '') AS refund_status, "
+    "o.currency_code_snapshot, o.currency_minor_unit_snapshot, o.currency_display_decimals_snapshot "
+    "FROM orders o ");
+
+std::vector<TSaleHistorySummary> ReadHistoryRows(Statement& q) {
   std::vector<TSaleHistorySummary> rows;
   while (q.Step()) {
     TSaleHistorySummary row;
@@ -673,8 +682,61 @@ std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QStrin
     row.Currency.DisplayDecimals = q.Int(12);
     rows.push_back(std::move(row));
   }
+  return rows;
+}
+
+}  // namespace
+
+std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistory(const QString& storeProfileId, const QString& start,
+                                                                    const QString& end, const QString& keyword,
+                                                                    const QString& statusFilter, bool byBusinessDate,
+                                                                    int limit) {
+  AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory: store=%1 start=%2 end=%3 keyword=%4 status=%5 bizDate=%6")
+                       .arg(storeProfileId, start, end, keyword, statusFilter, BoolText(byBusinessDate)));
+  TLocalSchemaManager::LogPaths(QStringLiteral("SalesHistory.LoadSalesHistory"));
+
+  const TSalesHistoryQuery query{storeProfileId, start, end, keyword, statusFilter, byBusinessDate};
+  // Time bounds compare the stored text directly so the (store, placed_at) index
+  // serves the range.
+  QString sql = kHistoryColumns + HistoryWhere(query) + QStringLiteral("ORDER BY o.placed_at DESC");
+  if (limit > 0) sql += QStringLiteral(" LIMIT :row_limit");
+  AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory.SQL: ") + sql);
+  Statement q = Db().NewQuery(sql);
+  BindHistoryWhere(q, query);
+  if (limit > 0) q.Bind("row_limit", limit);
+  std::vector<TSaleHistorySummary> rows = ReadHistoryRows(q);
   AppLog::WriteLog(QStringLiteral("SalesHistory.LoadSalesHistory: rows=%1").arg(static_cast<qsizetype>(rows.size())));
   return rows;
+}
+
+std::vector<TSaleHistorySummary> TOrderRepository::LoadSalesHistoryPage(const TSalesHistoryQuery& query,
+                                                                        const TSaleHistorySummary* after, int limit) {
+  // Newest first by business day, then time and id, which is a total order the
+  // (store, business day, time, id) index walks directly: the page after a row
+  // starts right below that row however far down the list it is.
+  const bool byDay = query.ByBusinessDate;
+  QString sql = kHistoryColumns + HistoryWhere(query);
+  if (after)
+    sql += byDay ? QStringLiteral("AND (o.business_date, o.placed_at, o.order_id) < (:after_day, :after_at, :after_id) ")
+                 : QStringLiteral("AND (o.placed_at, o.order_id) < (:after_at, :after_id) ");
+  sql += byDay ? QStringLiteral("ORDER BY o.business_date DESC, o.placed_at DESC, o.order_id DESC ")
+               : QStringLiteral("ORDER BY o.placed_at DESC, o.order_id DESC ");
+  sql += QStringLiteral("LIMIT :limit");
+  Statement q = Db().NewQuery(sql);
+  BindHistoryWhere(q, query);
+  if (after) {
+    if (byDay) q.Bind("after_day", after->BusinessDate);
+    q.Bind("after_at", after->PlacedAt);
+    q.Bind("after_id", after->OrderId);
+  }
+  q.Bind("limit", static_cast<std::int64_t>(std::max(1, limit)));
+  return ReadHistoryRows(q);
+}
+
+std::int64_t TOrderRepository::CountSalesHistory(const TSalesHistoryQuery& query) {
+  Statement q = Db().NewQuery(QStringLiteral("SELECT COUNT(*) FROM orders o ") + HistoryWhere(query));
+  BindHistoryWhere(q, query);
+  return q.Step() ? q.Int64(0) : 0;
 }
 
 // ------------------------------------------------------------------ helpers

@@ -44,6 +44,19 @@ struct TSaleHistorySummary {
   TStoreCurrencyProfile Currency;  // the order's own, as stored with it
 };
 
+// What the sales history lists: a store's orders in a range of business days
+// ("yyyyMMdd") or of local times, a status filter ("all", "completed",
+// "refunded") and a keyword searched for literally in the display number and
+// the customer's name and phone (empty: no search).
+struct TSalesHistoryQuery {
+  QString StoreProfileId;
+  QString Start;
+  QString End;
+  QString Keyword;
+  QString StatusFilter;
+  bool ByBusinessDate = true;
+};
+
 // The daily display number handed out for one order.
 struct TDailyOrderNumber {
   QString DisplayOrderNo;  // "yyyyMMdd-CODE-0001"
@@ -91,6 +104,11 @@ class TOrderRepository {
                                                     const QString& end, const QString& keyword,
                                                     const QString& statusFilter, bool byBusinessDate,
                                                     int limit = 0);  // 0: every row
+  // One page of the same list, newest first, starting below `after` (a row of
+  // the previous page; nullptr for the first page).
+  std::vector<TSaleHistorySummary> LoadSalesHistoryPage(const TSalesHistoryQuery& query,
+                                                        const TSaleHistorySummary* after, int limit);
+  std::int64_t CountSalesHistory(const TSalesHistoryQuery& query);
 
   // Helpers.
   static QStringList CollectLineIds(const TCartLineList& lines);

@@ -53,6 +53,39 @@ void TPaymentAttemptRepository::UpdateStatus(const QString& attemptId, const QSt
       .Exec();
 }
 
+void TPaymentAttemptRepository::RecordApproval(const QString& attemptId, const QString& approvalNo,
+                                               const QString& metaJson) {
+  const QString now = TAppClock::NowIsoText();
+  Db().NewQuery(QStringLiteral(
+                    "UPDATE payment_attempts SET approval_status = :approved, approval_no = :approval_no, "
+                    "approved_at = COALESCE(approved_at, :now), payment_meta_json = :meta, updated_at = :now "
+                    "WHERE payment_attempt_id = :payment_attempt_id"))
+      .Bind("approved", AttemptState::Approved)
+      .BindTextOrNull("approval_no", AppText::Trim(approvalNo))
+      .BindTextOrNull("meta", metaJson)
+      .Bind("now", now)
+      .Bind("payment_attempt_id", attemptId)
+      .Exec();
+}
+
+bool TPaymentAttemptRepository::Load(const QString& attemptId, TStoredPaymentAttempt& attempt) {
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT payment_attempt_id, order_id, payment_method, amount, approval_status, finalization_status, "
+      "IFNULL(approval_no, ''), IFNULL(payment_meta_json, '') FROM payment_attempts "
+      "WHERE payment_attempt_id = :payment_attempt_id"));
+  q.Bind("payment_attempt_id", attemptId);
+  if (!q.Step()) return false;
+  attempt.PaymentAttemptId = q.Text(0);
+  attempt.OrderId = q.Text(1);
+  attempt.PaymentMethod = q.Text(2);
+  attempt.Amount = q.Int64(3);
+  attempt.ApprovalStatus = q.Text(4);
+  attempt.FinalizationStatus = q.Text(5);
+  attempt.ApprovalNo = q.Text(6);
+  attempt.PaymentMetaJson = q.Text(7);
+  return true;
+}
+
 QStringList TPaymentAttemptRepository::ListUnfinalizedApprovedIds() {
   Statement q = Db().NewQuery(QStringLiteral(
       "SELECT payment_attempt_id FROM payment_attempts WHERE approval_status = :approval_status "

@@ -19,6 +19,17 @@ struct TRecoveryAttemptSummary {
   QString RecoveryStatus;
 };
 
+struct TStoredPaymentAttempt {
+  QString PaymentAttemptId;
+  QString OrderId;
+  QString PaymentMethod;
+  std::int64_t Amount = 0;
+  QString ApprovalStatus;
+  QString FinalizationStatus;
+  QString ApprovalNo;
+  QString PaymentMetaJson;
+};
+
 // The durable record of every payment: written before the money is recorded as
 // a sale, so that an approval the sale never got is found again. Runs in the
 // caller's transaction.
@@ -32,6 +43,13 @@ class TPaymentAttemptRepository {
   void UpdateStatus(const QString& attemptId, const QString& approvalStatus, const QString& finalizationStatus,
                     const QString& recoveryStatus, const QString& approvalNo, const QString& responseCode,
                     const QString& responseMessage);
+  // The card was approved before this is called: the attempt becomes approved
+  // (not yet finalised) with the approval number and what the sale needs to be
+  // completed later (`metaJson`), so that from here on the approval is listed
+  // for recovery whatever happens to the rest of the sale.
+  void RecordApproval(const QString& attemptId, const QString& approvalNo, const QString& metaJson);
+  // One attempt's stored record; false when there is none.
+  bool Load(const QString& attemptId, TStoredPaymentAttempt& attempt);
   // Attempts whose money was taken but whose sale was not committed.
   QStringList ListUnfinalizedApprovedIds();
   std::vector<TRecoveryAttemptSummary> ListRecoveryAttempts();  // newest first

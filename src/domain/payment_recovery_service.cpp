@@ -2,6 +2,7 @@
 
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "domain/sales_flow_service.h"
 
 namespace {
 
@@ -37,4 +38,9 @@ QString TPaymentRecoveryService::BuildRecoveryReport(const std::vector<TRecovery
                              a.ApprovalStatus, a.FinalizationStatus});
   }
   return report;
+}
+
+void TPaymentRecoveryService::CompleteAttempt(const QString& paymentAttemptId) {
+  TSalesFlowService flow;
+  flow.RecoverApprovedAttempt(paymentAttemptId);
 }

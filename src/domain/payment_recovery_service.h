@@ -15,4 +15,7 @@ class TPaymentRecoveryService {
   static std::vector<TRecoveryAttemptSummary> ListRecoveryAttempts();
   // The Korean report of the given attempts, one numbered line each.
   static QString BuildRecoveryReport(const std::vector<TRecoveryAttemptSummary>& attempts);
+  // Settles an attempt of the list by completing its sale with the approval
+  // already taken (nothing is charged); raises when it cannot.
+  static void CompleteAttempt(const QString& paymentAttemptId);
 };

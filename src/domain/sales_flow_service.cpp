@@ -157,7 +157,8 @@ void TSalesFlowService::EnsureOrderNotPaid() {
   if (paid) throw AppError(QStringLiteral("Order %1 is already paid; it is not charged again.").arg(label));
   if (unfinished)
     throw AppError(QStringLiteral("Order %1 has a card payment whose sale was not completed; "
-                                  "check the approval before charging again.")
+                                  "complete it through the \"복구 필요\" payment recovery badge at the top of the "
+                                  "screen before charging again.")
                        .arg(label));
 }
 
@@ -200,7 +201,8 @@ void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QStri
 }
 
 TPaymentAttemptDraft TSalesFlowService::BeginExternalPayment(const QString& storeProfileId,
-                                                             const QString& paymentMethod) {
+                                                             const QString& paymentMethod,
+                                                             const std::vector<TOrderPaymentEntry>& tenders) {
   EnsureOrderNotPaid();
   TOrderDraft draft = BuildOrderDraft(storeProfileId);
   draft.PaymentMethod = paymentMethod;
@@ -208,6 +210,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginExternalPayment(const QString& stor
   DbTransaction tx(Db());
   order_repository_->SaveOrder(draft, cart_->Lines());
   payment_attempt_repository_->Upsert(attempt);
+  RecordApproval(attempt, paymentMethod, tenders, {}, nullptr);
   tx.Commit();
   return attempt;
 }

@@ -46,10 +46,13 @@ struct TPartialSettlementResult {
 // The two roads of a counter sale:
 //  - cash: one transaction stores the order, its lines, an attempt that is at
 //    once approved and finalised, the tenders and the paid status;
-//  - card (after the popup's approval): the order and a pending attempt in one
-//    transaction, then the approval, tenders and confirmation in a second. When
-//    the second fails, the attempt is marked for recovery in a committed step of
-//    its own, so the approval is listed again after a restart.
+//  - card (after the popup's approval): the order and its attempt, already
+//    approved with the approval number and the tenders, in one transaction;
+//    then the tenders and confirmation in a second. From the first commit on the
+//    approval is on the recovery list until the sale is finalised, so a crash
+//    between the two leaves an attempt that RecoverApprovedAttempt completes.
+//    When the second fails, the attempt is also marked "required" in a
+//    committed step of its own.
 // Once a COMMIT has succeeded the sale is stored: nothing after it reports a
 // failure. An order whose money was already taken is never charged again.
 class TSalesFlowService {
@@ -103,8 +106,10 @@ class TSalesFlowService {
   // Counter payment. Cash (no card tender):
   void FinalizeLocal(const QString& storeProfileId, const QString& paymentMethod,
                      const std::vector<TOrderPaymentEntry>& tenders);
-  // Card or mixed, after the card was approved:
-  TPaymentAttemptDraft BeginExternalPayment(const QString& storeProfileId, const QString& paymentMethod);
+  // Card or mixed, after the card was approved (`tenders` as approved; the
+  // approval number is the first card tender's):
+  TPaymentAttemptDraft BeginExternalPayment(const QString& storeProfileId, const QString& paymentMethod,
+                                            const std::vector<TOrderPaymentEntry>& tenders = {});
   void FinalizeExternal(const QString& paymentAttemptId, const QString& paymentMethod,
                         const std::vector<TOrderPaymentEntry>& tenders);
 
@@ -136,7 +141,8 @@ class TSalesFlowService {
   void FinalizeTableLocal(const QString& storeProfileId, const QString& tableId, const QString& paymentMethod,
                           const std::vector<TOrderPaymentEntry>& tenders);
   TPaymentAttemptDraft BeginTableExternalPayment(const QString& storeProfileId, const QString& tableId,
-                                                 int guestCount, const QString& paymentMethod);
+                                                 int guestCount, const QString& paymentMethod,
+                                                 const std::vector<TOrderPaymentEntry>& tenders = {});
   void FinalizeTableExternal(const QString& paymentAttemptId, const QString& tableId, const QString& paymentMethod,
                              const std::vector<TOrderPaymentEntry>& tenders);
 
@@ -167,7 +173,8 @@ class TSalesFlowService {
   TPaymentAttemptDraft BeginDutchPayExternal(const QString& storeProfileId, const QString& tableId,
                                              const QString& paymentMethod, int guestCount,
                                              const TDutchPayRequest& request, const TDutchPayQuote& quote,
-                                             const QString& tableOrderId);
+                                             const QString& tableOrderId,
+                                             const std::vector<TOrderPaymentEntry>& tenders = {});
   TPartialSettlementResult FinalizeDutchPayExternal(const TDutchPayRequest& request, const TDutchPayQuote& quote,
                                                     const QString& partialOrderId, const QString& paymentAttemptId,
                                                     const QString& paymentMethod,
@@ -191,11 +198,22 @@ class TSalesFlowService {
                                               const std::vector<TOrderPaymentEntry>& tenders, int guestCount);
   TPaymentAttemptDraft BeginPartialExternal(const QString& storeProfileId, const QString& tableId,
                                             const TPartialSettlementCore& core, const TCartLineList& lines,
-                                            const QString& paymentMethod, int guestCount);
+                                            const QString& paymentMethod, int guestCount,
+                                            const std::vector<TOrderPaymentEntry>& tenders = {});
   TPartialSettlementResult FinalizePartialExternal(const TPartialSettlementCore& core, const QString& partialOrderId,
                                                    const QString& paymentAttemptId, const QString& paymentMethod,
                                                    const std::vector<TOrderPaymentEntry>& tenders,
                                                    const QString& tableId);
+
+  // The recovery road: completes the sale of an approved attempt that was never
+  // finalised (the program stopped between the two transactions, or the second
+  // one failed) from what its first transaction recorded, through the same
+  // finalisation as the card road. The order becomes paid with the approved
+  // tenders; a table's part is settled and its table payable again. Nothing is
+  // charged. Refuses (AppError) an attempt that is unknown, not approved, or
+  // whose record does not say how to complete it; an attempt already finalised
+  // is left as it is.
+  void RecoverApprovedAttempt(const QString& paymentAttemptId);
 
   // Cart edit guards of a table: true when the edit may go ahead, else false
   // with the message for the screen.
@@ -216,6 +234,11 @@ class TSalesFlowService {
 
  private:
   TPaymentAttemptDraft NewOrderAttempt(const QString& method, std::int64_t amount);
+  // In the first transaction of the card road: the attempt (already upserted)
+  // becomes approved, with what RecoverApprovedAttempt needs to finish the sale.
+  void RecordApproval(const TPaymentAttemptDraft& attempt, const QString& paymentMethod,
+                      const std::vector<TOrderPaymentEntry>& tenders, const QString& tableId,
+                      const TPartialSettlementCore* core);
   // Closes the session of a table whose balance reached 0; logs when no session closed.
   bool CloseTableSession(const QString& tableId);
   void LogItemDrift(const TPartialSettlementCore& core, bool cardRoad);

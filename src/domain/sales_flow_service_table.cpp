@@ -136,7 +136,8 @@ void TSalesFlowService::EnsureTablePartsSettled(const QString& tableId) {
   const QString label = q.Text(0);
   q.Reset();
   throw AppError(QStringLiteral("Order %1 of this table has a card payment whose sale was not completed; "
-                                "check the approval before charging again.")
+                                "complete it through the \"복구 필요\" payment recovery badge at the top of the "
+                                "screen; the table can be paid again after that.")
                      .arg(label));
 }
 
@@ -191,7 +192,8 @@ void TSalesFlowService::FinalizeTableLocal(const QString& storeProfileId, const 
 
 TPaymentAttemptDraft TSalesFlowService::BeginTableExternalPayment(const QString& storeProfileId,
                                                                   const QString& tableId, int guestCount,
-                                                                  const QString& paymentMethod) {
+                                                                  const QString& paymentMethod,
+                                                                  const std::vector<TOrderPaymentEntry>& tenders) {
   EnsureOrderNotPaid();
   TOrderDraft draft = BuildOrderDraft(storeProfileId);
   draft.OrderType = kTableType;
@@ -205,6 +207,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginTableExternalPayment(const QString&
   table_order_repository_->SaveActiveOrder(storeProfileId, tableId, OrderId, guestCount, draft.Totals.Total,
                                            draft.OrderDiscount, lines);
   payment_attempt_repository_->Upsert(attempt);
+  RecordApproval(attempt, paymentMethod, tenders, tableId, nullptr);
   tx.Commit();
   return attempt;
 }
@@ -529,10 +532,11 @@ TPartialSettlementResult TSalesFlowService::CommitPartialLocal(const QString& st
 }
 
 TPaymentAttemptDraft TSalesFlowService::BeginPartialExternal(const QString& storeProfileId,
-                                                             const QString& /*tableId*/,
+                                                             const QString& tableId,
                                                              const TPartialSettlementCore& core,
                                                              const TCartLineList& lines,
-                                                             const QString& paymentMethod, int /*guestCount*/) {
+                                                             const QString& paymentMethod, int /*guestCount*/,
+                                                             const std::vector<TOrderPaymentEntry>& tenders) {
   const QString partialId = TAppId::NewId();
   TOrderDraft draft = BuildPartialOrderDraft(storeProfileId, partialId, core);
   draft.PaymentMethod = paymentMethod;
@@ -540,6 +544,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginPartialExternal(const QString& stor
   DbTransaction tx(Db());
   order_repository_->SaveOrder(draft, lines);
   payment_attempt_repository_->Upsert(attempt);
+  RecordApproval(attempt, paymentMethod, tenders, tableId, &core);
   tx.Commit();
   return attempt;
 }
@@ -633,7 +638,7 @@ TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& stor
   TPartialSettlementResult result;
   if (IncludesCard(paymentMethod, tenders)) {
     const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount);
+        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
     result = FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
   } else {
     result = CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
@@ -672,7 +677,7 @@ TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& 
 
   if (IncludesCard(paymentMethod, tenders)) {
     const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount);
+        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
     // The outcome as stored: closed only when the session really closed.
     return FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
   }
@@ -694,10 +699,11 @@ TPaymentAttemptDraft TSalesFlowService::BeginDutchPayExternal(const QString& sto
                                                               const QString& paymentMethod, int guestCount,
                                                               const TDutchPayRequest& request,
                                                               const TDutchPayQuote& quote,
-                                                              const QString& tableOrderId) {
+                                                              const QString& tableOrderId,
+                                                              const std::vector<TOrderPaymentEntry>& tenders) {
   const TPartialSettlementCore core = BuildPartialCore(tableOrderId, request, quote, guestCount);
   const TCartLineList lines = BuildPartialLines(request, quote);
-  return BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount);
+  return BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
 }
 
 TPartialSettlementResult TSalesFlowService::FinalizeDutchPayExternal(

@@ -61,6 +61,16 @@ std::vector<TSaleHistorySummary> TSalesHistoryService::LoadSalesHistory(const QS
   return orders_->LoadSalesHistory(storeProfileId, start, end, keyword, statusFilter, byBusinessDate, limit);
 }
 
+std::vector<TSaleHistorySummary> TSalesHistoryService::LoadSalesHistoryPage(const TSalesHistoryQuery& query,
+                                                                            const TSaleHistorySummary* after,
+                                                                            int limit) {
+  return orders_->LoadSalesHistoryPage(query, after, limit);
+}
+
+std::int64_t TSalesHistoryService::CountSalesHistory(const TSalesHistoryQuery& query) {
+  return orders_->CountSalesHistory(query);
+}
+
 bool TSalesHistoryService::ReprintReceipt(const QString& orderId) {
   Log(QStringLiteral("ReprintReceipt: fetching details for order ") + orderId);
   const auto audit = [&](const QString& result, const QString& comment) {

@@ -36,6 +36,11 @@ class TSalesHistoryService {
                                                     const QString& statusFilter, bool byBusinessDate,
                                                     int limit = 0);  // 0: every row
 
+  // The list a page at a time (see TOrderRepository::LoadSalesHistoryPage) and its length.
+  std::vector<TSaleHistorySummary> LoadSalesHistoryPage(const TSalesHistoryQuery& query,
+                                                        const TSaleHistorySummary* after, int limit);
+  std::int64_t CountSalesHistory(const TSalesHistoryQuery& query);
+
   // True when the receipt printer took the whole job. Every failure is logged and
   // comes back as false; from the printer step on it also leaves a "failure"
   // audit row.

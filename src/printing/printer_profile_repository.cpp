@@ -1,6 +1,7 @@
 #include "printing/printer_profile_repository.h"
 
 #include "core/app_clock.h"
+#include "core/app_text.h"
 #include "data/database.h"
 
 namespace {
@@ -102,4 +103,15 @@ void TPrinterProfileRepository::Delete(const QString& printerId) {
   DbTransaction tx(db);
   db.NewQuery(QStringLiteral("DELETE FROM printer_profiles WHERE printer_id = :id")).Bind("id", printerId).Exec();
   tx.Commit();
+}
+
+int TPrinterProfileRepository::CountCatalogReferences(const QString& profileCode) {
+  const QString code = AppText::Trim(profileCode);
+  if (code.isEmpty()) return 0;
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT (SELECT COUNT(*) FROM menu_categories WHERE COALESCE(is_deleted, 0) = 0 "
+      "AND lower(trim(kitchen_printer_profile_code)) = lower(:code)) + "
+      "(SELECT COUNT(*) FROM menus WHERE lower(trim(kitchen_printer_profile_code)) = lower(:code)) AS n"));
+  q.Bind("code", code);
+  return q.Step() ? static_cast<int>(q.Int64("n")) : 0;
 }

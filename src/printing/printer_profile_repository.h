@@ -17,5 +17,9 @@ class TPrinterProfileRepository {
   // Inserts or updates by printer_id; created_at of an existing row is kept and
   // both time stamps come from the clock, not from the record.
   void Save(const TPrinterProfile& profile);
+  // Deletes the profile; its kitchen route rules go with it (foreign key cascade).
   void Delete(const QString& printerId);
+  // How many categories (not deleted) and menus send their tickets to the printer
+  // with this profile code; such a printer is not deleted under them.
+  int CountCatalogReferences(const QString& profileCode);
 };

@@ -5,10 +5,18 @@
 #include "data/local_backup_service.h"
 #include "data/server_session_service.h"
 
+#include "support/fake_http_server.h"
 #include "support/scoped_env.h"
+#include "sync/http_client.h"
+#include "sync/worker_thread.h"
 #include "support/temp_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 
@@ -165,3 +173,32 @@ TEST(DatabaseLockedError, MatchesTheMessageInAnyCaseAndSqliteBusyCodes) {
 }
 
 }  // namespace
+
+// A sync job still waiting on a stalled server at exit: the exit procedure
+// aborts its request and ends within its bounded wait, before the database closes.
+TEST(ShutdownTest, ARunningWorkerIsStoppedBeforeTheDatabaseCloses) {
+  FakeHttpServer server([](const FakeHttpRequest&) {
+    FakeHttpReply reply;
+    reply.Stall = true;
+    return reply;
+  });
+  ASSERT_TRUE(server.Start());
+  std::atomic<bool> sent{false};
+  std::atomic<bool> touchedDatabase{false};
+  TWorkerThread::Start([&](TWorkerThread& self) {
+    THttpRequest request;
+    request.Url = server.BaseUrl() + QStringLiteral("/posSales");
+    request.TransferTimeoutMs = 60000;
+    sent = true;
+    THttpClient::Send(request, self.CancelFlag());
+    self.Synchronize([&] { touchedDatabase = true; });
+  });
+  while (!sent) QThread::msleep(1);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  ShutdownServices();
+  EXPECT_LT(elapsed.elapsed(), 3500);
+  EXPECT_EQ(TWorkerThread::LiveCount(), 0);
+  EXPECT_FALSE(touchedDatabase);
+  QCoreApplication::processEvents();
+}

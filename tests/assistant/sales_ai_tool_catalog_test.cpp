@@ -134,7 +134,18 @@ struct QuestionCase {
 TEST(SalesAiKeywordRouterTest, QuestionsRouteToTheirTools) {
   Catalog::BusinessDateScope scope(QStringLiteral("20260531"));
   const QuestionCase cases[] = {
+      // The fifteen quick questions of the chat screen.
       {"오늘 매출 요약해줘", "sales_summary(오늘, limit=5)", false},
+      {"어제 매출 요약해줘", "sales_summary(어제, limit=5)", false},
+      {"품절이거나 숨김 처리된 메뉴 있어?", "menu_status(오늘, limit=5)", false},
+      {"오늘 카드와 현금 결제 비율 알려줘", "payment_breakdown(오늘, limit=5)", false},
+      {"복구가 필요한 카드 결제 있어?", "payment_recovery_status(오늘, limit=5)", false},
+      {"최근 주문 5개 보여줘", "recent_orders(오늘, limit=5)", false},
+      {"매장 포장 배달 주문 비율 알려줘", "order_type_breakdown(오늘, limit=5)", false},
+      {"오늘 근무조 현황 알려줘", "shift_summary(오늘, limit=5)", false},
+      {"오늘 현금 서랍 입출금 요약해줘", "cash_drawer_summary(오늘, limit=5)", false},
+      {"최근 일마감 내역 보여줘", "daily_closing_summary(오늘, limit=5)", false},
+      {"오늘 운영 브리핑 보여줘", "operations_briefing(오늘, limit=5)", false},
       {"이번 주 매출 요약해줘", "sales_summary(이번 주, limit=5)", false},
       {"오늘 인기 메뉴 5개 알려줘", "top_menus(오늘, limit=5)", false},
       {"이번 주 인기 메뉴 10개", "top_menus(이번 주, limit=10)", false},

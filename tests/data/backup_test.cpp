@@ -141,3 +141,19 @@ TEST_F(BackupTest, FreePagesAreGivenBackAfterTheBackup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackupTest, TheDatabaseAndItsBackupsAreReadableByTheOwnerOnly) {
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther;
+  const QString database = Db().DatabaseFile();
+  EXPECT_EQ(QFile::permissions(database) & others, QFileDevice::Permissions());
+  EXPECT_TRUE((QFile::permissions(database) & ownerOnly) == ownerOnly);
+  TLocalBackupService::RunDailyBackup();
+  ASSERT_TRUE(QFileInfo::exists(Today()));
+  EXPECT_EQ(QFile::permissions(Today()) & others, QFileDevice::Permissions());
+}
+
+}  // namespace

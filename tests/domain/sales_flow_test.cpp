@@ -120,13 +120,16 @@ TEST_F(SalesFlowTest, ACashSaleIsOneTransactionWithOneTenderAndAFinalizedAttempt
 
 TEST_F(SalesFlowTest, AMixedCardSaleKeepsItsTendersInOrderAndStoresTheApproval) {
   AddCoffee(12'000);
-  const TPaymentAttemptDraft attempt = flow_->BeginExternalPayment(Store(), QStringLiteral("mixed"));
+  const auto tendered = Tenders({{"cash", 5'000}, {"card", 7'000}});
+  const TPaymentAttemptDraft attempt = flow_->BeginExternalPayment(Store(), QStringLiteral("mixed"), tendered);
+  // The card was approved before the first transaction, which says so at once.
   EXPECT_EQ(OrderStates(), QStringLiteral("PENDING/pending"));
-  EXPECT_EQ(AttemptStates(), QStringLiteral("pending/pending/none"));
+  EXPECT_EQ(AttemptStates(), QStringLiteral("approved/pending/none"));
+  EXPECT_EQ(ScalarText("SELECT approval_no FROM payment_attempts"), QStringLiteral("30012345"));
   EXPECT_EQ(attempt.Amount, 12'000);
   EXPECT_EQ(attempt.OrderId, flow_->OrderId);
 
-  flow_->FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("mixed"), Tenders({{"cash", 5'000}, {"card", 7'000}}));
+  flow_->FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("mixed"), tendered);
   EXPECT_EQ(OrderStates(), QStringLiteral("CONFIRMED/paid"));
   EXPECT_EQ(AttemptStates(), QStringLiteral("approved/finalized/none"));
   EXPECT_EQ(ScalarText("SELECT approval_no FROM payment_attempts"), QStringLiteral("30012345"));
@@ -161,11 +164,13 @@ TEST_F(SalesFlowTest, FailureBeforeTheFirstCommitLeavesNothing) {
   }
 }
 
-// Between the two transactions the order and its attempt are stored: after a
-// restart the sale can be completed without charging again.
+// Between the two transactions the order and its approved attempt are stored:
+// after a restart the recovery list shows it, the order is not charged again,
+// and the recovery road completes the sale with the tenders that were approved.
 TEST_F(SalesFlowTest, AnInterruptionBetweenTheTwoTransactionsLeavesARecoverableAttempt) {
   AddCoffee(9'000);
-  const TPaymentAttemptDraft attempt = flow_->BeginExternalPayment(Store(), kCard);
+  const TPaymentAttemptDraft attempt =
+      flow_->BeginExternalPayment(Store(), QStringLiteral("mixed"), Tenders({{"card", 6'000}, {"cash", 3'000}}, "APR-9"));
   const QString orderId = flow_->OrderId;
   const QString displayNo = flow_->DisplayOrderNo;
   flow_.reset();
@@ -173,17 +178,52 @@ TEST_F(SalesFlowTest, AnInterruptionBetweenTheTwoTransactionsLeavesARecoverableA
   TdmDatabase::EnsureGlobal();
 
   EXPECT_EQ(OrderStates(), QStringLiteral("PENDING/pending"));
-  EXPECT_EQ(AttemptStates(), QStringLiteral("pending/pending/none"));
+  EXPECT_EQ(AttemptStates(), QStringLiteral("approved/pending/none"));
+  const auto listed = TPaymentAttemptRepository().ListRecoveryAttempts();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].PaymentAttemptId, attempt.PaymentAttemptId);
+  EXPECT_EQ(listed[0].DisplayOrderNo, displayNo);
   TSalesFlowService again;
   ASSERT_TRUE(again.LoadOrderIntoCart(orderId, false));
   EXPECT_EQ(again.DisplayOrderNo, displayNo);
   // The card was approved before the first transaction: no second charge.
-  EXPECT_THROW(again.EnsureOrderNotPaid(), AppError);
+  try {
+    again.EnsureOrderNotPaid();
+    ADD_FAILURE() << "charged again";
+  } catch (const AppError& e) {
+    EXPECT_TRUE(ExceptionMessage(e).contains(QStringLiteral("복구 필요"))) << ExceptionMessage(e).toStdString();
+  }
   EXPECT_THROW(again.BeginExternalPayment(Store(), kCard), AppError);
-  again.FinalizeExternal(attempt.PaymentAttemptId, kCard, Tenders({{"card", 9'000}}));
+
+  TSalesFlowService recovery;
+  recovery.RecoverApprovedAttempt(attempt.PaymentAttemptId);
   EXPECT_EQ(OrderStates(), QStringLiteral("CONFIRMED/paid"));
   EXPECT_EQ(AttemptStates(), QStringLiteral("approved/finalized/none"));
+  EXPECT_EQ(ScalarText("SELECT group_concat(payment_method || ' ' || amount || ' ' || IFNULL(approval_no, '-'), ', ') "
+                       "FROM (SELECT * FROM order_payments ORDER BY rowid)"),
+            QStringLiteral("card 6000 APR-9, cash 3000 -"));
+  EXPECT_TRUE(TPaymentAttemptRepository().ListRecoveryAttempts().empty());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM orders"), 1);
+  // Settled once: a second recovery changes nothing.
+  recovery.RecoverApprovedAttempt(attempt.PaymentAttemptId);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM order_payments"), 2);
+}
+
+// The recovery road refuses what it cannot settle, and writes nothing then.
+TEST_F(SalesFlowTest, RecoveryRefusesAnUnknownOrUnapprovedAttempt) {
+  AddCoffee(3'000);
+  const TPaymentAttemptDraft attempt = flow_->NewOrderAttempt(kCard);
+  {
+    DbTransaction tx(Db());
+    flow_->OrderRepository().SaveOrder(flow_->BuildOrderDraft(Store()), flow_->Cart().Lines());
+    flow_->PaymentAttemptRepository().Upsert(attempt);  // pending: the card was never approved
+    tx.Commit();
+  }
+  TSalesFlowService recovery;
+  EXPECT_THROW(recovery.RecoverApprovedAttempt(QStringLiteral("no-such-attempt")), AppError);
+  EXPECT_THROW(recovery.RecoverApprovedAttempt(attempt.PaymentAttemptId), AppError);
+  EXPECT_EQ(OrderStates(), QStringLiteral("PENDING/pending"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM order_payments"), 0);
 }
 
 // A failure in the second transaction leaves the order pending and the approval
@@ -425,11 +465,11 @@ TEST_F(SalesFlowTest, AKilledCardSaleLeavesNoOrderOrARecoverableOne) {
           const TCartTotals totals = flow.GetCartTotals();
           const TVanApprovalResponse approval = TVanPaymentService().ApproveCard(totals.Total, totals.TaxAmount);
           if (approval.Result.Code != VanResultCode::Success) _exit(2);
-          const TPaymentAttemptDraft attempt = flow.BeginExternalPayment(Store(), kCard);
+          const std::vector<TOrderPaymentEntry> tenders{{kCard, totals.Total, approval.ApprovalNo, TAppClock::Now()}};
+          const TPaymentAttemptDraft attempt = flow.BeginExternalPayment(Store(), kCard, tenders);
           const char begun = 'B';
           if (write(progress[1], &begun, 1) != 1) _exit(3);
-          flow.FinalizeExternal(attempt.PaymentAttemptId, kCard,
-                                {{kCard, totals.Total, approval.ApprovalNo, TAppClock::Now()}});
+          flow.FinalizeExternal(attempt.PaymentAttemptId, kCard, tenders);
           flow.StartNewOrder();
           const char done = 'F';
           if (write(progress[1], &done, 1) != 1) _exit(3);
@@ -484,6 +524,21 @@ TEST_F(SalesFlowTest, AKilledCardSaleLeavesNoOrderOrARecoverableOne) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM order_items i WHERE NOT EXISTS "
                   "(SELECT 1 FROM orders o WHERE o.order_id = i.order_id)"),
             0);
+  // Every approval of a sale that was not completed is on the recovery list, and
+  // the recovery road completes each: no order is left unpaid.
+  const std::int64_t unpaid = Count("SELECT COUNT(*) FROM orders WHERE payment_status <> 'paid'");
+  const auto listed = TPaymentAttemptRepository().ListRecoveryAttempts();
+  EXPECT_EQ(static_cast<std::int64_t>(listed.size()), unpaid);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM payment_attempts WHERE finalization_status <> 'finalized' "
+                  "AND approval_status <> 'approved'"),
+            0);
+  TSalesFlowService recovery;
+  for (const TRecoveryAttemptSummary& attempt : listed) recovery.RecoverApprovedAttempt(attempt.PaymentAttemptId);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM orders WHERE payment_status <> 'paid' OR order_status <> 'CONFIRMED'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM orders o WHERE NOT EXISTS "
+                  "(SELECT 1 FROM order_payments p WHERE p.order_id = o.order_id)"),
+            0);
+  EXPECT_TRUE(TPaymentAttemptRepository().ListRecoveryAttempts().empty());
 }
 
 TEST(SalesFlowTenders, Helpers) {

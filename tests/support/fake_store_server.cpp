@@ -89,6 +89,7 @@ FakeHttpReply FakeStoreServer::Handle(const FakeHttpRequest& request) {
     reply.AddHeader("ETag", "\"release-etag\"");
     return reply;
   }
+  if (request.Path == QLatin1String("/api/ai/chat/completions")) return Chat(request);
   return FakeHttpReply::Json(404, R"({"message":"not found"})");
 }
 
@@ -173,4 +174,14 @@ FakeHttpReply FakeStoreServer::Restore(const FakeHttpRequest& request) {
   reply["nextAfterId"] = lastId;
   reply["items"] = std::move(items);
   return FakeHttpReply::Json(200, Dump(reply));
+}
+
+FakeHttpReply FakeStoreServer::Chat(const FakeHttpRequest& request) {
+  {
+    std::lock_guard lock(mutex_);
+    if (request.Header("Authorization") != Token.toUtf8())
+      return FakeHttpReply::Json(401, R"({"message":"unauthorized"})");
+  }
+  if (!ChatProxy) return FakeHttpReply::Json(404, R"({"message":"not found"})");
+  return ChatProxy(request);
 }

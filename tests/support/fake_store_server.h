@@ -21,6 +21,8 @@
 //   GET  /posSales/restore   pages of the restore fixture, one business date per
 //                            page, cursor (afterBusinessDate, afterId)
 //   GET  /api/pos-updates/check  UpdateManifest with an ETag, or 204 when it is null
+//   POST /api/ai/chat/completions  needs "Authorization: <Token>"; answered by
+//                            ChatProxy (the fake LLM service), 404 without one
 // Scripted replies (Script) are answered first, in order, for their path.
 // Everything received is recorded. All members are safe from any thread.
 class FakeStoreServer {
@@ -57,6 +59,8 @@ class FakeStoreServer {
 
   // The update API's manifest (null: no release, 204). Set before requests come.
   json UpdateManifest;
+  // The LLM proxy's answer once the token is checked; runs on the server's thread.
+  std::function<FakeHttpReply(const FakeHttpRequest&)> ChatProxy;
 
   std::vector<FakeHttpRequest> Requests(const QString& path) const;
   std::vector<FakeHttpRequest> AllRequests() const;
@@ -66,6 +70,7 @@ class FakeStoreServer {
   FakeHttpReply Login(const FakeHttpRequest& request);
   FakeHttpReply Upload(const FakeHttpRequest& request);
   FakeHttpReply Restore(const FakeHttpRequest& request);
+  FakeHttpReply Chat(const FakeHttpRequest& request);
 
   mutable std::mutex mutex_;
   std::vector<FakeHttpRequest> requests_;

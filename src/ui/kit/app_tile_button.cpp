@@ -47,6 +47,15 @@ void TAppTileButton::PaintContent(QPainter& painter) {
 
 namespace AppTileButton {
 
+void SetLook(TAppBaseButton* button, const QColor& base, const QColor& hover, const QColor& pressed,
+             const Outline& border, const QColor& text) {
+  button->SetBaseColor(base);
+  button->SetHoverColor(hover);
+  button->SetPressedColor(pressed);
+  button->SetBorderColor(border);
+  button->SetTextColor(text);
+}
+
 int MeasureCaptionWidth(const TAppBaseButton* button, int minWidth, int margin) {
   if (!button) return minWidth;
   const QFontMetrics fm(button->font());

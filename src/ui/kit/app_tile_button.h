@@ -28,6 +28,9 @@ namespace AppTileButton {
 // image and icon spacing when it shows an image, plus twice the margin; at least
 // `minWidth`.
 int MeasureCaptionWidth(const TAppBaseButton* button, int minWidth, int margin);
+// The five colours of a button's look in one call.
+void SetLook(TAppBaseButton* button, const QColor& base, const QColor& hover, const QColor& pressed,
+             const Outline& border, const QColor& text);
 
 // Widths for a row of buttons sharing `available` pixels (the gaps already taken
 // off), so that a caption long in one language takes room from short ones: each

@@ -102,14 +102,14 @@ void TOrderItemViewRenderer::Render(const std::vector<TOrderItemData>& items) {
     view.Name->setWordWrap(true);
     view.Quantity = MakeLabel(view.Row, QStringLiteral("x") + QString::number(item.Quantity), AppFonts::UiFont(10),
                               kQuantity, Qt::AlignHCenter | Qt::AlignTop);
-    view.Amount = MakeLabel(view.Row, AppMoney::FormatMoneyAmountInt(item.Amount), amountFont, textColour,
+    view.Amount = MakeLabel(view.Row, FormatAmount(item.Amount), amountFont, textColour,
                             Qt::AlignRight | Qt::AlignTop);
     for (const TOrderItemOptionData& option : item.Options) {
       QString text = QStringLiteral("  + ") + option.Name;
       if (option.Amount != 0) {
         // Per-unit delta times the item's quantity, in 64 bits so it cannot wrap.
         const std::int64_t total = static_cast<std::int64_t>(option.Amount) * item.Quantity;
-        text += QStringLiteral(" (") + AppMoney::FormatMoneyAmount(total) + QStringLiteral(")");
+        text += QStringLiteral(" (") + FormatAmount(total) + QStringLiteral(")");
       }
       view.Options.push_back(MakeLabel(view.Row, text, AppFonts::UiFont(8), kOption, Qt::AlignLeft | Qt::AlignVCenter));
     }
@@ -159,4 +159,9 @@ void TOrderItemViewRenderer::Relayout() {
     PlaceRow(i, y);
     y += rows_[i].Row->height();
   }
+}
+
+QString TOrderItemViewRenderer::FormatAmount(std::int64_t amount) const {
+  return hasCurrency_ ? AppMoney::FormatMoneyAmountIn(amount, currency_.MinorUnit, currency_.DisplayDecimals)
+                      : AppMoney::FormatMoneyAmount(amount);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/currency_profile.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +39,12 @@ class TOrderItemViewRenderer {
   // Takes effect at the next Render or Relayout.
   void SetStrikeRefunded(bool value) { strikeRefunded_ = value; }
   bool StrikeRefunded() const { return strikeRefunded_; }
+  // Amounts in the currency the order was sold in (default: the store's current
+  // one). Takes effect at the next Render.
+  void SetCurrency(const TStoreCurrencyProfile& currency) {
+    currency_ = currency;
+    hasCurrency_ = true;
+  }
   void Render(const std::vector<TOrderItemData>& items);
   // Places the rows again for the host's current width.
   void Relayout();
@@ -69,5 +77,9 @@ class TOrderItemViewRenderer {
   QWidget* host_;
   std::vector<TOrderItemData> items_;
   std::vector<TRowView> rows_;
+  QString FormatAmount(std::int64_t amount) const;
+
   bool strikeRefunded_ = false;
+  TStoreCurrencyProfile currency_;
+  bool hasCurrency_ = false;
 };

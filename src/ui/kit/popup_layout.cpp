@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace PopupLayout {
 
 void CreateHeaderBar(QObject* owner, QWidget* parentPanel, const QString& title, std::function<void()> onBack,
@@ -67,6 +69,15 @@ void LayoutHeaderBar(QWidget* bar, TAppTileButton* backTile, QLabel* titleLabel,
 int HeaderBottom(const QWidget* bar) {
   if (bar && !(bar->testAttribute(Qt::WA_WState_ExplicitShowHide) && bar->isHidden())) return bar->height() + 12;
   return 12;
+}
+
+void LayoutScreenFrame(QWidget* screen, QWidget* root, QWidget* bar, TAppTileButton* backTile, QLabel* titleLabel,
+                       const std::vector<QWidget*>& rightControls, QWidget* content) {
+  root->setGeometry(screen->rect());
+  bar->setGeometry(0, 0, root->width(), 52);
+  LayoutHeaderBar(bar, backTile, titleLabel, rightControls);
+  const int top = HeaderBottom(bar);
+  content->setGeometry(24, top, std::max(0, root->width() - 48), std::max(0, root->height() - top - 24));
 }
 
 }  // namespace PopupLayout

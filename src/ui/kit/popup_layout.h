@@ -26,5 +26,9 @@ void LayoutHeaderBar(QWidget* bar, TAppTileButton* backTile, QLabel* titleLabel,
                      const std::vector<QWidget*>& rightControls);
 // Where the screen's content starts below the bar.
 int HeaderBottom(const QWidget* bar);
+// A full-window back-office screen: `root` over the whole screen, the bar along
+// its top with its controls, and `content` below it, 24 pixels from the other edges.
+void LayoutScreenFrame(QWidget* screen, QWidget* root, QWidget* bar, TAppTileButton* backTile, QLabel* titleLabel,
+                       const std::vector<QWidget*>& rightControls, QWidget* content);
 
 }  // namespace PopupLayout

@@ -650,7 +650,36 @@ void TfrmMain::HandleRecoveryBadgeClick() {
                           MsgDlg::ButtonOk);
     return;
   }
-  OpenRecoveryOrder(recoveryAttempts_.front().OrderId);
+  // The customer was charged for this attempt: the sale is completed with the
+  // approval already taken; a sale the customer did not want is then refunded
+  // from the sales history like any other.
+  const TRecoveryAttemptSummary attempt = recoveryAttempts_.front();
+  const QString line = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport({attempt}))
+                           .section(QStringLiteral("\r\n\r\n"), -1);
+  const int answer = AppUIUtils::ShowMessageBox(
+      this,
+      line + QStringLiteral("\r\n\r\n카드 승인은 되었지만 판매 저장이 끝나지 않은 결제입니다.\r\n"
+                            "승인된 결제로 판매를 완료할까요?\r\n\r\n"
+                            "예: 판매 완료  /  아니요: 주문 화면에서 확인"),
+      QStringLiteral("결제 복구"), MsgFlags::YesNoCancel | MsgFlags::IconQuestion);
+  if (answer == MsgResult::No) {
+    OpenRecoveryOrder(attempt.OrderId);
+    return;
+  }
+  if (answer != MsgResult::Yes) return;
+  try {
+    TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId);
+    AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 order=%2 completed")
+                         .arg(attempt.PaymentAttemptId, attempt.OrderId));
+    VclCompat::MessageDlg(QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."), MsgDlg::Information,
+                          MsgDlg::ButtonOk);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 failed: %2")
+                         .arg(attempt.PaymentAttemptId, ExceptionMessage(e)));
+    VclCompat::MessageDlg(QStringLiteral("결제 복구에 실패했습니다.\r\n\r\n") + ExceptionMessage(e), MsgDlg::Warning,
+                          MsgDlg::ButtonOk);
+  }
+  RefreshRecoveryBadge();
 }
 
 void TfrmMain::OpenRecoveryOrder(const QString& orderId) {

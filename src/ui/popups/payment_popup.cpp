@@ -89,11 +89,15 @@ void TfrmPaymentPopup::InitPaymentContext(TPaymentPopupOptions& options) { optio
 
 bool TfrmPaymentPopup::Execute(QWidget* host, std::int32_t amountDue, const TPaymentPopupOptions& options,
                                bool dutchActive, const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders,
-                               QString& method) {
+                               QString& method, const TPaymentStoreFunction& store) {
   tenders.clear();
   method.clear();
   TfrmPaymentPopup popup(host, amountDue, options, dutchActive, dutchLabel);
-  if (ModalRunner::Exec(&popup) != QDialog::Accepted) return false;
+  popup.store_ = store;
+  // Nothing left to pay at opening: stored before the panel can say so.
+  popup.StoreCompletedSale();
+  if (popup.storeFailed_) return false;
+  if (ModalRunner::Exec(&popup) != QDialog::Accepted || !popup.stored_) return false;
   method = popup.model_.ResultMethod();
   tenders = popup.model_.Tenders();
   return true;
@@ -196,7 +200,7 @@ void TfrmPaymentPopup::BuildControls() {
   completeConfirmButton_ = new TAppTileButton(completeWork_);
   Style(completeConfirmButton_, kCashLook);
   connect(completeConfirmButton_, &TAppBaseButton::OnClick, this, [this] {
-    if (model_.Completed()) accept();
+    if (stored_) accept();
   });
 
   actionButton_ = new TAppTileButton(rightPanel_);
@@ -279,6 +283,7 @@ void TfrmPaymentPopup::HandleAction() {
     return;
   }
   if (!model_.TakeCash()) return;
+  StoreCompletedSale();
   RefreshAll();
 }
 
@@ -302,6 +307,7 @@ void TfrmPaymentPopup::TakeCard() {
   approvalEndMs_ = MonotonicMs();
   if (outcome.Approved) {
     cardHint_->setText(CardHintIdle());
+    StoreCompletedSale();
     RefreshAll();
     return;
   }
@@ -312,9 +318,69 @@ void TfrmPaymentPopup::TakeCard() {
                              MsgFlags::Ok | MsgFlags::IconWarning);
 }
 
-void TfrmPaymentPopup::done(int result) {
-  if (result != QDialog::Accepted) VoidApprovedCards();
-  QDialog::done(result);
+void TfrmPaymentPopup::StoreCompletedSale() {
+  if (!model_.Completed() || stored_ || storeFailed_) return;
+  if (!store_) {
+    stored_ = true;
+    return;
+  }
+  bool ok = false;
+  try {
+    ok = store_(model_.Tenders(), model_.ResultMethod());
+  } catch (...) {
+    // The host's own reports did not run: it is not known what was stored, so
+    // nothing is taken back here.
+    storeFailed_ = true;
+    QDialog::done(QDialog::Rejected);
+    throw;
+  }
+  if (ok) {
+    stored_ = true;
+    AppLog::WriteLog(QStringLiteral("Payment.Complete: sale stored method=%1 tenders=%2")
+                         .arg(model_.ResultMethod())
+                         .arg(model_.Tenders().size()));
+    return;
+  }
+  storeFailed_ = true;
+  QDialog::done(QDialog::Rejected);
+}
+
+bool TfrmPaymentPopup::ConfirmCloseWithTenders() {
+  QStringList lines;
+  for (const TOrderPaymentEntry& card : model_.CardTenders())
+    lines << LocalText(QStringLiteral("카드 승인 취소: %1 (승인번호 %2)"),
+                       QStringLiteral("Card approval to be voided: %1 (approval no. %2)"))
+                 .arg(Money(card.Amount), AppText::IsBlank(card.ApprovalNo) ? QStringLiteral("-") : card.ApprovalNo);
+  if (model_.CashTendered() > 0)
+    lines << LocalText(QStringLiteral("돌려줄 현금: %1"), QStringLiteral("Cash to hand back: %1"))
+                 .arg(Money(model_.CashTendered()));
+  const QString text =
+      LocalText(QStringLiteral("결제가 완료되지 않았습니다. 닫으면 아래 결제를 되돌립니다."),
+                QStringLiteral("The payment is not complete. Closing it takes back the payments below.")) +
+      QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+      LocalText(QStringLiteral("결제를 닫을까요?"), QStringLiteral("Close the payment?"));
+  asking_ = true;
+  const int answer = AppUIUtils::ShowMessageBox(this, text, LocalText(QStringLiteral("결제"), QStringLiteral("Payment")),
+                                                MsgFlags::YesNo | MsgFlags::IconQuestion);
+  asking_ = false;
+  return answer == MsgResult::Yes;
+}
+
+void TfrmPaymentPopup::done(int /*result*/) {
+  if (storeFailed_) {
+    // The host has reported the failure and dealt with the approvals.
+    QDialog::done(QDialog::Rejected);
+    return;
+  }
+  if (stored_) {
+    // The sale is stored: the close box and Esc complete like the confirm.
+    QDialog::done(QDialog::Accepted);
+    return;
+  }
+  if (asking_ || approving_) return;
+  if (!model_.Tenders().empty() && !voided_ && !ConfirmCloseWithTenders()) return;
+  VoidApprovedCards();
+  QDialog::done(QDialog::Rejected);
 }
 
 void TfrmPaymentPopup::VoidApprovedCards() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -15,11 +16,18 @@ class QWidget;
 class TAppRoundPanel;
 class TAppTileButton;
 
+// Stores the sale of the tenders that cover the amount due ("cash", "card" or
+// "mixed"); true when it is stored. On false it has told the cashier and dealt
+// with the approvals itself (voided, or left on the recovery list).
+using TPaymentStoreFunction = std::function<bool(const std::vector<TOrderPaymentEntry>& tenders, const QString& method)>;
+
 // The modal window in which the cashier takes the money for an amount due: cash
-// and card tenders on a keypad, card tenders approved on the spot. It stores
-// nothing; on its completion confirm it hands the tenders and the overall method
-// back. Closed any other way after a card was approved, it takes every approval
-// back at the terminal, since no sale will be stored for that money.
+// and card tenders on a keypad, card tenders approved on the spot. Once the
+// tenders cover the amount it has the sale stored (through the host's store
+// function) before it says the payment is complete; from then on every way of
+// closing it completes. Closed before that with tenders taken, it asks first,
+// then takes every card approval back at the terminal, since no sale will be
+// stored for that money.
 class TfrmPaymentPopup : public QDialog {
   Q_OBJECT
  public:
@@ -29,9 +37,11 @@ class TfrmPaymentPopup : public QDialog {
 
   static void InitPaymentContext(TPaymentPopupOptions& options);
   // True with the tenders (in the order taken) and "cash", "card" or "mixed" when
-  // the cashier confirmed the completion; else false with both empty.
+  // the payment completed and `store` stored it (or there is no `store`); else
+  // false with both empty.
   static bool Execute(QWidget* host, std::int32_t amountDue, const TPaymentPopupOptions& options, bool dutchActive,
-                      const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders, QString& method);
+                      const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders, QString& method,
+                      const TPaymentStoreFunction& store = {});
 
   // Takes back the card approvals among the tenders (VAT shared out of vatAmount
   // in proportion to amountDue), logs each under the stage name and tells the
@@ -78,6 +88,11 @@ class TfrmPaymentPopup : public QDialog {
   void TakeCard();
   bool InputSettling() const;
   void VoidApprovedCards();
+  // Runs once the tenders cover the amount: the sale is stored before the
+  // completion panel shows; a failed store closes the window.
+  void StoreCompletedSale();
+  // The cashier's Yes to closing with tenders that do not cover the amount.
+  bool ConfirmCloseWithTenders();
   void ApplyPopupSize();
 
   void RefreshAll();
@@ -95,6 +110,10 @@ class TfrmPaymentPopup : public QDialog {
   bool approving_ = false;
   qint64 approvalEndMs_ = -1;
   bool voided_ = false;
+  TPaymentStoreFunction store_;
+  bool stored_ = false;
+  bool storeFailed_ = false;
+  bool asking_ = false;
 
   QWidget* header_ = nullptr;
   QLabel* title_ = nullptr;

@@ -1262,23 +1262,29 @@ void TfrmSalesMain::RunPrePayment() {
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, &finish](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+    return StorePartialPayment(true, m, t, finish);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
   } catch (const std::exception& e) {
-    // Nothing was stored; the guard must not stay on and lock the table's payments.
+    // The guard must not stay on and lock the table's payments.
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (paid) CompletePartialPayment(true, method, tenders);
+  if (paid && finish) finish();
   if (!completion_) paymentInProgress_ = false;
 }
 
-void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& method,
-                                           const std::vector<TOrderPaymentEntry>& tenders) {
+bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
+                                        const std::vector<TOrderPaymentEntry>& tenders,
+                                        std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
@@ -1292,12 +1298,16 @@ void TfrmSalesMain::CompletePartialPayment(bool prePayment, const QString& metho
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       GiveBackApprovedCards(tenders);
-      return;
+      return false;
     }
     VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
-    return;
+    return false;
   }
-  FinishTablePayment(result.OrderId, method, tenders, prePayment ? To32(result.RemainingAmount) : 0);
+  const std::int32_t remainingAfter = prePayment ? To32(result.RemainingAmount) : 0;
+  finish = [this, orderId = result.OrderId, method, tenders, remainingAfter] {
+    FinishTablePayment(orderId, method, tenders, remainingAfter);
+  };
+  return true;
 }
 
 void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& method,
@@ -1413,24 +1423,25 @@ void TfrmSalesMain::HandlePayClick() {
     options.OrderTotal = To32(totals.Total);
   }
   paymentInProgress_ = true;
+  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  // The popup has the sale stored before it says the payment is complete; what
+  // follows its closing (the receipt) is left in `finish`.
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, partial, &finish](const std::vector<TOrderPaymentEntry>& t,
+                                                               const QString& m) {
+    return partial ? StorePartialPayment(false, m, t, finish) : StorePayment(m, t, finish);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (!paid) {
-    paymentInProgress_ = false;
-    return;
-  }
-  if (isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0))
-    CompletePartialPayment(false, method, tenders);
-  else
-    CompletePayment(method, tenders);
+  if (paid && finish) finish();
   // A completion that goes on printing keeps the guard until it is done.
   if (!completion_) paymentInProgress_ = false;
 }
@@ -1443,13 +1454,21 @@ void TfrmSalesMain::GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>&
 }
 
 void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+  std::function<void()> finish;
+  if (StorePayment(method, tenders, finish)) finish();
+}
+
+bool TfrmSalesMain::StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                                 std::function<void()>& finish) {
   if (salesFlow_->Cart().Lines().empty()) {
     VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    return;
+    GiveBackApprovedCards(tenders);
+    return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   TOrderDraft draft;
@@ -1463,19 +1482,19 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     GiveBackApprovedCards(tenders);
-    return;
+    return false;
   }
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
   if (card) {
     TPaymentAttemptDraft attempt;
     try {
-      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method)
-                             : salesFlow_->BeginExternalPayment(store, method);
+      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method, tenders)
+                             : salesFlow_->BeginExternalPayment(store, method, tenders);
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       GiveBackApprovedCards(tenders);
-      return;
+      return false;
     }
     try {
       if (isTableMode_)
@@ -1484,7 +1503,7 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
         salesFlow_->FinalizeExternal(attempt.PaymentAttemptId, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
-      return;
+      return false;
     }
   } else {
     try {
@@ -1494,10 +1513,13 @@ void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOr
         salesFlow_->FinalizeLocal(store, method, tenders);
     } catch (const std::exception& e) {
       VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-      return;
+      return false;
     }
   }
-  StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
+  finish = [this, draft, previewText, receipt] {
+    StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
+  };
+  return true;
 }
 
 void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
@@ -1688,6 +1710,11 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
+  std::function<void()> finish;
+  const TPaymentStoreFunction store = [this, &request, &quote, &finish](const std::vector<TOrderPaymentEntry>& t,
+                                                                        const QString& m) {
+    return StoreDutchPayment(request, quote, m, t, finish);
+  };
   try {
     TDutchPayContext context;
     TDutchPayService::BuildContext(request, quote, DutchTableName(), context);
@@ -1696,13 +1723,14 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
     TfrmPaymentPopup::InitPaymentContext(options);
     options.VatAmount = totals.Total > 0 ? To32(quote.QuotedAmount * totals.TaxAmount / totals.Total) : 0;
     paid = TfrmPaymentPopup::Execute(this, To32(quote.QuotedAmount), options, context.Active, context.Label, tenders,
-                                     method);
+                                     method, store);
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
-  if (paid && CompleteDutchPayment(request, quote, method, tenders)) {
+  if (paid && finish) {
+    finish();
     // The panel follows once the table is reloaded, which waits for the receipt.
     const auto follow = [this, request] { FollowDutchPayment(request); };
     if (completion_)
@@ -1713,10 +1741,12 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   if (!completion_) paymentInProgress_ = false;
 }
 
-bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
-                                         const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
+bool TfrmSalesMain::StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
+                                      const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                                      std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
+    GiveBackApprovedCards(tenders);
     return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
@@ -1725,7 +1755,7 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
     TPaymentAttemptDraft attempt;
     try {
       attempt = salesFlow_->BeginDutchPayExternal(store, tableId_, method, guestCount_, request, quote,
-                                                  request.TableOrderId);
+                                                  request.TableOrderId, tenders);
     } catch (const std::exception& e) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
@@ -1751,7 +1781,10 @@ bool TfrmSalesMain::CompleteDutchPayment(const TDutchPayRequest& request, const 
       return false;
     }
   }
-  FinishTablePayment(orderId, method, tenders, To32(quote.RemainingAfter));
+  const std::int32_t remainingAfter = To32(quote.RemainingAfter);
+  finish = [this, orderId, method, tenders, remainingAfter] {
+    FinishTablePayment(orderId, method, tenders, remainingAfter);
+  };
   return true;
 }
 

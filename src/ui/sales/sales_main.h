@@ -97,7 +97,11 @@ class TfrmSalesMain : public QWidget {
   TfraDutchPaySection* DutchPaySection() const { return dutchPaySection_; }
 
   void HandlePayClick();
-  // What Pay does once the popup has handed back the tenders.
+  // What Pay does once the popup's tenders cover the amount: stores the sale;
+  // true with `finish` set to what follows the popup's closing (the receipt).
+  bool StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                    std::function<void()>& finish);
+  // Both steps at once, for a sale whose tenders were taken elsewhere.
   void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   // Voids the card approvals of a payment that could not be stored at all.
   void GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders);
@@ -168,11 +172,12 @@ class TfrmSalesMain : public QWidget {
   // The table's name as the split payment shows and prints it.
   QString DutchTableName() const;
   void HandleDutchPayRequest(const TDutchPayRequest& request, const TDutchPayQuote& quote);
-  // True when the part payment was stored (its receipt is then under way).
-  bool CompleteDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& method,
-                            const std::vector<TOrderPaymentEntry>& tenders);
+  // True when the part payment was stored, with `finish` set to its receipt.
+  bool StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& method,
+                         const std::vector<TOrderPaymentEntry>& tenders, std::function<void()>& finish);
   void FollowDutchPayment(const TDutchPayRequest& request);
-  void CompletePartialPayment(bool prePayment, const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
+  bool StorePartialPayment(bool prePayment, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                           std::function<void()>& finish);
   void FinishTablePayment(const QString& orderId, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
                           std::int32_t remainingAfter);
   void AfterTablePayment();

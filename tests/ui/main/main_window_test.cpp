@@ -1,7 +1,11 @@
 #include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_log.h"
+#include "core/app_clock.h"
 #include "data/database.h"
+#include "data/store_context_service.h"
+#include "domain/cart_service.h"
+#include "domain/sales_flow_service.h"
 #include "support/message_box_script.h"
 #include "support/temp_env.h"
 #include "ui/kit/app_nav_button.h"
@@ -231,6 +235,56 @@ TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRu
   w.show();
   Drain();
   EXPECT_EQ(boxes.Requests().size(), 2u);  // once per window
+}
+
+// The badge is the recovery road: Yes completes the sale with the approval
+// already taken; an attempt it cannot settle is reported and stays listed.
+TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
+  ScriptedMessageBoxes boxes;
+  TStoreContextService::EnsureLocalDefaults();
+  QString orderId;
+  {
+    TSalesFlowService flow;
+    flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+    const std::vector<TOrderPaymentEntry> tenders{{QStringLiteral("card"), 9'000, QStringLiteral("A-77"),
+                                                   TAppClock::Now()}};
+    flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), tenders);
+    orderId = flow.OrderId;  // the program stopped before the sale was finalised
+  }
+  TfrmMain& w = Window();
+  ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
+  boxes.Answer(MsgResult::Cancel);
+  w.HandleRecoveryBadgeClick();  // asked, and left as it is
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("승인된 결제로 판매를 완료할까요?")));
+  EXPECT_TRUE(boxes.Requests()[0].Text.startsWith(QStringLiteral("1. 주문번호 ")));
+  EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+
+  boxes.Answer(MsgResult::Yes);
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 3u);
+  EXPECT_EQ(boxes.Requests()[2].Text, QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."));
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT o.order_status || '/' || o.payment_status || ' ' || p.amount || ' ' || p.approval_no FROM orders o "
+      "JOIN order_payments p ON p.order_id = o.order_id WHERE o.order_id = :id"));
+  q.Bind("id", orderId);
+  ASSERT_TRUE(q.Step());
+  EXPECT_EQ(q.Text(0), QStringLiteral("CONFIRMED/paid 9000 A-77"));
+  q.Reset();
+
+  // An attempt without the record of its sale cannot be completed here.
+  Db().NewQuery(QStringLiteral("PRAGMA foreign_keys = OFF")).Exec();
+  Db().ExecSql(QStringLiteral("INSERT INTO payment_attempts (payment_attempt_id, order_id, payment_method, amount, "
+                              "approval_status, finalization_status, created_at, updated_at) VALUES "
+                              "('a1', 'o1', 'card', 4500, 'approved', 'pending', 'x', 'x')"));
+  w.RefreshRecoveryBadge();
+  boxes.Answer(MsgResult::Yes);
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 5u);
+  EXPECT_EQ(boxes.Requests()[4].DialogType, MsgDlg::Warning);
+  EXPECT_TRUE(boxes.Requests()[4].Text.startsWith(QStringLiteral("결제 복구에 실패했습니다.")));
+  EXPECT_FALSE(w.RecoveryBadge()->isHidden());
 }
 
 TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {

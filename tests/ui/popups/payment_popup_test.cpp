@@ -6,9 +6,12 @@
 #include "ui/popups/payment_popup.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using PopupTest::Tap;
 
@@ -68,6 +71,7 @@ TEST_F(PaymentPopupTest, ClosingAfterACardApprovalVoidsEveryApprovedCardAndLogsI
     ASSERT_EQ(p->Model().Tenders().size(), 2u);
     Tap(p->CloseButton());
   });
+  boxes_.Answer(MsgResult::Yes);  // close the payment
   TPaymentPopupOptions options;
   options.VatAmount = 1118;  // VAT in 12,300
   std::vector<TOrderPaymentEntry> tenders;
@@ -85,23 +89,29 @@ TEST_F(PaymentPopupTest, ClosingAfterACardApprovalVoidsEveryApprovedCardAndLogsI
   const QString log = PopupTest::LogText();
   EXPECT_TRUE(log.contains(QStringLiteral("Payment.Close: card approval taken back amount=5000 vat=454 approvalNo=A0001 result=voided")));
   EXPECT_TRUE(log.contains(QStringLiteral("approvalNo=A0002 result=voided")));
-  EXPECT_TRUE(boxes_.Requests().empty());
+  // The cashier was asked first, with each approval that would be voided named.
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("카드 승인 취소: 5,000 (승인번호 A0001)")));
+  EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("카드 승인 취소: 3,000 (승인번호 A0002)")));
+  EXPECT_FALSE(boxes_.Requests()[0].Text.contains(QStringLiteral("돌려줄 현금")));
 }
 
 TEST_F(PaymentPopupTest, AVoidThatFailsIsReportedToTheCashier) {
   card_.script.voidFails = true;
   modals_.Push<TfrmPaymentPopup>([this](TfrmPaymentPopup* p) {
     Tap(p->CardButton());
-    Tap(p->ActionButton());  // the whole amount, completed
-    ASSERT_TRUE(p->Model().Completed());
-    p->close();  // the window's close box, after completion but without confirming
+    TypeDigits(p, QStringLiteral("5000"));
+    Tap(p->ActionButton());  // 5,000 of 9,000
+    ASSERT_FALSE(p->Model().Completed());
+    p->close();  // the window's close box
   });
+  boxes_.Answer(MsgResult::Yes);
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   EXPECT_FALSE(TfrmPaymentPopup::Execute(nullptr, 9000, {}, false, QString(), tenders, method));
   ASSERT_EQ(card_.script.Voids().size(), 1u);
-  ASSERT_EQ(boxes_.Requests().size(), 1u);
-  EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("terminal offline")));
+  ASSERT_EQ(boxes_.Requests().size(), 2u);  // the question, then the failure
+  EXPECT_TRUE(boxes_.Requests()[1].Text.contains(QStringLiteral("terminal offline")));
   EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("result=void failed: terminal offline")));
 }
 
@@ -118,6 +128,7 @@ TEST_F(PaymentPopupTest, ATerminalFailureEndsThePressTheCashierSeesItAndTheEarli
     ASSERT_EQ(p->Model().Tenders().size(), 1u);
     ASSERT_EQ(boxes_.Requests().size(), 1u);
     EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("connection refused")));
+    boxes_.Answer(MsgResult::Yes);
     Tap(p->CloseButton());
   });
   std::vector<TOrderPaymentEntry> tenders;
@@ -129,15 +140,118 @@ TEST_F(PaymentPopupTest, ATerminalFailureEndsThePressTheCashierSeesItAndTheEarli
   EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("Unhandled exception (AppError): TCP connect failed")));
 }
 
-TEST_F(PaymentPopupTest, ClosingWithoutACardApprovalVoidsNothing) {
-  modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) {
-    Tap(p->ActionButton());  // cash, completed
+TEST_F(PaymentPopupTest, ClosingWithoutACardApprovalVoidsNothingAndNamesTheCashToHandBack) {
+  modals_.Push<TfrmPaymentPopup>([this](TfrmPaymentPopup* p) {
+    TypeDigits(p, QStringLiteral("4000"));
+    Tap(p->ActionButton());  // cash 4,000 of 9,000
     Tap(p->CloseButton());
   });
+  boxes_.Answer(MsgResult::Yes);
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   EXPECT_FALSE(TfrmPaymentPopup::Execute(nullptr, 9000, {}, false, QString(), tenders, method));
   EXPECT_TRUE(card_.script.calls.empty());
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("돌려줄 현금: 4,000")));
+}
+
+// Tenders that do not cover the amount: the cashier is asked before the window
+// closes, and No keeps it open with every tender, to be completed.
+TEST_F(PaymentPopupTest, NoToTheCloseQuestionKeepsThePaymentOpen) {
+  std::vector<TOrderPaymentEntry> stored;
+  const TPaymentStoreFunction store = [&stored](const std::vector<TOrderPaymentEntry>& t, const QString&) {
+    stored = t;
+    return true;
+  };
+  modals_.Push<TfrmPaymentPopup>([this](TfrmPaymentPopup* p) {
+    Tap(p->CardButton());
+    TypeDigits(p, QStringLiteral("5000"));
+    Tap(p->ActionButton());
+    boxes_.Answer(MsgResult::No);
+    Tap(p->CloseButton());
+    QTest::keyClick(p, Qt::Key_Escape);  // asked again, No again
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(boxes_.Requests().size(), 2u);
+    Tap(p->CashButton());
+    Tap(p->ActionButton());  // the rest in cash
+    ASSERT_TRUE(p->Model().Completed());
+    Tap(p->CompleteConfirmButton());
+  });
+  boxes_.Answer(MsgResult::No);
+  std::vector<TOrderPaymentEntry> tenders;
+  QString method;
+  ASSERT_TRUE(TfrmPaymentPopup::Execute(nullptr, 9000, {}, false, QString(), tenders, method, store));
+  EXPECT_EQ(method, QStringLiteral("mixed"));
+  EXPECT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(card_.script.Voids().empty());
+}
+
+// Once the tenders cover the amount the sale is stored before the completion
+// panel shows; every way of closing the window then completes, nothing is voided.
+TEST_F(PaymentPopupTest, TheSaleIsStoredBeforeTheCompletionAndEveryCloseCompletes) {
+  const struct {
+    const char* name;
+    std::function<void(TfrmPaymentPopup*)> close;
+  } closes[] = {
+      {"confirm", [](TfrmPaymentPopup* p) { Tap(p->CompleteConfirmButton()); }},
+      {"x", [](TfrmPaymentPopup* p) { Tap(p->CloseButton()); }},
+      {"escape", [](TfrmPaymentPopup* p) { QTest::keyClick(p, Qt::Key_Escape); }},
+      {"window close box", [](TfrmPaymentPopup* p) { p->close(); }},
+  };
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.name);
+    int stores = 0;
+    bool panelShownAtStore = true;
+    TfrmPaymentPopup* popup = nullptr;
+    const TPaymentStoreFunction store = [&](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+      ++stores;
+      panelShownAtStore = popup && popup->CompleteConfirmButton()->isEnabled();
+      EXPECT_EQ(m, QStringLiteral("card"));
+      EXPECT_EQ(t.size(), 1u);
+      return true;
+    };
+    modals_.Push<TfrmPaymentPopup>([&](TfrmPaymentPopup* p) {
+      popup = p;
+      Tap(p->CardButton());
+      Tap(p->ActionButton());  // the whole amount
+      ASSERT_TRUE(p->Model().Completed());
+      EXPECT_EQ(stores, 1);
+      EXPECT_TRUE(p->CompleteConfirmButton()->isEnabled());
+      c.close(p);
+    });
+    std::vector<TOrderPaymentEntry> tenders;
+    QString method;
+    EXPECT_TRUE(TfrmPaymentPopup::Execute(nullptr, 9000, {}, false, QString(), tenders, method, store));
+    EXPECT_EQ(stores, 1);
+    EXPECT_FALSE(panelShownAtStore);
+    EXPECT_EQ(tenders.size(), 1u);
+    EXPECT_EQ(ModalRunner::Pending(), 0);
+  }
+  EXPECT_TRUE(card_.script.Voids().empty());
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+// A store that fails has told the cashier and dealt with the approvals: the
+// window closes at once and takes nothing back itself.
+TEST_F(PaymentPopupTest, AStoreThatFailsClosesTheWindowWithoutVoiding) {
+  int stores = 0;
+  const TPaymentStoreFunction store = [&stores](const std::vector<TOrderPaymentEntry>&, const QString&) {
+    ++stores;
+    return false;
+  };
+  modals_.Push<TfrmPaymentPopup>([](TfrmPaymentPopup* p) {
+    Tap(p->CardButton());
+    Tap(p->ActionButton());
+    EXPECT_FALSE(p->isVisible());
+    Tap(p->CompleteConfirmButton());  // a late tap changes nothing
+  });
+  std::vector<TOrderPaymentEntry> tenders;
+  QString method;
+  EXPECT_FALSE(TfrmPaymentPopup::Execute(nullptr, 9000, {}, false, QString(), tenders, method, store));
+  EXPECT_EQ(stores, 1);
+  EXPECT_TRUE(tenders.empty());
+  EXPECT_TRUE(card_.script.Voids().empty());
+  EXPECT_TRUE(boxes_.Requests().empty());
 }
 
 TEST_F(PaymentPopupTest, ASecondTapWhileACardPaymentIsUnderWayDoesNothing) {

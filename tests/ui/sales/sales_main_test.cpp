@@ -123,6 +123,7 @@ TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStays
 
 TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTheCard) {
   ScopedCardScript card;
+  boxes_.Answer(MsgResult::Yes);
   Tap(Card(QStringLiteral("아메리카노")));
   Pay(
       [](TfrmPaymentPopup* p) {
@@ -135,6 +136,9 @@ TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTh
         Tap(p->CloseButton());
       },
       false);
+  // The cashier was asked before the approval was taken back.
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("카드 승인 취소: 1,000 (승인번호 A0001)")));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
   ASSERT_EQ(card.script.Voids().size(), 1u);
   EXPECT_EQ(card.script.Voids()[0].Amount, 1000);
@@ -169,7 +173,7 @@ TEST_F(SalesScreenTest, ACardApprovedButNeverWrittenIsGivenBackAndAnUnfinishedOn
   Tap(Screen().PayButton());
   EXPECT_EQ(card.script.ApproveCount(), approvals);
   ASSERT_EQ(boxes_.Requests().size(), messages + 1);
-  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("check the approval before charging again")));
+  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("\"복구 필요\" payment recovery badge")));
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
   EXPECT_FALSE(Screen().PaymentInProgress());
 }

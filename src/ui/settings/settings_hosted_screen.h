@@ -1,0 +1,7 @@
+#pragma once
+
+class IHostedScreen;
+class TfrmMain;
+
+// The settings screen as the main window hosts it.
+IHostedScreen* CreateSettingsHostedScreen(TfrmMain& window);

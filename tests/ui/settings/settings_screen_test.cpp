@@ -1,0 +1,160 @@
+#include "ui/settings/settings_fixture.h"
+
+#include "core/app_error.h"
+#include "ui/kit/app_base_button.h"
+#include "ui/kit/app_tile_button.h"
+#include "ui/main/hosted_screen.h"
+#include "ui/main/main_window.h"
+#include "ui/settings/settings_integration_section.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_store_section.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+void RegisterAppScreens();
+
+namespace {
+
+using SettingsScreenTest = SettingsTest;
+
+TEST_F(SettingsScreenTest, ReopensOnTheSectionShownLastAndReloadsIt) {
+  TfrmSettings screen;
+  screen.ReloadData();
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::Receipt);
+  ASSERT_NE(screen.SectionFrame(TfrmSettings::Receipt), nullptr);
+  EXPECT_EQ(screen.SectionFrame(TfrmSettings::Store), nullptr);
+  EXPECT_EQ(screen.SectionButton(TfrmSettings::Receipt)->BaseColor(), QColor(0x3B82F6));
+
+  screen.ShowSection(TfrmSettings::Store);
+  auto* store = qobject_cast<TfraSettingsStoreSection*>(screen.SectionFrame(TfrmSettings::Store));
+  ASSERT_NE(store, nullptr);
+  store->StoreNameEdit()->setText(QStringLiteral("typed, not saved"));
+  screen.ReloadData();
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::Store);
+  EXPECT_FALSE(store->isHidden());
+  EXPECT_TRUE(screen.SectionFrame(TfrmSettings::Receipt)->isHidden());
+  EXPECT_EQ(store->StoreNameEdit()->text(), TStoreContextService::GetStoreInfo().StoreName);
+  EXPECT_EQ(screen.SectionButton(TfrmSettings::Store)->BaseColor(), QColor(0x3B82F6));
+  EXPECT_EQ(screen.SectionButton(TfrmSettings::Receipt)->BaseColor(), QColor(0xFFFFFF));
+
+  try {
+    screen.ShowSection(6);
+    FAIL() << "no error";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Unsupported settings section."));
+  }
+}
+
+TEST_F(SettingsScreenTest, ASectionButtonShowsItsSectionAndClickingTheCurrentOneReloadsIt) {
+  TfrmSettings screen;
+  screen.ReloadData();
+  TAppBaseButton* storeButton = screen.SectionButton(TfrmSettings::Store);
+  Q_EMIT storeButton->OnClick(storeButton);
+  ASSERT_EQ(screen.CurrentSection(), TfrmSettings::Store);
+  auto* store = qobject_cast<TfraSettingsStoreSection*>(screen.SectionFrame(TfrmSettings::Store));
+  ASSERT_NE(store, nullptr);
+  store->StoreNameEdit()->setText(QStringLiteral("unsaved"));
+  Q_EMIT storeButton->OnClick(storeButton);
+  EXPECT_EQ(store->StoreNameEdit()->text(), TStoreContextService::GetStoreInfo().StoreName);
+}
+
+TEST_F(SettingsScreenTest, ShowingEverySectionWritesNothing) {
+  TfrmSettings screen;
+  screen.resize(1024, 768);
+  const std::int64_t before = Changes();
+  for (int i = 0; i < TfrmSettings::kSectionCount; ++i) {
+    screen.ShowSection(i);
+    EXPECT_EQ(Changes(), before) << "section " << i;
+  }
+  screen.ReloadData();
+  EXPECT_EQ(Changes(), before);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+TEST_F(SettingsScreenTest, LanguageSwitchRetextsTheSectionsThatExistAndLaterOnesStartInIt) {
+  TfrmSettings screen;
+  screen.ShowSection(TfrmSettings::OrderPrint);
+  auto* placeholder = qobject_cast<TfraSettingsPlaceholderSection*>(screen.SectionFrame(TfrmSettings::OrderPrint));
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->objectName(), QStringLiteral("fraSettingsOrderPrintSection"));
+  EXPECT_EQ(placeholder->Title(), QStringLiteral("주문 및 출력 정책"));
+
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  screen.ApplyLanguage();
+  EXPECT_EQ(screen.TitleLabel()->text(), QStringLiteral("Settings"));
+  EXPECT_EQ(screen.SectionButton(TfrmSettings::Van)->Caption(), QStringLiteral("VAN / Terminal"));
+  EXPECT_EQ(placeholder->Title(), QStringLiteral("Order & Print Policy"));
+  EXPECT_EQ(placeholder->Items(), QStringLiteral("Examples: allow constrained printing, interim bill layout, retry rules"));
+  EXPECT_EQ(screen.SectionFrame(TfrmSettings::Integration), nullptr);
+  screen.ShowSection(TfrmSettings::Integration);
+  auto* integration = qobject_cast<TfraSettingsIntegrationSection*>(screen.SectionFrame(TfrmSettings::Integration));
+  ASSERT_NE(integration, nullptr);
+  EXPECT_EQ(integration->SaveButton()->Caption(), QStringLiteral("Save Settings"));
+}
+
+class LoginRecorder {
+ public:
+  int calls = 0;
+  bool succeed = true;
+  QString error;
+};
+
+TEST_F(SettingsScreenTest, TheMainWindowHostsTheScreenAndAnswersItsEvents) {
+  TScreenRegistry::Clear();
+  RegisterAppScreens();
+  LoginRecorder login;
+  TMainWindowServices::SetLoginRunner([&login](QWidget*, QString& errorText) {
+    ++login.calls;
+    if (login.succeed) TServerSessionService::SaveSession("token", "store-1", QStringLiteral("강남점"), "0001");
+    errorText = login.error;
+    return login.succeed;
+  });
+  {
+    TfrmMain window;
+    window.HandleTablesNavClick();
+    window.ShowSettings();
+    auto* screen = window.findChild<TfrmSettings*>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->isHidden());
+    EXPECT_EQ(window.CurrentScreen(), TScreenIndex::Settings);
+    EXPECT_EQ(screen->CurrentSection(), TfrmSettings::Receipt);
+
+    // The integration section asks for a login: the window runs it and reports.
+    screen->ShowSection(TfrmSettings::Integration);
+    auto* integration = qobject_cast<TfraSettingsIntegrationSection*>(screen->SectionFrame(TfrmSettings::Integration));
+    ASSERT_NE(integration, nullptr);
+    integration->ProxyRadio()->click();
+    EXPECT_FALSE(integration->LoginButton()->isHidden());
+    EXPECT_TRUE(integration->LoginButton()->isEnabled());
+    Q_EMIT integration->OnLoginRequested(integration);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login.calls, 1);
+    EXPECT_EQ(LastText(), QStringLiteral("서버 로그인에 성공했습니다."));
+    // The window refreshed the section: logged in now, the button goes away.
+    EXPECT_TRUE(integration->LoginButton()->isHidden());
+    EXPECT_EQ(integration->ModeStatus()->text(), QStringLiteral("서버 프록시 모드 · 로그인됨: 강남점"));
+
+    TServerSessionService::ClearSession();
+    login.succeed = false;
+    login.error = QStringLiteral("bad password");
+    Q_EMIT integration->OnLoginRequested(integration);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LastText(), QStringLiteral("로그인 실패: bad password"));
+
+    // Back returns to the screen the settings were opened from.
+    screen->BackButton()->OnClick(screen->BackButton());
+    EXPECT_EQ(window.CurrentScreen(), TScreenIndex::Tables);
+
+    // A language switch of the window reaches the screen.
+    AppLocale::SetCurrentLanguage(TAppLanguage::English);
+    window.ApplyLanguage();
+    EXPECT_EQ(screen->SectionButton(TfrmSettings::Integration)->Caption(), QStringLiteral("Integrations"));
+  }
+  TMainWindowServices::SetLoginRunner(nullptr);
+  TScreenRegistry::Clear();
+}
+
+}  // namespace
