@@ -1,4 +1,5 @@
 #include "support/fake_http_server.h"
+#include "support/test_certificate.h"
 #include "sync/app_update_check_service.h"
 #include "sync/app_update_download_service.h"
 #include "sync_fixture.h"
@@ -146,47 +147,13 @@ TEST_F(UpdateCheckTest, ASecondStartWhileOneRunsIsRefused) {
 
 namespace {
 
-// A certificate for 127.0.0.1 made for this run with openssl, trusted by the
-// process for the download tests alone.
-class TestCertificate {
- public:
-  bool Make() {
-    const QString cert = dir_.path() + QStringLiteral("/cert.pem");
-    const QString key = dir_.path() + QStringLiteral("/key.pem");
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) return false;
-    QFile c(cert);
-    QFile k(key);
-    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) return false;
-    Certificate = c.readAll();
-    Key = k.readAll();
-    return true;
-  }
-  QByteArray Certificate;
-  QByteArray Key;
-
- private:
-  QTemporaryDir dir_;
-};
-
 class UpdateDownloadTest : public SyncTest {
  protected:
   void SetUp() override {
     SyncTest::SetUp();
-    static TestCertificate* certificate = nullptr;
-    if (!certificate) {
-      certificate = new TestCertificate;
-      ASSERT_TRUE(certificate->Make());
-    }
-    oldSsl_ = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = oldSsl_;
-    trusting.addCaCertificates(QSslCertificate::fromData(certificate->Certificate, QSsl::Pem));
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    const TestCertificate* certificate = TestCertificate::Get();
+    ASSERT_NE(certificate, nullptr);
+    trust_ = std::make_unique<TrustTestCertificate>(*certificate);
     files_.UseTls(certificate->Certificate, certificate->Key);
     ASSERT_TRUE(files_.Start());
     TAppUpdateDownloadService::SetTimeoutsForTest(3000, 1500);
@@ -195,7 +162,7 @@ class UpdateDownloadTest : public SyncTest {
     TAppUpdateDownloadService::Shutdown(5000);
     files_.Stop();
     TAppUpdateDownloadService::SetTimeoutsForTest(0, 0);
-    QSslConfiguration::setDefaultConfiguration(oldSsl_);
+    trust_.reset();
     SyncTest::TearDown();
   }
 
@@ -228,7 +195,7 @@ class UpdateDownloadTest : public SyncTest {
     std::lock_guard lock(replyMutex_);
     return reply_;
   }};
-  QSslConfiguration oldSsl_;
+  std::unique_ptr<TrustTestCertificate> trust_;
 
   void Serve(const FakeHttpReply& reply) {
     std::lock_guard lock(replyMutex_);
