@@ -628,6 +628,7 @@ void TfrmMain::ApplyLanguage() {
   for (TScreenIndex index : order)
     if (IHostedScreen* screen = Screen(index)) screen->ApplyLanguage();
   UpdateClock();
+  RefreshUpdateBadge();
 }
 
 void TfrmMain::RefreshRecoveryBadge() {

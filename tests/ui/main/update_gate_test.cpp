@@ -225,3 +225,4 @@ TEST_F(UpdateGateTest, BackgroundAndManualChecksReachTheBadgeAndTheDialogs) {
   EXPECT_EQ(w.UpdateBadgeState(), 1);
   EXPECT_EQ(boxes.Unexpected(), 0);
 }
+
