@@ -1,5 +1,5 @@
 #include "support/fake_http_server.h"
-#include "support/test_certificate.h"
+#include "support/fake_installer_server.h"
 #include "sync/app_update_check_service.h"
 #include "sync/app_update_download_service.h"
 #include "sync_fixture.h"
@@ -151,10 +151,6 @@ class UpdateDownloadTest : public SyncTest {
  protected:
   void SetUp() override {
     SyncTest::SetUp();
-    const TestCertificate* certificate = TestCertificate::Get();
-    ASSERT_NE(certificate, nullptr);
-    trust_ = std::make_unique<TrustTestCertificate>(*certificate);
-    files_.UseTls(certificate->Certificate, certificate->Key);
     ASSERT_TRUE(files_.Start());
     TAppUpdateDownloadService::SetTimeoutsForTest(3000, 1500);
   }
@@ -162,7 +158,6 @@ class UpdateDownloadTest : public SyncTest {
     TAppUpdateDownloadService::Shutdown(5000);
     files_.Stop();
     TAppUpdateDownloadService::SetTimeoutsForTest(0, 0);
-    trust_.reset();
     SyncTest::TearDown();
   }
 
@@ -171,7 +166,7 @@ class UpdateDownloadTest : public SyncTest {
     r.Success = true;
     r.ReleaseId = QStringLiteral("42");
     r.Version = QStringLiteral("0.7.0");
-    r.DownloadUrl = files_.BaseUrl() + QStringLiteral("/installer");
+    r.DownloadUrl = files_.Url();
     r.PackageSize = body.size();
     r.Sha256 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
     r.Kind = 2;
@@ -189,26 +184,12 @@ class UpdateDownloadTest : public SyncTest {
     return QDir(TAppUpdateDownloadService::GetUpdatesFolder()).entryList(QDir::Files | QDir::Hidden);
   }
 
-  FakeHttpReply reply_;
-  std::mutex replyMutex_;
-  FakeHttpServer files_{[this](const FakeHttpRequest&) {
-    std::lock_guard lock(replyMutex_);
-    return reply_;
-  }};
-  std::unique_ptr<TrustTestCertificate> trust_;
+  void Serve(const FakeHttpReply& reply) { files_.Serve(reply); }
 
-  void Serve(const FakeHttpReply& reply) {
-    std::lock_guard lock(replyMutex_);
-    reply_ = reply;
-  }
+  FakeInstallerServer files_;
 };
 
-QByteArray InstallerBody() {
-  QByteArray body = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
-  body += QByteArray(200000, '#');
-  body += "\n";
-  return body;
-}
+QByteArray InstallerBody() { return FakeInstallerServer::ScriptInstaller(200000); }
 
 }  // namespace
 

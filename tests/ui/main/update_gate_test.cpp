@@ -4,7 +4,7 @@
 #include "support/fake_store_server.h"
 #include "support/message_box_script.h"
 #include "support/temp_env.h"
-#include "support/test_certificate.h"
+#include "support/fake_installer_server.h"
 #include "sync/app_update_check_service.h"
 #include "sync/app_update_download_service.h"
 #include "sync/sync_service_state.h"
@@ -27,23 +27,12 @@
 
 namespace {
 
-QByteArray InstallerBody() {
-  QByteArray body = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
-  body += QByteArray(300000, '#');
-  body += "\n";
-  return body;
-}
-
 class UpdateGateTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
     AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
     TScreenRegistry::Clear();
-    const TestCertificate* certificate = TestCertificate::Get();
-    ASSERT_NE(certificate, nullptr);
-    trust_ = std::make_unique<TrustTestCertificate>(*certificate);
-    files_.UseTls(certificate->Certificate, certificate->Key);
     ASSERT_TRUE(files_.Start());
     ASSERT_TRUE(server_.Start());
     TServerSessionService::OverrideOfficialEndpoints(server_.BaseUrl(), QStringLiteral("http://127.0.0.1:1/admin"));
@@ -64,7 +53,6 @@ class UpdateGateTest : public DbTest {
     TServerSessionService::OverrideOfficialEndpoints({}, {});
     files_.Stop();
     server_.Stop();
-    trust_.reset();
     TScreenRegistry::Clear();
     DbTest::TearDown();
   }
@@ -75,16 +63,13 @@ class UpdateGateTest : public DbTest {
         {"release",
          {{"id", "77"},
           {"version", version},
-          {"downloadUrl", (files_.BaseUrl() + QStringLiteral("/installer")).toStdString()},
+          {"downloadUrl", files_.Url().toStdString()},
           {"packageSize", body_.size()},
           {"sha256", QCryptographicHash::hash(body_, QCryptographicHash::Sha256).toHex().toStdString()}}},
         {"policy", {{"updateMode", mode}}}};
   }
 
-  void Serve(const FakeHttpReply& reply) {
-    std::lock_guard lock(replyMutex_);
-    reply_ = reply;
-  }
+  void Serve(const FakeHttpReply& reply) { files_.Serve(reply); }
 
   TfrmMain& ShowWindow() {
     window_ = std::make_unique<TfrmMain>();
@@ -117,15 +102,9 @@ class UpdateGateTest : public DbTest {
   }
 
   ManualClock clock_{QDateTime(QDate(2026, 3, 2), QTime(9, 0))};
-  QByteArray body_ = InstallerBody();
+  QByteArray body_ = FakeInstallerServer::ScriptInstaller(300000);
   FakeStoreServer server_;
-  FakeHttpReply reply_;
-  std::mutex replyMutex_;
-  FakeHttpServer files_{[this](const FakeHttpRequest&) {
-    std::lock_guard lock(replyMutex_);
-    return reply_;
-  }};
-  std::unique_ptr<TrustTestCertificate> trust_;
+  FakeInstallerServer files_;
   std::unique_ptr<TfrmMain> window_;
 };
 
@@ -180,7 +159,6 @@ TEST_F(UpdateGateTest, ARequiredDownloadThatFailsTwiceLeavesTheRetryBadge) {
   EXPECT_EQ(w.UpdateBadgeState(), 4);
   EXPECT_TRUE(w.UpdateBadge()->isVisible());
   EXPECT_EQ(w.UpdateBadge()->Caption(), QStringLiteral("업데이트 실패 · 재시도"));
-  EXPECT_EQ(files_.Port() != 0, true);
 
   // The badge offers the download again; this time the file is there.
   Serve(FakeHttpReply{200, {}, body_});
