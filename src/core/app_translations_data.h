@@ -21,6 +21,8 @@ extern const TranslationRow kTableBoardBatch[59];
 extern const TranslationRow kSettingsBatch[86];
 // Refund messages.
 extern const TranslationRow kRefundBatch[2];
+// The assistant's chat screen.
+extern const TranslationRow kAssistantChatBatch[21];
 // Dialog buttons and the texts that keep the screens in one language.
 constexpr std::size_t kScreenLanguageBatchSize = 74;
 extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];

@@ -1,3 +1,4 @@
+#include "ui/assistant/assistant_hosted_screen.h"
 #include "ui/history/sales_history_hosted_screen.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/server_login_dialog.h"
@@ -17,5 +18,6 @@ void RegisterAppScreens() {
   TScreenRegistry::Register(TScreenIndex::SalesHistory, CreateSalesHistoryHostedScreen);
   TScreenRegistry::Register(TScreenIndex::TableManagement, CreateTableManagementHostedScreen);
   TScreenRegistry::Register(TScreenIndex::Settings, CreateSettingsHostedScreen);
+  TScreenRegistry::Register(TScreenIndex::AiAssistant, CreateAssistantHostedScreen);
   TMainWindowServices::SetLoginRunner(RunServerLoginDialog);
 }
