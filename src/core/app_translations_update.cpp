@@ -33,7 +33,7 @@ const TranslationRow kUpdateBatch[26] = {
     {"Another update download is in progress or being completed.", "別のアップデートのダウンロードが進行中または完了処理中です。",
      "另一个更新下载正在进行或正在完成。", "Một bản tải cập nhật khác đang chạy hoặc đang hoàn tất.",
      "Otra descarga de actualización está en curso o finalizándose."},
-    {"Update available", "アップデートあり", "有可用更新", "Có bản cập nhật", "Actualización disponible"},
+    {"Update available", "アップデートあり", "有可用更新", "Có bản cập nhật", "Nueva versión"},
     {"Downloading", "ダウンロード中", "正在下载", "Đang tải xuống", "Descargando"},
     {"Ready to install", "インストール準備完了", "可以安装", "Sẵn sàng cài đặt", "Listo para instalar"},
     {"Update failed · Retry", "更新失敗 · 再試行", "更新失败 · 重试", "Cập nhật lỗi · Thử lại", "Error · Reintentar"},

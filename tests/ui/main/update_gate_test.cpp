@@ -204,3 +204,4 @@ TEST_F(UpdateGateTest, BackgroundAndManualChecksReachTheBadgeAndTheDialogs) {
   EXPECT_EQ(boxes.Unexpected(), 0);
 }
 
+
