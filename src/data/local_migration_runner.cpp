@@ -444,6 +444,12 @@ constexpr IndexDef kQueryIndexes[] = {
     {"idx_menus_category_id", "menus", "category_id"},
     {"idx_menu_categories_store_profile_id", "menu_categories", "store_profile_id, sort_order"},
     {"idx_menu_option_groups_option_group_id", "menu_option_groups", "option_group_id"},
+    // The catalog pull finds each snapshot row by its server id.
+    {"idx_menu_categories_server_id", "menu_categories", "server_id"},
+    {"idx_menus_server_id", "menus", "server_id"},
+    {"idx_option_groups_server_id", "option_groups", "server_id"},
+    {"idx_option_items_server_id", "option_items", "server_id"},
+    {"idx_menu_option_groups_server_id", "menu_option_groups", "server_id"},
     {"idx_store_tax_assign_definition", "store_tax_assignments", "tax_definition_id"},
     {"idx_table_order_settlements_order_id", "table_order_settlements", "order_id"},
     {"idx_table_order_items_table_order_id", "table_order_items", "table_order_id"},

@@ -519,16 +519,37 @@ void TMenuCatalogRepository::SaveMenuOptionGroupLink(TMenuOptionGroupLinkInfo& l
   q.Exec();
 }
 
+namespace {
+
+// A removed link leaves no row to push: its menu goes out instead, with the links
+// it still has, so the server drops the link and the next pull does not bring it
+// back.
+void MarkMenusOfLinksPending(const QString& condition, const QString& id, const QString& now) {
+  Statement q = Db().NewQuery(QStringLiteral("UPDATE menus SET updated_at = :updated_at, sync_status = :sync_status "
+                                             "WHERE menu_id IN (SELECT menu_id FROM menu_option_groups WHERE ") +
+                              condition + QStringLiteral(" = :id)"));
+  q.Bind("updated_at", now);
+  q.Bind("sync_status", kPendingSync);
+  q.Bind("id", id);
+  q.Exec();
+}
+
+}  // namespace
+
 void TMenuCatalogRepository::DeleteMenuOptionGroupLink(const QString& menuOptionGroupId) {
+  DbTransaction tx(Db());
+  MarkMenusOfLinksPending(QStringLiteral("menu_option_group_id"), menuOptionGroupId, TAppClock::NowIsoText());
   Statement q = Db().NewQuery(
       QStringLiteral("DELETE FROM menu_option_groups WHERE menu_option_group_id = :menu_option_group_id"));
   q.Bind("menu_option_group_id", menuOptionGroupId);
   q.Exec();
+  tx.Commit();
 }
 
 void TMenuCatalogRepository::DeleteOptionGroup(const QString& optionGroupId) {
   DbTransaction tx(Db());
   const QString now = TAppClock::NowIsoText();
+  MarkMenusOfLinksPending(QStringLiteral("option_group_id"), optionGroupId, now);
   {
     Statement q = Db().NewQuery(QStringLiteral("DELETE FROM menu_option_groups WHERE option_group_id = :id"));
     q.Bind("id", optionGroupId);

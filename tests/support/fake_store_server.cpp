@@ -89,6 +89,8 @@ FakeHttpReply FakeStoreServer::Handle(const FakeHttpRequest& request) {
     reply.AddHeader("ETag", "\"release-etag\"");
     return reply;
   }
+  if (request.Path == QLatin1String("/menuCatalog/sync")) return CatalogSync(request);
+  if (request.Path == QLatin1String("/menuCatalog/snapshot")) return CatalogSnapshot(request);
   if (request.Path == QLatin1String("/api/ai/chat/completions")) return Chat(request);
   return FakeHttpReply::Json(404, R"({"message":"not found"})");
 }

@@ -21,6 +21,11 @@
 //   GET  /posSales/restore   pages of the restore fixture, one business date per
 //                            page, cursor (afterBusinessDate, afterId)
 //   GET  /api/pos-updates/check  UpdateManifest with an ETag, or 204 when it is null
+//   POST /menuCatalog/sync   merges the pushed rows into the server's catalog by
+//                            posUid, answers their server ids; a menu's pushed
+//                            links replace its links
+//   GET  /menuCatalog/snapshot  the whole catalog with its tag; 304 when
+//                            "If-None-Match" names the current tag
 //   POST /api/ai/chat/completions  needs "Authorization: <Token>"; answered by
 //                            ChatProxy (the fake LLM service), 404 without one
 // Scripted replies (Script) are answered first, in order, for their path.
@@ -59,6 +64,20 @@ class FakeStoreServer {
 
   // The update API's manifest (null: no release, 204). Set before requests come.
   json UpdateManifest;
+  // Catalog. Rows are kept in the snapshot's shape, each with its server "id"
+  // and the "posUid" of the terminal that created it.
+  json Catalog() const;  // {"categories","optionGroups","menus","menuOptionGroups"}
+  void SetCatalog(const json& catalog);  // ids and posUids as given
+  QString CatalogTag() const;            // "\"c<version>\""; the version grows with each change
+  bool CatalogVersionOnly = false;  // send "catalogVersion" and no "etag"
+  bool CatalogNoTag = false;        // send neither
+  int CatalogConflicts = 0;         // length of "conflicts" in each push reply
+  // A pushed row with this posUid is refused (409 dead letter naming it); the
+  // rest of the push is applied.
+  void RejectCatalogRow(const QString& posUid, const QString& entityType);
+  // Called on the server's thread before a push is applied (a test edits rows
+  // on the terminal meanwhile).
+  std::function<void()> OnCatalogPush;
   // The LLM proxy's answer once the token is checked; runs on the server's thread.
   std::function<FakeHttpReply(const FakeHttpRequest&)> ChatProxy;
 
@@ -70,6 +89,9 @@ class FakeStoreServer {
   FakeHttpReply Login(const FakeHttpRequest& request);
   FakeHttpReply Upload(const FakeHttpRequest& request);
   FakeHttpReply Restore(const FakeHttpRequest& request);
+  FakeHttpReply CatalogSync(const FakeHttpRequest& request);
+  FakeHttpReply CatalogSnapshot(const FakeHttpRequest& request);
+  json CatalogSnapshotLocked() const;
   FakeHttpReply Chat(const FakeHttpRequest& request);
 
   mutable std::mutex mutex_;
@@ -81,5 +103,9 @@ class FakeStoreServer {
   QMap<QString, json> bodies_;
   std::vector<json> restoreItems_;
   int nextServerId_ = 1000;
+  json catalog_ = json::object();
+  int catalogVersion_ = 1;
+  std::int64_t nextCatalogId_ = 5000;
+  QMap<QString, QString> rejectedCatalogRows_;  // posUid -> entity type
   FakeHttpServer http_;
 };

@@ -3,6 +3,7 @@
 #include "core/app_log.h"
 #include "data/server_session_service.h"
 #include "sync/app_update_check_service.h"
+#include "sync/menu_catalog_sync_service.h"
 #include "sync/sales_restore_sync_service.h"
 #include "sync/sales_sync_service.h"
 #include "sync/sync_service_state.h"
@@ -33,7 +34,8 @@ TTickJobs TTickJobs::Default() {
   TTickJobs jobs;
   jobs.SalesRunning = [] { return TSalesSyncService::IsRunning(); };
   jobs.StartSales = [] { TSalesSyncService::Start(nullptr, 20); };
-  // The menu catalog sync's start goes here (CatalogRunning / StartCatalog).
+  jobs.CatalogRunning = [] { return TMenuCatalogSyncService::IsRunning(); };
+  jobs.StartCatalog = [] { TMenuCatalogSyncService::Start(nullptr); };
   jobs.RestoreRunning = [] { return TSalesRestoreSyncService::IsRunning(); };
   jobs.RestorePending = [] { return TSalesRestoreSyncService::NeedsRestore(); };
   jobs.StartRestorePage = [] { TSalesRestoreSyncService::StartNextPage(nullptr); };

@@ -8,9 +8,8 @@
 struct TTickJobs {
   std::function<bool()> SalesRunning;
   std::function<void()> StartSales;
-  // Menu catalog synchronisation: its running flag and its start. It shares the
-  // sales upload's 540 to 660 s round; empty (never running, nothing started)
-  // until the catalog sync service is wired in here, in TTickJobs::Default().
+  // Menu catalog synchronisation: its running flag and its start. It keeps its
+  // own countdown on the sales upload's 540 to 660 s round.
   std::function<bool()> CatalogRunning;
   std::function<void()> StartCatalog;
   std::function<bool()> RestoreRunning;

@@ -3,6 +3,7 @@
 #include "data/server_session_service.h"
 #include "support/fake_store_server.h"
 #include "support/temp_env.h"
+#include "sync/menu_catalog_sync_service.h"
 #include "sync/sales_restore_sync_service.h"
 #include "sync/sales_sync_service.h"
 #include "sync/sync_service_state.h"
@@ -38,6 +39,7 @@ class SyncSchedulerTest : public DbTest {
     TServerSessionService::OverrideOfficialEndpoints(server_.BaseUrl(), QStringLiteral("http://127.0.0.1:1"));
     TSalesSyncService::ResetState();
     TSalesRestoreSyncService::ResetState();
+    TMenuCatalogSyncService::ResetState();
     SyncCooldown::SetRandomSource([](int) { return 0; });
   }
   void TearDown() override {
@@ -69,8 +71,10 @@ TEST_F(SyncSchedulerTest, TheTickStartsTheUploadThenTheRestoreOnceTheUploadIsDon
   for (int i = 0; i < 30; ++i) scheduler.Tick();
   if (TSalesSyncService::IsRunning()) EXPECT_EQ(scheduler.RestoreCountdown(), 7);
 
-  ASSERT_TRUE(PumpUntil([] { return !TSalesSyncService::IsRunning(); }));
+  ASSERT_TRUE(PumpUntil([] { return !TSalesSyncService::IsRunning() && !TMenuCatalogSyncService::IsRunning(); }));
   EXPECT_EQ(server_.AcceptCount(QStringLiteral("o1")), 1);
+  // The catalog sync started 7 s after the upload (its first sweep only pulls).
+  EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/snapshot")).size(), 1u);
   for (int i = 0; i < 40 && !TSalesRestoreSyncService::IsRunning(); ++i) scheduler.Tick();
   EXPECT_TRUE(TSalesRestoreSyncService::IsRunning());
   EXPECT_EQ(scheduler.RestoreCountdown(), 4);

@@ -1,0 +1,489 @@
+// The pull half of a catalog sweep: the server's snapshot merged into the local
+// catalog in one transaction, together with its entity tag.
+#include "sync/menu_catalog_sync_service.h"
+
+#include "core/app_clock.h"
+#include "core/app_log.h"
+#include "core/app_text.h"
+#include "data/database.h"
+#include "data/sync_status.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+
+using SyncJson::json;
+
+namespace {
+
+TLocalRowState ReadLocalRowState(Statement& q) {
+  TLocalRowState state;
+  if (q.Step()) {
+    state.Found = true;
+    state.LocalId = q.Text(0);
+    const QString status = q.Text(1);
+    state.Pending = status == SyncStatus::PendingSync || status == SyncStatus::SyncError;
+  }
+  q.Reset();
+  return state;
+}
+
+QString Digits(std::int64_t id) { return QString::number(id); }
+
+// One kind of row (categories, option groups, menus, items): its lookups by local
+// id, by server id and by code, prepared once for the whole snapshot. Lookups by
+// server id skip ids of 0 or below and stay inside the store profile being
+// applied (items through their group), so a snapshot row never lands on another
+// store's row or on every row that shares a missing id.
+class RowLookup {
+ public:
+  RowLookup(const QString& table, const QString& key, const QString& scope, const QString& codeCondition)
+      : byKey_(Db().NewQuery(QStringLiteral("SELECT %1, sync_status FROM %2 WHERE %1 = :key").arg(key, table))),
+        byServerId_(Db().NewQuery(
+            QStringLiteral("SELECT %1, sync_status FROM %2 WHERE server_id = :key AND %3").arg(key, table, scope))) {
+    if (!codeCondition.isEmpty())
+      byCode_ = std::make_unique<Statement>(Db().NewQuery(
+          QStringLiteral("SELECT %1, sync_status FROM %2 WHERE %3").arg(key, table, codeCondition)));
+  }
+
+  // posUid, then server id, then (when the kind has one) code.
+  TLocalRowState Find(const QString& posUid, std::int64_t serverId, const QString& scopeValue, const QString& code) {
+    if (!AppText::IsBlank(posUid)) {
+      byKey_.Bind(":key", AppText::Trim(posUid));
+      const TLocalRowState s = ReadLocalRowState(byKey_);
+      if (s.Found) return s;
+    }
+    if (serverId > 0) {
+      byServerId_.Bind(":key", Digits(serverId)).Bind(":scope", scopeValue);
+      const TLocalRowState s = ReadLocalRowState(byServerId_);
+      if (s.Found) return s;
+    }
+    if (byCode_ && !AppText::IsBlank(code)) {
+      byCode_->Bind(":scope", scopeValue).Bind(":code", code);
+      return ReadLocalRowState(*byCode_);
+    }
+    return {};
+  }
+
+ private:
+  Statement byKey_;
+  Statement byServerId_;
+  std::unique_ptr<Statement> byCode_;
+};
+
+// The unique code indexes: a live category or visible menu code is held by one
+// row of a store. The server may hand a code to another row (a rename, or two
+// codes swapped); a row that is not changed here gives the code up, a row changed
+// here keeps it and the snapshot row is skipped until the next sweep.
+class CodeGuard {
+ public:
+  CodeGuard(const QString& table, const QString& key, const QString& codeColumn, const QString& liveCondition)
+      : holder_(Db().NewQuery(QStringLiteral("SELECT %1, sync_status FROM %2 WHERE store_profile_id = :store AND "
+                                             "%3 = :code AND %4 AND %1 <> :self")
+                                  .arg(key, table, codeColumn, liveCondition))),
+        release_(Db().NewQuery(
+            QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 = :id").arg(table, codeColumn, key))),
+        table_(table) {}
+
+  // False when the code is held by a row changed here.
+  bool Claim(const QString& store, const QString& code, const QString& selfId) {
+    if (AppText::IsBlank(code)) return true;
+    holder_.Bind(":store", store).Bind(":code", code).Bind(":self", selfId);
+    const TLocalRowState holder = ReadLocalRowState(holder_);
+    if (!holder.Found) return true;
+    if (holder.Pending) {
+      AppLog::WriteLog(QStringLiteral("MenuCatalogSyncService: pull skips a row of %1: code %2 is held by local "
+                                      "row %3 with unsent changes")
+                           .arg(table_, code, holder.LocalId));
+      return false;
+    }
+    release_.Bind(":id", holder.LocalId);
+    release_.Exec();
+    AppLog::WriteLog(QStringLiteral("MenuCatalogSyncService: pull moves code %1 of %2 away from row %3")
+                         .arg(code, table_, holder.LocalId));
+    return true;
+  }
+
+ private:
+  Statement holder_;
+  Statement release_;
+  QString table_;
+};
+
+QString NewIdOr(const QString& posUid) {
+  return AppText::IsBlank(posUid) ? TAppId::NewId() : AppText::Trim(posUid);
+}
+
+void BindFlag(Statement& q, const char* name, const json& o, const char* member, bool fallback) {
+  q.Bind(name, static_cast<std::int64_t>(SyncJson::BoolField(o, member, fallback) ? 1 : 0));
+}
+
+void BindInt(Statement& q, const char* name, const json& o, const char* member, std::int64_t fallback) {
+  q.Bind(name, SyncJson::Int64Field(o, member, fallback));
+}
+
+void BindOverride(Statement& q, const char* name, const json& o, const char* member, bool isBool) {
+  const auto it = o.find(member);
+  if (it == o.end() || it->is_null()) {
+    q.BindNull(name);
+    return;
+  }
+  if (isBool)
+    BindFlag(q, name, o, member, false);
+  else
+    BindInt(q, name, o, member, 0);
+}
+
+class SnapshotMerge {
+ public:
+  SnapshotMerge(QString storeProfileId, QString serverTime)
+      : store_(std::move(storeProfileId)), serverTime_(std::move(serverTime)), now_(TAppClock::NowIsoText()) {}
+
+  int Written() const { return written_; }
+
+  void Categories(const json& array) {
+    RowLookup lookup(QStringLiteral("menu_categories"), QStringLiteral("category_id"),
+                     QStringLiteral("store_profile_id = :scope"),
+                     QStringLiteral("store_profile_id = :scope AND category_code = :code"));
+    CodeGuard guard(QStringLiteral("menu_categories"), QStringLiteral("category_id"), QStringLiteral("category_code"),
+                    QStringLiteral("is_deleted = 0"));
+    Statement update = Db().NewQuery(QStringLiteral(
+        "UPDATE menu_categories SET   category_code = :category_code, name = :name, sort_order = :sort_order,   "
+        "is_active = :is_active, is_deleted = :is_deleted,   default_tax_treatment = :default_tax_treatment,   "
+        "kitchen_printer_profile_code = :kitchen_printer_profile_code,   server_id = :server_id, sync_status = "
+        "'synced',   last_synced_at = :last_synced_at, updated_at = :updated_at WHERE category_id = :category_id"));
+    Statement insert = Db().NewQuery(QStringLiteral(
+        "INSERT INTO menu_categories (   category_id, server_id, store_profile_id, category_code, name, sort_order,   "
+        "is_active, is_deleted, default_tax_treatment, kitchen_printer_profile_code,   sync_status, last_synced_at, "
+        "created_at, updated_at ) VALUES (   :category_id, :server_id, :store_profile_id, :category_code, :name, "
+        ":sort_order,   :is_active, :is_deleted, :default_tax_treatment, :kitchen_printer_profile_code,   'synced', "
+        ":last_synced_at, :updated_at, :updated_at )"));
+    for (const json& c : array) {
+      if (!c.is_object()) continue;
+      const std::int64_t serverId = SyncJson::Int64Field(c, "id", 0);
+      const QString posUid = SyncJson::StringField(c, "posUid");
+      const QString code = SyncJson::StringField(c, "categoryCode");
+      const TLocalRowState local = lookup.Find(posUid, serverId, store_, code);
+      if (local.Found && local.Pending) {
+        Map(categories_, serverId, local.LocalId);
+        continue;
+      }
+      const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
+      const bool live = !SyncJson::BoolField(c, "isDeleted", false);
+      if (live && !guard.Claim(store_, AppText::Trim(code), id)) {
+        if (local.Found) Map(categories_, serverId, id);
+        continue;
+      }
+      Statement& q = local.Found ? update : insert;
+      if (!local.Found) q.Bind(":store_profile_id", store_);
+      q.Bind(":category_id", id).BindTextOrNull(":category_code", code);
+      q.Bind(":name", SyncJson::StringField(c, "name"));
+      BindInt(q, ":sort_order", c, "sortOrder", 0);
+      BindFlag(q, ":is_active", c, "isActive", true);
+      BindFlag(q, ":is_deleted", c, "isDeleted", false);
+      q.BindTextOrNull(":default_tax_treatment", SyncJson::StringField(c, "defaultTaxTreatment"));
+      q.BindTextOrNull(":kitchen_printer_profile_code", SyncJson::StringField(c, "kitchenPrinterProfileCode"));
+      BindRowSync(q, c, serverId);
+      q.Exec();
+      ++written_;
+      Map(categories_, serverId, id);
+    }
+  }
+
+  void OptionGroups(const json& array) {
+    RowLookup lookup(QStringLiteral("option_groups"), QStringLiteral("option_group_id"),
+                     QStringLiteral("store_profile_id = :scope"),
+                     QStringLiteral("store_profile_id = :scope AND group_code = :code"));
+    RowLookup itemLookup(QStringLiteral("option_items"), QStringLiteral("option_item_id"),
+                         QStringLiteral("option_group_id IN (SELECT option_group_id FROM option_groups WHERE "
+                                        "store_profile_id = :scope)"),
+                         QStringLiteral("option_group_id = :scope AND item_code = :code"));
+    Statement update = Db().NewQuery(QStringLiteral(
+        "UPDATE option_groups SET   group_code = :group_code, name = :name, selection_type = :selection_type,   "
+        "min_select_count = :min_select_count, max_select_count = :max_select_count,   allow_duplicate = "
+        ":allow_duplicate, sort_order = :sort_order,   is_active = :is_active, is_deleted = :is_deleted,   server_id "
+        "= :server_id, sync_status = 'synced',   last_synced_at = :last_synced_at, updated_at = :updated_at WHERE "
+        "option_group_id = :option_group_id"));
+    Statement insert = Db().NewQuery(QStringLiteral(
+        "INSERT INTO option_groups (   option_group_id, server_id, store_profile_id, group_code, name, "
+        "selection_type,   min_select_count, max_select_count, allow_duplicate, sort_order,   is_active, is_deleted, "
+        "sync_status, last_synced_at, created_at, updated_at ) VALUES (   :option_group_id, :server_id, "
+        ":store_profile_id, :group_code, :name, :selection_type,   :min_select_count, :max_select_count, "
+        ":allow_duplicate, :sort_order,   :is_active, :is_deleted, 'synced', :last_synced_at, :updated_at, "
+        ":updated_at )"));
+    Statement updateItem = Db().NewQuery(QStringLiteral(
+        "UPDATE option_items SET   item_code = :item_code, name = :name, price_delta = :price_delta,   is_default = "
+        ":is_default, is_hidden = :is_hidden, sort_order = :sort_order,   is_deleted = :is_deleted, server_id = "
+        ":server_id, sync_status = 'synced',   last_synced_at = :last_synced_at, updated_at = :updated_at WHERE "
+        "option_item_id = :option_item_id"));
+    Statement insertItem = Db().NewQuery(QStringLiteral(
+        "INSERT INTO option_items (   option_item_id, server_id, option_group_id, item_code, name, price_delta,   "
+        "is_default, is_hidden, sort_order, is_deleted,   sync_status, last_synced_at, created_at, updated_at ) "
+        "VALUES (   :option_item_id, :server_id, :option_group_id, :item_code, :name, :price_delta,   :is_default, "
+        ":is_hidden, :sort_order, :is_deleted,   'synced', :last_synced_at, :updated_at, :updated_at )"));
+    for (const json& g : array) {
+      if (!g.is_object()) continue;
+      const std::int64_t serverId = SyncJson::Int64Field(g, "id", 0);
+      const QString posUid = SyncJson::StringField(g, "posUid");
+      const TLocalRowState local = lookup.Find(posUid, serverId, store_, SyncJson::StringField(g, "groupCode"));
+      if (local.Found && local.Pending) {
+        Map(groups_, serverId, local.LocalId);
+        continue;
+      }
+      const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
+      Statement& q = local.Found ? update : insert;
+      if (!local.Found) q.Bind(":store_profile_id", store_);
+      q.Bind(":option_group_id", id).BindTextOrNull(":group_code", SyncJson::StringField(g, "groupCode"));
+      q.Bind(":name", SyncJson::StringField(g, "name"));
+      q.Bind(":selection_type", SyncJson::StringField(g, "selectionType"));
+      BindInt(q, ":min_select_count", g, "minSelectCount", 0);
+      BindInt(q, ":max_select_count", g, "maxSelectCount", 1);
+      BindFlag(q, ":allow_duplicate", g, "allowDuplicate", false);
+      BindInt(q, ":sort_order", g, "sortOrder", 0);
+      BindFlag(q, ":is_active", g, "isActive", true);
+      BindFlag(q, ":is_deleted", g, "isDeleted", false);
+      BindRowSync(q, g, serverId);
+      q.Exec();
+      ++written_;
+      Map(groups_, serverId, id);
+
+      const json* items = SyncJson::Array(g, "items");
+      if (!items) continue;
+      for (const json& item : *items) {
+        if (!item.is_object()) continue;
+        const std::int64_t itemServerId = SyncJson::Int64Field(item, "id", 0);
+        const QString itemPosUid = SyncJson::StringField(item, "posUid");
+        const QString itemCode = SyncJson::StringField(item, "itemCode");
+        TLocalRowState row = itemLookup.Find(itemPosUid, itemServerId, store_, QString());
+        if (!row.Found) row = itemLookup.Find(QString(), 0, id, itemCode);
+        if (row.Found && row.Pending) continue;
+        Statement& qi = row.Found ? updateItem : insertItem;
+        if (!row.Found) qi.Bind(":option_group_id", id);
+        qi.Bind(":option_item_id", row.Found ? row.LocalId : NewIdOr(itemPosUid));
+        qi.BindTextOrNull(":item_code", itemCode).Bind(":name", SyncJson::StringField(item, "name"));
+        BindInt(qi, ":price_delta", item, "priceDelta", 0);
+        BindFlag(qi, ":is_default", item, "isDefault", false);
+        BindFlag(qi, ":is_hidden", item, "isHidden", false);
+        BindInt(qi, ":sort_order", item, "sortOrder", 0);
+        BindFlag(qi, ":is_deleted", item, "isDeleted", false);
+        BindRowSync(qi, item, itemServerId);
+        qi.Exec();
+        ++written_;
+      }
+    }
+  }
+
+  void Menus(const json& array) {
+    RowLookup lookup(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("store_profile_id = :scope"),
+                     QStringLiteral("store_profile_id = :scope AND menu_code = :code"));
+    CodeGuard guard(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("menu_code"),
+                    QStringLiteral("is_hidden = 0"));
+    const QString columns = QStringLiteral(
+        "category_id = :category_id, menu_code = :menu_code, name = :name,   description = :description, base_price "
+        "= :base_price, tax_treatment = :tax_treatment,   auto_discount_kind = :auto_discount_kind, "
+        "auto_discount_value = :auto_discount_value,   auto_discount_min_quantity = :auto_discount_min_quantity,   "
+        "auto_discount_reason = :auto_discount_reason, is_recommended = :is_recommended,   is_sold_out = "
+        ":is_sold_out, is_hidden = :is_hidden, sort_order = :sort_order,   kitchen_printer_profile_code = "
+        ":kitchen_printer_profile_code,   server_id = :server_id, sync_status = 'synced',   last_synced_at = "
+        ":last_synced_at, updated_at = :updated_at");
+    Statement update =
+        Db().NewQuery(QStringLiteral("UPDATE menus SET   ") + columns + QStringLiteral(" WHERE menu_id = :menu_id"));
+    Statement insert = Db().NewQuery(QStringLiteral(
+        "INSERT INTO menus (   menu_id, server_id, store_profile_id, category_id, menu_code, name, description,   "
+        "base_price, tax_treatment, auto_discount_kind, auto_discount_value,   auto_discount_min_quantity, "
+        "auto_discount_reason, is_recommended, is_sold_out,   is_hidden, sort_order, kitchen_printer_profile_code,   "
+        "sync_status, last_synced_at, created_at, updated_at ) VALUES (   :menu_id, :server_id, :store_profile_id, "
+        ":category_id, :menu_code, :name, :description,   :base_price, :tax_treatment, :auto_discount_kind, "
+        ":auto_discount_value,   :auto_discount_min_quantity, :auto_discount_reason, :is_recommended, :is_sold_out,   "
+        ":is_hidden, :sort_order, :kitchen_printer_profile_code,   'synced', :last_synced_at, :updated_at, "
+        ":updated_at )"));
+    for (const json& m : array) {
+      if (!m.is_object()) continue;
+      const std::int64_t serverId = SyncJson::Int64Field(m, "id", 0);
+      const QString posUid = SyncJson::StringField(m, "posUid");
+      const QString code = SyncJson::StringField(m, "menuCode");
+      const TLocalRowState local = lookup.Find(posUid, serverId, store_, code);
+      if (local.Found && local.Pending) {
+        Map(menus_, serverId, local.LocalId);
+        pendingMenus_.insert(local.LocalId);
+        continue;
+      }
+      const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
+      const bool visible = !SyncJson::BoolField(m, "isHidden", false);
+      if (visible && !guard.Claim(store_, AppText::Trim(code), id)) {
+        if (local.Found) Map(menus_, serverId, id);
+        continue;
+      }
+      Statement& q = local.Found ? update : insert;
+      if (!local.Found) q.Bind(":store_profile_id", store_);
+      q.Bind(":menu_id", id);
+      const std::int64_t categoryServerId = SyncJson::Int64Field(m, "categoryId", -1);
+      q.BindTextOrNull(":category_id", categories_.value(categoryServerId));
+      q.BindTextOrNull(":menu_code", code).Bind(":name", SyncJson::StringField(m, "name"));
+      q.BindTextOrNull(":description", SyncJson::StringField(m, "description"));
+      BindInt(q, ":base_price", m, "basePrice", 0);
+      if (SyncJson::BoolField(m, "hasExplicitTaxTreatment", false))
+        q.BindTextOrNull(":tax_treatment", SyncJson::StringField(m, "taxTreatment"));
+      else
+        q.BindNull(":tax_treatment");
+      const QString kind = SyncJson::StringField(m, "autoDiscountKind");
+      q.Bind(":auto_discount_kind", kind.isEmpty() ? QStringLiteral("none") : kind);
+      BindInt(q, ":auto_discount_value", m, "autoDiscountValue", 0);
+      BindInt(q, ":auto_discount_min_quantity", m, "autoDiscountMinQuantity", 0);
+      q.BindTextOrNull(":auto_discount_reason", SyncJson::StringField(m, "autoDiscountReason"));
+      BindFlag(q, ":is_recommended", m, "isRecommended", false);
+      BindFlag(q, ":is_sold_out", m, "isSoldOut", false);
+      BindFlag(q, ":is_hidden", m, "isHidden", false);
+      BindInt(q, ":sort_order", m, "sortOrder", 0);
+      q.BindTextOrNull(":kitchen_printer_profile_code", SyncJson::StringField(m, "kitchenPrinterProfileCode"));
+      BindRowSync(q, m, serverId);
+      q.Exec();
+      ++written_;
+      Map(menus_, serverId, id);
+    }
+  }
+
+  void Links(const json& array) {
+    Statement byKey = Db().NewQuery(QStringLiteral(
+        "SELECT menu_option_group_id, sync_status FROM menu_option_groups WHERE menu_option_group_id = :key"));
+    Statement byPair = Db().NewQuery(
+        QStringLiteral("SELECT menu_option_group_id, sync_status FROM menu_option_groups WHERE menu_id = :menu_id "
+                       "AND option_group_id = :option_group_id"));
+    Statement update = Db().NewQuery(QStringLiteral(
+        "UPDATE menu_option_groups SET   sort_order = :sort_order, is_required_override = :is_required_override,   "
+        "min_select_override = :min_select_override, max_select_override = :max_select_override,   server_id = "
+        ":server_id, sync_status = 'synced',   last_synced_at = :last_synced_at, updated_at = :updated_at WHERE "
+        "menu_option_group_id = :menu_option_group_id"));
+    Statement insert = Db().NewQuery(QStringLiteral(
+        "INSERT INTO menu_option_groups (   menu_option_group_id, server_id, menu_id, option_group_id, sort_order,   "
+        "is_required_override, min_select_override, max_select_override,   sync_status, last_synced_at, created_at, "
+        "updated_at ) VALUES (   :menu_option_group_id, :server_id, :menu_id, :option_group_id, :sort_order,   "
+        ":is_required_override, :min_select_override, :max_select_override,   'synced', :last_synced_at, "
+        ":updated_at, :updated_at )"));
+    QSet<QString> seen;
+    for (const json& l : array) {
+      if (!l.is_object()) continue;
+      const QString menuId = menus_.value(SyncJson::Int64Field(l, "menuId", 0));
+      if (menuId.isEmpty() || pendingMenus_.contains(menuId)) continue;
+      const QString groupId = groups_.value(SyncJson::Int64Field(l, "optionGroupId", 0));
+      if (groupId.isEmpty()) continue;
+      const QString posUid = SyncJson::StringField(l, "posUid");
+      TLocalRowState local;
+      if (!AppText::IsBlank(posUid)) {
+        byKey.Bind(":key", AppText::Trim(posUid));
+        local = ReadLocalRowState(byKey);
+      }
+      if (!local.Found) {
+        byPair.Bind(":menu_id", menuId).Bind(":option_group_id", groupId);
+        local = ReadLocalRowState(byPair);
+      }
+      if (local.Found && local.Pending) {
+        seen.insert(local.LocalId);
+        continue;
+      }
+      const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
+      Statement& q = local.Found ? update : insert;
+      if (!local.Found) q.Bind(":menu_id", menuId).Bind(":option_group_id", groupId);
+      q.Bind(":menu_option_group_id", id);
+      BindInt(q, ":sort_order", l, "sortOrder", 0);
+      BindOverride(q, ":is_required_override", l, "isRequiredOverride", true);
+      BindOverride(q, ":min_select_override", l, "minSelectOverride", false);
+      BindOverride(q, ":max_select_override", l, "maxSelectOverride", false);
+      const std::int64_t serverId = SyncJson::Int64Field(l, "id", 0);
+      q.Bind(":server_id", Digits(serverId)).Bind(":last_synced_at", serverTime_).Bind(":updated_at", now_);
+      q.Exec();
+      ++written_;
+      seen.insert(id);
+    }
+
+    Statement synced = Db().NewQuery(QStringLiteral(
+        "SELECT menu_option_group_id, sync_status FROM menu_option_groups WHERE menu_id = :menu_id AND sync_status = "
+        "'synced'"));
+    Statement drop = Db().NewQuery(QStringLiteral("DELETE FROM menu_option_groups WHERE menu_option_group_id = :link_id"));
+    QSet<QString> menusDone;
+    for (const QString& menuId : std::as_const(menus_)) {
+      if (pendingMenus_.contains(menuId) || menusDone.contains(menuId)) continue;
+      menusDone.insert(menuId);
+      QStringList stale;
+      synced.Bind(":menu_id", menuId);
+      while (synced.Step())
+        if (!seen.contains(synced.Text(0))) stale << synced.Text(0);
+      synced.Reset();
+      for (const QString& linkId : stale) written_ += drop.Bind(":link_id", linkId).Exec();
+    }
+  }
+
+ private:
+  // Rows without a server id cannot be named by a later row of the snapshot.
+  static void Map(QHash<std::int64_t, QString>& map, std::int64_t serverId, const QString& localId) {
+    if (serverId > 0) map.insert(serverId, localId);
+  }
+
+  void BindRowSync(Statement& q, const json& row, std::int64_t serverId) {
+    q.Bind(":server_id", Digits(serverId)).Bind(":last_synced_at", SyncJson::StringField(row, "updated_at"));
+    q.Bind(":updated_at", now_);
+  }
+
+  QString store_;
+  QString serverTime_;
+  QString now_;
+  int written_ = 0;
+  QHash<std::int64_t, QString> categories_, groups_, menus_;
+  QSet<QString> pendingMenus_;
+};
+
+}  // namespace
+
+QString TMenuCatalogSyncService::EtagSettingKey(const QString& baseUrl, const QString& serverStoreId,
+                                                const QString& storeProfileId) {
+  QString base = AppText::LowerAscii(AppText::Trim(baseUrl));
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  return QStringLiteral("menu_catalog_etag:") + base + QLatin1Char('|') + AppText::Trim(serverStoreId) +
+         QLatin1Char('|') + AppText::Trim(storeProfileId);
+}
+
+QString TMenuCatalogSyncService::ReadSetting(const QString& key) {
+  Statement q = Db().NewQuery(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = :setting_key"));
+  q.Bind(":setting_key", key);
+  return q.Step() ? AppText::Trim(q.Text(0)) : QString();
+}
+
+void TMenuCatalogSyncService::ApplyPullSnapshot(const QString& body, const QString& storeProfileId,
+                                                const QString& etagKey) {
+  const QByteArray bytes = body.toUtf8();
+  const json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) throw std::runtime_error("snapshot reply is not valid JSON");
+  if (!parsed.is_object()) return;
+
+  TdmDatabase& db = Db();
+  const bool started = db.BeginTransaction();
+  QString tag;
+  int written = 0;
+  try {
+    SnapshotMerge merge(storeProfileId, SyncJson::StringField(parsed, "serverTime"));
+    if (const json* a = SyncJson::Array(parsed, "categories")) merge.Categories(*a);
+    if (const json* a = SyncJson::Array(parsed, "optionGroups")) merge.OptionGroups(*a);
+    if (const json* a = SyncJson::Array(parsed, "menus")) merge.Menus(*a);
+    if (const json* a = SyncJson::Array(parsed, "menuOptionGroups")) merge.Links(*a);
+    written = merge.Written();
+
+    tag = SyncJson::StringField(parsed, "etag");
+    if (AppText::IsBlank(tag)) {
+      const QString version = SyncJson::StringField(parsed, "catalogVersion");
+      if (!AppText::IsBlank(version)) tag = QStringLiteral("\"v") + version + QLatin1Char('"');
+    }
+    if (AppText::IsBlank(tag)) tag = QStringLiteral("legacy");
+    Statement q = db.NewQuery(QStringLiteral(
+        "INSERT OR REPLACE INTO app_settings (setting_key, setting_value, value_type, updated_at) VALUES "
+        "(:setting_key, :setting_value, 'string', :updated_at)"));
+    q.Bind(":setting_key", etagKey).Bind(":setting_value", tag).Bind(":updated_at", TAppClock::NowIsoText());
+    q.Exec();
+    db.CommitTransaction(started);
+  } catch (...) {
+    db.RollbackTransaction(started);
+    throw;
+  }
+  AppLog::WriteLog(QStringLiteral("MenuCatalogSyncService: pull merge applied ") + QString::number(written) +
+                   QStringLiteral(" row(s), etag=") + tag);
+}
