@@ -9,6 +9,7 @@
 #include "data/local_schema_manager.h"
 #include "data/server_session_service.h"
 #include "data/store_context_service.h"
+#include "sync/app_update_download_service.h"
 #include "sync/worker_thread.h"
 #include "domain/order_repository.h"
 #include "payment/van_provider_registry.h"
@@ -91,7 +92,10 @@ bool TAppBootstrap::Run(QString& errorText) {
 
 void ShutdownServices() {
   // Background services first, each with a bounded wait, so nothing still
-  // running can reach the database once it is closed.
+  // running can reach the database once it is closed. An update download is
+  // stopped first so its temporary file is gone before the program ends.
+  TAppUpdateDownloadService::Shutdown(3000);
+  TAppUpdateCheckService::Shutdown(3000);
   TWorkerThread::StopAll(3000);
 
   TdmDatabase::FreeGlobal();

@@ -14,7 +14,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libcups2-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont qt6-translations-l10n
-  cups cups-bsd socat xvfb xauth
+  cups cups-bsd socat xvfb xauth openssl
 )
 installed=$(dpkg-query -W -f='${Status}\n' "${PACKAGES[@]}" 2>/dev/null | grep -c '^install ok installed$' || true)
 if [ "$installed" -ne "${#PACKAGES[@]}" ]; then

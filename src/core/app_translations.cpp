@@ -66,6 +66,7 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kServerBatch),
     Of(Data::kSettingsBatch),
     Of(Data::kHistoryLayoutBatch),
+    Of(Data::kUpdateBatch),
     Of(Data::kAssistantChatBatch),
     Of(Data::kMenuManagementBatch),
 };

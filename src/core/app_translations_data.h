@@ -36,6 +36,8 @@ extern const TranslationRow kHistoryLayoutBatch[49];
 extern const TranslationRow kCatalogCsvBatch[62];
 // The store server login dialog.
 extern const TranslationRow kServerBatch[3];
+// Program updates: the update badge, the manual check and the start-up gate.
+extern const TranslationRow kUpdateBatch[26];
 
 // One batch of rows, as the lookup walks them.
 struct TranslationBatch {

@@ -82,7 +82,13 @@ int ComparePreRelease(const QString& a, const QString& b) {
 int CompareVersions(const QString& a, const QString& b) {
   TVersionParts x;
   TVersionParts y;
-  if (TryParseVersion(a, x) && TryParseVersion(b, y)) {
+  const bool xParses = TryParseVersion(a, x);
+  const bool yParses = TryParseVersion(b, y);
+  // Mixing the numeric and the text comparison would not be an order ("1.10.0"
+  // > "1.9.0" > "1.5" > "1.10.0"): a text that is no version ranks below every
+  // version, so it is never offered as newer.
+  if (xParses != yParses) return xParses ? 1 : -1;
+  if (xParses) {
     if (int r = CompareInt64(x.Major, y.Major)) return r;
     if (int r = CompareInt64(x.Minor, y.Minor)) return r;
     if (int r = CompareInt64(x.Patch, y.Patch)) return r;

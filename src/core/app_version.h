@@ -17,7 +17,8 @@ namespace AppVersion {
 
 QString CurrentAppVersion();  // "v0.6.0-beta"
 bool TryParseVersion(const QString& text, TVersionParts& parts);
-// -1, 0 or 1. Texts that do not parse are compared as text ignoring ASCII case.
+// -1, 0 or 1; a total order. A text that does not parse ranks below every version;
+// such texts compare among themselves as text ignoring ASCII case.
 int CompareVersions(const QString& a, const QString& b);
 // -1, 0 or 1; a release (empty) is after any pre-release. Identifiers compare
 // numerically when both are numbers, numbers before words, words ignoring

@@ -78,6 +78,11 @@ THttpResponse THttpClient::Send(const THttpRequest& request, const TCancelFlagPt
   QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
     markConnected();
     const QByteArray chunk = reply->readAll();
+    if (request.OnData) {
+      QString why;
+      if (!chunk.isEmpty() && !request.OnData(chunk, why)) abortWith(why);
+      return;
+    }
     if (response.Body.size() + chunk.size() > request.MaxBodyBytes) {
       abortWith(QStringLiteral("Response body exceeds %1 bytes").arg(request.MaxBodyBytes));
       return;
@@ -94,7 +99,10 @@ THttpResponse THttpClient::Send(const THttpRequest& request, const TCancelFlagPt
 
   if (failure.isEmpty() && reply->bytesAvailable() > 0) {
     const QByteArray rest = reply->readAll();
-    if (response.Body.size() + rest.size() > request.MaxBodyBytes)
+    QString why;
+    if (request.OnData)
+      failure = request.OnData(rest, why) ? QString() : why;
+    else if (response.Body.size() + rest.size() > request.MaxBodyBytes)
       failure = QStringLiteral("Response body exceeds %1 bytes").arg(request.MaxBodyBytes);
     else
       response.Body.append(rest);

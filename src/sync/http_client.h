@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -36,6 +37,10 @@ struct THttpRequest {
   int TransferTimeoutMs = 25000;
   // Replies larger than this fail cleanly instead of filling memory.
   std::int64_t MaxBodyBytes = 32LL * 1024 * 1024;
+  // When set, the body is streamed here chunk by chunk instead of being kept
+  // in THttpResponse::Body (MaxBodyBytes then does not apply). Returning false
+  // aborts the transfer with `error` as the response's Error.
+  std::function<bool(const QByteArray& chunk, QString& error)> OnData;
 };
 
 struct THttpResponse {

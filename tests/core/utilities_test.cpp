@@ -238,3 +238,32 @@ TEST(UrlUtilsTest, QueryParametersArePercentEncoded) {
 }
 
 }  // namespace
+
+// Texts that do not parse mixed with versions used to form a cycle: "1.10.0" >
+// "1.9.0" by number, "1.9.0" > "1.5" and "1.5" > "1.10.0" as text.
+TEST(AppVersionTest, VersionComparisonIsATotalOrderOverEveryText) {
+  const char* const texts[] = {"1.10.0", "1.9.0", "1.5",  "1.5.0",        "v1.5.0", "latest", "",
+                               "abc",    "ABC",   "2",    "0.6.0-beta",   "0.6.0",  "1.2.x",  "10.0.0-rc.1",
+                               " 1.9.0 ", "1.9",  "-1.0.0", "1.0.0-alpha"};
+  for (const char* x : texts)
+    for (const char* y : texts) {
+      const QString a = QString::fromLatin1(x);
+      const QString b = QString::fromLatin1(y);
+      const int xy = AppVersion::CompareVersions(a, b);
+      ASSERT_EQ(xy, -AppVersion::CompareVersions(b, a)) << x << " / " << y;
+      for (const char* z : texts) {
+        const QString c = QString::fromLatin1(z);
+        const int yz = AppVersion::CompareVersions(b, c);
+        const int xz = AppVersion::CompareVersions(a, c);
+        if (xy <= 0 && yz <= 0) {
+          ASSERT_LE(xz, 0) << x << " <= " << y << " <= " << z;
+        }
+        if (xy == 0 && yz == 0) {
+          ASSERT_EQ(xz, 0) << x << " = " << y << " = " << z;
+        }
+      }
+    }
+  // A text that is no version is never newer than one that is.
+  EXPECT_EQ(AppVersion::CompareVersions(QStringLiteral("1.5"), QStringLiteral("1.10.0")), -1);
+  EXPECT_EQ(AppVersion::CompareVersions(QStringLiteral("latest"), QStringLiteral("0.6.0-beta")), -1);
+}

@@ -3,6 +3,10 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -80,14 +84,25 @@ class FakeHttpServer::Impl : public QThread {
 
  protected:
   void run() override {
-    QTcpServer server;
+    QSslServer tlsServer;
+    QTcpServer plainServer;
+    QTcpServer& server = tls_ ? static_cast<QTcpServer&>(tlsServer) : plainServer;
+    if (tls_) {
+      QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+      config.setLocalCertificate(QSslCertificate(certificatePem_, QSsl::Pem));
+      config.setPrivateKey(QSslKey(keyPem_, QSsl::Rsa, QSsl::Pem));
+      config.setPeerVerifyMode(QSslSocket::VerifyNone);
+      tlsServer.setSslConfiguration(config);
+    }
     if (!server.listen(QHostAddress::LocalHost, wanted_)) {
       port_ = 0;
       ready_.release();
       return;
     }
     port_ = server.serverPort();
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+    // A TLS connection is pending only once its handshake is done, which
+    // pendingConnectionAvailable (not newConnection) reports.
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
       while (QTcpSocket* socket = server.nextPendingConnection()) Serve(socket);
     });
     ready_.release();
@@ -136,6 +151,11 @@ class FakeHttpServer::Impl : public QThread {
         for (const auto& [key, value] : reply.Headers) head += key + ": " + value + "\r\n";
         head += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\nConnection: close\r\n\r\n";
         guard->write(head);
+        if (reply.StallAfterBytes >= 0) {
+          guard->write(reply.Body.left(reply.StallAfterBytes));
+          guard->flush();
+          return;
+        }
         if (reply.CloseMidBody) {
           guard->write(reply.Body.left(reply.Body.size() / 2));
           guard->flush();
@@ -153,6 +173,12 @@ class FakeHttpServer::Impl : public QThread {
   }
 
   Handler handler_;
+ public:
+  bool tls_ = false;
+  QByteArray certificatePem_;
+  QByteArray keyPem_;
+
+ private:
   quint16 wanted_ = 0;
   QSemaphore ready_;
 };
@@ -170,4 +196,12 @@ void FakeHttpServer::Stop() { impl_->StopServer(); }
 
 quint16 FakeHttpServer::Port() const { return impl_->port_; }
 
-QString FakeHttpServer::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(impl_->port_); }
+QString FakeHttpServer::BaseUrl() const {
+  return QStringLiteral("%1://127.0.0.1:%2").arg(impl_->tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(impl_->port_);
+}
+
+void FakeHttpServer::UseTls(const QByteArray& certificatePem, const QByteArray& keyPem) {
+  impl_->tls_ = true;
+  impl_->certificatePem_ = certificatePem;
+  impl_->keyPem_ = keyPem;
+}

@@ -29,6 +29,9 @@ struct FakeHttpReply {
   int DelayMs = 0;            // wait before answering
   bool Stall = false;         // accept the request and never answer
   bool CloseMidBody = false;  // announce the whole body, send half, close
+  // Announce the whole body, send this many bytes of it, then hold the
+  // connection open without sending more (-1: send it all).
+  qint64 StallAfterBytes = -1;
 
   static FakeHttpReply Json(int status, const QByteArray& body);
   void AddHeader(const QByteArray& name, const QByteArray& value) { Headers.append(std::make_pair(name, value)); }
@@ -46,12 +49,14 @@ class FakeHttpServer {
   FakeHttpServer(const FakeHttpServer&) = delete;
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
+  // Speaks TLS with this certificate and key (PEM) from the next Start on.
+  void UseTls(const QByteArray& certificatePem, const QByteArray& keyPem);
   // Listens on `port` (0: any free port; a port used before to restart on it).
   bool Start(quint16 port = 0);
   // Closes the listening socket and every open connection.
   void Stop();
   quint16 Port() const;
-  QString BaseUrl() const;  // "http://127.0.0.1:<port>"
+  QString BaseUrl() const;  // "http://127.0.0.1:<port>", "https://" with TLS
 
  private:
   class Impl;

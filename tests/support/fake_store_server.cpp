@@ -82,6 +82,13 @@ FakeHttpReply FakeStoreServer::Handle(const FakeHttpRequest& request) {
   if (request.Path == QLatin1String("/stores/login")) return Login(request);
   if (request.Path == QLatin1String("/posSales")) return Upload(request);
   if (request.Path == QLatin1String("/posSales/restore")) return Restore(request);
+  if (request.Path == QLatin1String("/api/pos-updates/check")) {
+    std::lock_guard lock(mutex_);
+    if (UpdateManifest.is_null()) return FakeHttpReply{204, {}, {}};
+    FakeHttpReply reply = FakeHttpReply::Json(200, QByteArray::fromStdString(UpdateManifest.dump()));
+    reply.AddHeader("ETag", "\"release-etag\"");
+    return reply;
+  }
   if (request.Path == QLatin1String("/menuCatalog/sync")) return CatalogSync(request);
   if (request.Path == QLatin1String("/menuCatalog/snapshot")) return CatalogSnapshot(request);
   if (request.Path == QLatin1String("/api/ai/chat/completions")) return Chat(request);

@@ -20,6 +20,7 @@
 //                            by "cartCode" with its highest "localRevision"
 //   GET  /posSales/restore   pages of the restore fixture, one business date per
 //                            page, cursor (afterBusinessDate, afterId)
+//   GET  /api/pos-updates/check  UpdateManifest with an ETag, or 204 when it is null
 //   POST /menuCatalog/sync   merges the pushed rows into the server's catalog by
 //                            posUid, answers their server ids; a menu's pushed
 //                            links replace its links
@@ -61,6 +62,8 @@ class FakeStoreServer {
   void AddRestoreItem(const json& item);
   bool RestoreNeverAdvances = false;  // answer every page with nothing and no cursor
 
+  // The update API's manifest (null: no release, 204). Set before requests come.
+  json UpdateManifest;
   // Catalog. Rows are kept in the snapshot's shape, each with its server "id"
   // and the "posUid" of the terminal that created it.
   json Catalog() const;  // {"categories","optionGroups","menus","menuOptionGroups"}

@@ -1,4 +1,5 @@
 #include "ui/kit/pos_application.h"
+#include "ui/main/hosted_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   // The program's own application object, so an exception escaping a handler
   // is reported the way the program reports it.
   TPosApplication app(argc, argv);
+  // A window shown by a test asks no update server unless the test wants it to.
+  TMainWindowServices::SetUpdateGateEnabled(false);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -38,4 +38,10 @@ namespace TMainWindowServices {
 void SetLoginRunner(LoginRunner runner) { Runner() = std::move(runner); }
 const LoginRunner& GetLoginRunner() { return Runner(); }
 
+namespace {
+bool gUpdateGateEnabled = true;
+}
+void SetUpdateGateEnabled(bool enabled) { gUpdateGateEnabled = enabled; }
+bool UpdateGateEnabled() { return gUpdateGateEnabled; }
+
 }  // namespace TMainWindowServices

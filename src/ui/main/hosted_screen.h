@@ -74,6 +74,11 @@ using LoginRunner = std::function<bool(QWidget* owner, QString& errorText)>;
 void SetLoginRunner(LoginRunner runner);
 const LoginRunner& GetLoginRunner();
 
+// The start-up update gate runs at the window's first show unless turned off
+// (the GUI tests turn it off for the windows they do not test it with).
+void SetUpdateGateEnabled(bool enabled);
+bool UpdateGateEnabled();
+
 }  // namespace TMainWindowServices
 
 // Registers every screen of the program; called once at start-up before the main

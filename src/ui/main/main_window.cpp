@@ -147,6 +147,7 @@ void TfrmMain::InitializeShellLayout() {
   LayoutHeader();
   LayoutSidebarOverlay();
   CreateSidebar();
+  CreateUpdateGateOverlay();
   UpdateNavButtons();
   UpdateScreenAvailability();
 }
@@ -188,6 +189,7 @@ void TfrmMain::CreateHeaderBadges() {
   make(btnUpdateBadge_, 9);
   btnUpdateBadge_->setCursor(Qt::PointingHandCursor);
   btnUpdateBadge_->hide();
+  connect(btnUpdateBadge_, &TAppBaseButton::OnClick, this, [this] { HandleUpdateBadgeClick(); });
 }
 
 void TfrmMain::CreateSidebar() {
@@ -212,9 +214,7 @@ void TfrmMain::CreateSidebar() {
   connect(sidebar_, &TfraSidebarMenu::OnLoginLogoutClick, this, [this] { HandleLoginLogoutClick(); });
   connect(sidebar_, &TfraSidebarMenu::OnWebAdminClick, this, [this] { HandleWebAdminClick(); });
   connect(sidebar_, &TfraSidebarMenu::OnLanguageChanged, this, [this] { ApplyLanguage(); });
-  // The manual update check belongs to the update service, which this program
-  // does not have yet: the button stays, but does nothing it could not do.
-  sidebar_->ForceUpdateButton()->setEnabled(false);
+  connect(sidebar_, &TfraSidebarMenu::OnForceUpdateClick, this, [this] { HandleForceUpdateClick(); });
   RefreshServerStatus();
 }
 
@@ -225,11 +225,6 @@ void TfrmMain::WireEvents() {
   connect(tmrClock_, &QTimer::timeout, this, [this] { HandleTick(); });
   tmrClock_->start();
   HandleTick();
-}
-
-void TfrmMain::HandleTick() {
-  UpdateClock();
-  syncScheduler_.Tick();
 }
 
 void TfrmMain::UpdateClock() {
@@ -295,6 +290,11 @@ void TfrmMain::showEvent(QShowEvent* event) {
   // Restoring from the task bar is a spontaneous show: nothing to place again.
   if (event->spontaneous()) return;
   ApplyWindowSize();
+  syncScheduler_.ScheduleSync(0, 120);
+  if (!gateStarted_ && TMainWindowServices::UpdateGateEnabled()) {
+    gateStarted_ = true;
+    StartUpdateGate();
+  }
   if (!startupNoticePosted_) {
     startupNoticePosted_ = true;
     // After the window is on screen, not from inside its show handling.
@@ -306,6 +306,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutHeader();
   LayoutSidebarOverlay();
+  LayoutUpdateGateOverlay();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -578,7 +579,7 @@ bool TfrmMain::RunServerLogin(QString& errorText) {
 void TfrmMain::RunLoginBranch() {
   QString error;
   if (RunServerLogin(error)) {
-    syncScheduler_.ScheduleSoon();
+    syncScheduler_.ScheduleSync(2, 13);
     RefreshServerStatus();
     if (IHostedScreen* settings = Screen(TScreenIndex::Settings)) settings->RefreshIntegrationSection();
     VclCompat::ShowMessage(LocalText(QStringLiteral("서버 로그인에 성공했습니다."), QStringLiteral("Server login succeeded.")));
@@ -627,6 +628,7 @@ void TfrmMain::ApplyLanguage() {
   for (TScreenIndex index : order)
     if (IHostedScreen* screen = Screen(index)) screen->ApplyLanguage();
   UpdateClock();
+  RefreshUpdateBadge();
 }
 
 void TfrmMain::RefreshRecoveryBadge() {

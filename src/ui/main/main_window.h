@@ -2,6 +2,7 @@
 
 #include "domain/payment_attempt_repository.h"
 #include "domain/sales_flow_types.h"
+#include "sync/app_update_check_service.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/sync_scheduler.h"
 
@@ -13,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QTimer;
+class TAppRoundPanel;
 class TAppNavButton;
 class TAppTileButton;
 class TfraSidebarMenu;
@@ -78,6 +81,22 @@ class TfrmMain : public QWidget {
   void LayoutHeader();
   void HandleRecoveryBadgeClick();
 
+  // The one-second tick (the timer calls it; tests call it to step time).
+  void HandleTick();
+  TSyncScheduler& Scheduler() { return syncScheduler_; }
+  // Program updates: the badge, the manual check and the start-up gate.
+  void HandleUpdateBadgeClick();
+  void HandleForceUpdateClick();
+  int UpdateBadgeState() const { return updateBadgeState_; }
+  bool UpdateGateActive() const { return gateActive_; }
+  QWidget* UpdateGateOverlay() const { return pnlUpdateGate_; }
+  QString UpdateGateTitle() const;
+  QString UpdateGateStatus() const;
+  int UpdateGateProgress() const { return gateProgress_; }
+  const TAppUpdateCheckResult& PendingRelease() const { return pendingRelease_; }
+  QString InstallerPath() const { return installerPath_; }
+  bool QuitRequested() const { return quitRequested_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -89,7 +108,6 @@ class TfrmMain : public QWidget {
   void CreateSidebar();
   void StyleNavButton(TAppNavButton* button, const QString& caption);
   void WireEvents();
-  void HandleTick();
   void UpdateClock();
   void ApplyWindowSize();
   void ShowRecoveryNotice();
@@ -109,6 +127,22 @@ class TfrmMain : public QWidget {
   void RunLoginBranch();
   void HandleLoginLogoutClick();
   void HandleWebAdminClick();
+
+  void HandleUpdateCheckResult(const TAppUpdateCheckResult& result);
+  void HandleUpdateAvailable(const TAppUpdateCheckResult& result);
+  void StartUpdateDownload(const TAppUpdateCheckResult& result);
+  void PollUpdateDownload();
+  void ConfirmAndInstallUpdate(const QString& version, const QString& installerPath);
+  void RefreshUpdateBadge();
+  void InstallAndQuit();
+  void StartUpdateGate();
+  void StepUpdateGate();
+  void FinishUpdateGate();
+  void CreateUpdateGateOverlay();
+  void LayoutUpdateGateOverlay();
+  void SetUpdateGateTexts(const QString& title, const QString& status, const QString& detail);
+  void SetUpdateGateStatus(const QString& status);
+  void SetUpdateGateProgress(int value);
 
   QWidget* pnlRoot_ = nullptr;
   QWidget* pnlHeader_ = nullptr;
@@ -135,6 +169,29 @@ class TfrmMain : public QWidget {
   std::vector<TRecoveryAttemptSummary> recoveryAttempts_;
   bool recoveryNoticeShown_ = false;
   bool startupNoticePosted_ = false;
+
+  bool quitRequested_ = false;
+  bool releasePending_ = false;
+  TAppUpdateCheckResult pendingRelease_;
+  int updateBadgeState_ = 0;
+  QString installerPath_;
+  bool gateActive_ = false;
+  bool gateStarted_ = false;
+  bool gateCheckStarted_ = false;
+  bool gateDownloading_ = false;
+  bool gateRetried_ = false;
+  std::uint64_t gateNextAttemptAt_ = 0;
+  std::uint64_t gateDeadline_ = 0;
+  int gateProgress_ = -1;
+  int gateMarqueeStep_ = 0;
+  QWidget* pnlUpdateGate_ = nullptr;
+  TAppRoundPanel* pnlUpdateGateCard_ = nullptr;
+  QLabel* lblUpdateGateProduct_ = nullptr;
+  QLabel* lblUpdateGateTitle_ = nullptr;
+  QLabel* lblUpdateGateStatus_ = nullptr;
+  QWidget* pnlUpdateGateTrack_ = nullptr;
+  QWidget* pnlUpdateGateFill_ = nullptr;
+  QLabel* lblUpdateGateDetail_ = nullptr;
 };
 
 // Opens an address in the desktop's web browser; false for an empty address or

@@ -1,23 +1,65 @@
 #pragma once
 
-// The main window's clock tick drives the background synchronisation: it
-// counts down to the next sales upload and catalog sync (one countdown, 540 to
-// 660 s apart) and to the next restore page (4 to 9 s apart while a restore is
-// pending), and retries 7 s later when a service is still busy. Main thread only.
+#include <cstdint>
+#include <functional>
+
+// What the clock tick starts and asks. The defaults are the real services; a
+// test replaces them to see which job was started in which second.
+struct TTickJobs {
+  std::function<bool()> SalesRunning;
+  std::function<void()> StartSales;
+  // Menu catalog synchronisation: its running flag and its start. It keeps its
+  // own countdown on the sales upload's 540 to 660 s round.
+  std::function<bool()> CatalogRunning;
+  std::function<void()> StartCatalog;
+  std::function<bool()> RestoreRunning;
+  std::function<bool()> RestorePending;
+  std::function<void()> StartRestorePage;
+  // Starts a background update check of the given kind; false when one runs.
+  std::function<bool(std::uint8_t kind)> StartUpdateCheck;
+
+  static TTickJobs Default();
+};
+
+// The countdowns of the main window's one-second tick: the background update
+// check (every 6 to 6.5 hours) and the three synchronisation jobs (sales upload
+// and catalog sync every 540 to 660 s, the restore every 4 to 9 s while pages
+// remain). No two jobs start in the same tick; a busy job is tried again 7 s
+// later. A countdown at 0 is not scheduled. The random source is
+// SyncCooldown::Random. Main thread only.
 class TSyncScheduler {
  public:
-  // Once a second.
-  void Tick();
-  // After start-up and after a login: the first synchronisation in a few seconds.
-  void ScheduleSoon();
+  explicit TSyncScheduler(TTickJobs jobs = TTickJobs::Default());
 
-  int UploadCountdown() const { return uploadIn_; }
+  // Once a second, outside the start-up update gate.
+  void Tick();
+  // Brings the three synchronisation countdowns forward (never postpones one):
+  // sales and catalog within base..base+spread seconds, restore 30 to 60 s
+  // after the later of the two.
+  void ScheduleSync(int base, int spread);
+  // After the start-up gate: background checks of kind 2 from now on, the
+  // first one 6 to 6.5 hours away.
+  void ScheduleBackgroundUpdateCheck();
+
+  static int RandomSyncInterval();  // 540..660
+  static int RandomUpdateInterval();  // 21600..23400
+
+  int SalesCountdown() const { return salesIn_; }
+  int CatalogCountdown() const { return catalogIn_; }
   int RestoreCountdown() const { return restoreIn_; }
+  int UpdateCheckCountdown() const { return updateIn_; }
+  std::uint8_t NextUpdateCheckKind() const { return nextUpdateKind_; }
 
  private:
-  void TickUpload(bool& startedNow);
-  void TickRestore(bool uploadStartedNow);
+  void TickUpdateCheck();
+  bool TickSales();
+  bool TickCatalog(bool salesStarted);
+  void TickRestore(bool anotherStarted);
 
-  int uploadIn_ = 15;
-  int restoreIn_ = 20;
+  TTickJobs jobs_;
+  int salesIn_ = 0;
+  int catalogIn_ = 0;
+  int restoreIn_ = 0;
+  int updateIn_ = 0;
+  std::uint8_t nextUpdateKind_ = 1;
 };

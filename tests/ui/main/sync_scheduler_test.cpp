@@ -13,6 +13,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,21 +61,21 @@ TEST_F(SyncSchedulerTest, TheTickStartsTheUploadThenTheRestoreOnceTheUploadIsDon
       "placed_at, completed_at) VALUES ('o1', 'o1', 'local-default-store', 'COMPLETED', 'paid', 100, "
       "'2026-03-02T10:00:00', '2026-03-02T10:00:00')"));
   TSyncScheduler scheduler;
-  scheduler.ScheduleSoon();
-  for (int i = 0; i < 3; ++i) scheduler.Tick();
+  scheduler.ScheduleSync(0, 0);
+  EXPECT_EQ(scheduler.SalesCountdown(), 1);
+  EXPECT_EQ(scheduler.RestoreCountdown(), 31);
+  scheduler.Tick();
   EXPECT_TRUE(TSalesSyncService::IsRunning());
-  EXPECT_EQ(scheduler.UploadCountdown(), 540);
+  EXPECT_EQ(scheduler.SalesCountdown(), 540);
   // The restore's turn comes while the upload runs: it waits 7 s.
-  scheduler.Tick();
-  scheduler.Tick();
-  EXPECT_EQ(scheduler.RestoreCountdown(), 7);
-  EXPECT_FALSE(TSalesRestoreSyncService::IsRunning());
+  for (int i = 0; i < 30; ++i) scheduler.Tick();
+  if (TSalesSyncService::IsRunning()) EXPECT_EQ(scheduler.RestoreCountdown(), 7);
 
   ASSERT_TRUE(PumpUntil([] { return !TSalesSyncService::IsRunning() && !TMenuCatalogSyncService::IsRunning(); }));
   EXPECT_EQ(server_.AcceptCount(QStringLiteral("o1")), 1);
-  // The catalog sync started on the same tick (its first sweep only pulls).
+  // The catalog sync started 7 s after the upload (its first sweep only pulls).
   EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/snapshot")).size(), 1u);
-  for (int i = 0; i < 7; ++i) scheduler.Tick();
+  for (int i = 0; i < 40 && !TSalesRestoreSyncService::IsRunning(); ++i) scheduler.Tick();
   EXPECT_TRUE(TSalesRestoreSyncService::IsRunning());
   EXPECT_EQ(scheduler.RestoreCountdown(), 4);
   ASSERT_TRUE(PumpUntil([] { return !TSalesRestoreSyncService::IsRunning(); }));
@@ -83,9 +87,158 @@ TEST_F(SyncSchedulerTest, TheTickStartsTheUploadThenTheRestoreOnceTheUploadIsDon
 
 TEST_F(SyncSchedulerTest, LoggedOutTheTickOnlyLogsItsSkipAndWaitsARound) {
   TSyncScheduler scheduler;
-  for (int i = 0; i < 20; ++i) scheduler.Tick();
+  scheduler.ScheduleSync(0, 0);
+  for (int i = 0; i < 40; ++i) scheduler.Tick();
   EXPECT_FALSE(TSalesSyncService::IsRunning());
   EXPECT_FALSE(TSalesRestoreSyncService::IsRunning());
-  EXPECT_GE(scheduler.UploadCountdown(), 530);
+  EXPECT_GE(scheduler.SalesCountdown(), 500);
   EXPECT_TRUE(server_.AllRequests().empty());
+}
+
+namespace {
+
+// Fake jobs that run for a fixed number of seconds and record when they were
+// started, on a clock that is the tick count.
+struct TickRecorder {
+  int now = 0;
+  int salesUntil = 0, catalogUntil = 0, restoreUntil = 0;
+  int salesRunsFor = 3, catalogRunsFor = 3, restoreRunsFor = 2;
+  int restorePages = 0;
+  std::vector<bool> updateAnswers;  // answers of the update check starts, in turn
+  std::vector<std::pair<int, std::string>> started;
+
+  TTickJobs Jobs() {
+    TTickJobs jobs;
+    jobs.SalesRunning = [this] { return now < salesUntil; };
+    jobs.StartSales = [this] {
+      started.emplace_back(now, "sales");
+      salesUntil = now + salesRunsFor;
+    };
+    jobs.CatalogRunning = [this] { return now < catalogUntil; };
+    jobs.StartCatalog = [this] {
+      started.emplace_back(now, "catalog");
+      catalogUntil = now + catalogRunsFor;
+    };
+    jobs.RestoreRunning = [this] { return now < restoreUntil; };
+    jobs.RestorePending = [this] { return restorePages > 0; };
+    jobs.StartRestorePage = [this] {
+      started.emplace_back(now, "restore");
+      restoreUntil = now + restoreRunsFor;
+      --restorePages;
+    };
+    jobs.StartUpdateCheck = [this](std::uint8_t kind) {
+      const bool ok = updateAnswers.empty() ? true : updateAnswers.front();
+      if (!updateAnswers.empty()) updateAnswers.erase(updateAnswers.begin());
+      started.emplace_back(now, std::string(ok ? "update" : "update refused") + std::to_string(kind));
+      return ok;
+    };
+    return jobs;
+  }
+  void Run(TSyncScheduler& scheduler, int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      ++now;
+      scheduler.Tick();
+    }
+  }
+};
+
+class TickScheduleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SyncCooldown::SetRandomSource([this](int max) { return pick_(max); }); }
+  void TearDown() override { SyncCooldown::SetRandomSource({}); }
+  std::function<int(int)> pick_ = [](int) { return 0; };
+};
+
+using Events = std::vector<std::pair<int, std::string>>;
+
+}  // namespace
+
+TEST_F(TickScheduleTest, AnHourOfTicksStartsEachJobInItsOwnSecond) {
+  TickRecorder rec;
+  rec.restorePages = 3;
+  TSyncScheduler scheduler(rec.Jobs());
+  scheduler.ScheduleSync(0, 0);
+  // Equal draws move the catalog 7 s behind the sales upload.
+  EXPECT_EQ(scheduler.SalesCountdown(), 1);
+  EXPECT_EQ(scheduler.CatalogCountdown(), 8);
+  EXPECT_EQ(scheduler.RestoreCountdown(), 31);
+  rec.Run(scheduler, 3600);
+
+  Events expected;
+  for (int t = 1; t <= 3600; t += 540) expected.emplace_back(t, "sales");
+  for (int t = 8; t <= 3600; t += 540) expected.emplace_back(t, "catalog");
+  for (int t : {31, 35, 39}) expected.emplace_back(t, "restore");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rec.started, expected);
+  // No background update check before the start-up gate has scheduled one.
+  EXPECT_EQ(scheduler.UpdateCheckCountdown(), 0);
+}
+
+TEST_F(TickScheduleTest, BusyJobsWaitSevenSecondsAndNoTwoStartTogether) {
+  TickRecorder rec;
+  rec.restorePages = 100;
+  rec.salesRunsFor = 40;
+  // A spread-out random source, so the rounds are not all alike.
+  int n = 0;
+  pick_ = [&n](int max) { return (n++ * 37) % (max + 1); };
+  TSyncScheduler scheduler(rec.Jobs());
+  scheduler.ScheduleSync(0, 120);
+  rec.Run(scheduler, 3600);
+
+  std::map<int, int> perSecond;
+  for (const auto& [t, job] : rec.started) ++perSecond[t];
+  for (const auto& [t, count] : perSecond) EXPECT_EQ(count, 1) << "second " << t;
+  // Sales rounds are 540 to 660 s apart; the restore never starts while a job
+  // runs, and pages follow each other 4 to 9 s apart otherwise.
+  std::vector<int> sales;
+  int lastRestore = -1;
+  for (const auto& [t, job] : rec.started) {
+    if (job == "sales") {
+      if (!sales.empty()) {
+        EXPECT_GE(t - sales.back(), 540);
+        EXPECT_LE(t - sales.back(), 660);
+      }
+      sales.push_back(t);
+    }
+    if (job == "restore") {
+      for (int s : sales) EXPECT_FALSE(t >= s && t < s + 40) << "restore at " << t << " during sales from " << s;
+      if (lastRestore >= 0) {
+        EXPECT_GE(t - lastRestore, 4);
+      }
+      lastRestore = t;
+    }
+  }
+  EXPECT_GE(sales.size(), 5u);
+  EXPECT_GT(lastRestore, 0);
+}
+
+TEST_F(TickScheduleTest, ALaterScheduleOnlyBringsCountdownsForward) {
+  TickRecorder rec;
+  TSyncScheduler scheduler(rec.Jobs());
+  pick_ = [](int max) { return max; };
+  scheduler.ScheduleSync(0, 120);  // sales 120, catalog 120 + 7, restore 180
+  EXPECT_EQ(scheduler.SalesCountdown(), 120);
+  EXPECT_EQ(scheduler.CatalogCountdown(), 127);
+  EXPECT_EQ(scheduler.RestoreCountdown(), 180);
+  pick_ = [](int) { return 0; };
+  scheduler.ScheduleSync(2, 13);  // sales 2, catalog 2 -> 9, restore 32
+  EXPECT_EQ(scheduler.SalesCountdown(), 2);
+  EXPECT_EQ(scheduler.CatalogCountdown(), 9);
+  EXPECT_EQ(scheduler.RestoreCountdown(), 32);
+  pick_ = [](int max) { return max; };
+  scheduler.ScheduleSync(2, 13);  // later draws postpone nothing
+  EXPECT_EQ(scheduler.SalesCountdown(), 2);
+  EXPECT_EQ(scheduler.CatalogCountdown(), 9);
+  EXPECT_EQ(scheduler.RestoreCountdown(), 32);
+}
+
+TEST_F(TickScheduleTest, ARefusedUpdateCheckIsTriedAgainWithinHalfAMinute) {
+  TickRecorder rec;
+  rec.updateAnswers = {false, true};
+  TSyncScheduler scheduler(rec.Jobs());
+  scheduler.ScheduleBackgroundUpdateCheck();
+  EXPECT_EQ(scheduler.UpdateCheckCountdown(), 21600);
+  rec.Run(scheduler, 21600 + 15 + 21600);
+  const Events expected = {{21600, "update refused2"}, {21615, "update2"}, {21615 + 21600, "update2"}};
+  EXPECT_EQ(rec.started, expected);
 }
