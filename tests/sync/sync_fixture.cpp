@@ -2,7 +2,7 @@
 
 namespace SyncFixtures {
 
-void InsertOrder(const OrderSpec& spec) {
+void InsertOrder(const OrderSpec& order) {
   TdmDatabase& db = Db();
   DbTransaction tx(db);
   Statement o = db.NewQuery(QStringLiteral(
@@ -12,24 +12,24 @@ void InsertOrder(const OrderSpec& spec) {
       "created_at, updated_at) VALUES (:id, :id, :display, :bd, 1, '01', 'local-default-store', "
       "'local-default-terminal', 'STORE', 'pos', :status, :pay, 'cash', :total, :total, :placed, :completed, :rev, "
       ":placed, :placed)"));
-  o.Bind(":id", spec.Id).Bind(":display", spec.DisplayNo.isEmpty() ? spec.Id : spec.DisplayNo);
-  o.Bind(":bd", spec.BusinessDate).Bind(":status", spec.Status).Bind(":pay", spec.PaymentStatus);
-  o.Bind(":total", spec.Total).Bind(":placed", QStringLiteral("2026-03-02T12:00:00"));
-  o.Bind(":completed", spec.CompletedAt).Bind(":rev", spec.Revision);
+  o.Bind(":id", order.Id).Bind(":display", order.DisplayNo.isEmpty() ? order.Id : order.DisplayNo);
+  o.Bind(":bd", order.BusinessDate).Bind(":status", order.Status).Bind(":pay", order.PaymentStatus);
+  o.Bind(":total", order.Total).Bind(":placed", QStringLiteral("2026-03-02T12:00:00"));
+  o.Bind(":completed", order.CompletedAt).Bind(":rev", order.Revision);
   o.Exec();
-  for (int i = 0; i < spec.Lines; ++i) {
+  for (int i = 0; i < order.Lines; ++i) {
     Statement item = db.NewQuery(QStringLiteral(
         "INSERT INTO order_items (order_item_id, order_id, menu_id, menu_name_snapshot, base_price_snapshot, "
         "quantity, line_total_amount, display_sort_order, created_at, updated_at) VALUES (:item, :id, 'menu-1', "
         "'아메리카노', 4500, 1, 4500, :sort, '2026-03-02T12:00:00', '2026-03-02T12:00:00')"));
-    item.Bind(":item", spec.Id + QStringLiteral("-i") + QString::number(i)).Bind(":id", spec.Id).Bind(":sort", i);
+    item.Bind(":item", order.Id + QStringLiteral("-i") + QString::number(i)).Bind(":id", order.Id).Bind(":sort", i);
     item.Exec();
   }
   Statement pay = db.NewQuery(QStringLiteral(
       "INSERT INTO order_payments (order_payment_id, order_id, payment_method, amount, paid_at, created_at, "
       "updated_at) VALUES (:pid, :id, 'cash', :total, '2026-03-02T12:00:04', '2026-03-02T12:00:04', "
       "'2026-03-02T12:00:04')"));
-  pay.Bind(":pid", spec.Id + QStringLiteral("-p")).Bind(":id", spec.Id).Bind(":total", spec.Total);
+  pay.Bind(":pid", order.Id + QStringLiteral("-p")).Bind(":id", order.Id).Bind(":total", order.Total);
   pay.Exec();
   tx.Commit();
 }

@@ -88,7 +88,7 @@ struct OrderSpec {
   int Lines = 1;
 };
 
-void InsertOrder(const OrderSpec& spec);
+void InsertOrder(const OrderSpec& order);
 std::int64_t Count(const QString& sql);
 QString Text(const QString& sql);
 
