@@ -222,6 +222,8 @@ int main(int argc, char** argv) {
   ScopedClock clock(ShowcaseStore::ShowcaseNow());
   ShowcaseStore::Seed();
   RegisterAppScreens();
+  // The start-up update check would stand in front of the first screens.
+  TMainWindowServices::SetUpdateGateEnabled(false);
   MessageBoxes::Install(&gBoxes);
   for (int i = 0; i < AppLocale::LanguageCount(); ++i) ShootLanguage(AppLocale::ClampLanguage(i));
   ModalRunner::Disarm();
