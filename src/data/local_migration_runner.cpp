@@ -490,10 +490,11 @@ void EnsureIndexes(TdmDatabase& db, const IndexDef (&indexes)[N]) {
 // schema stored 0 there, which read as a counted drawer short of everything.
 // SQLite cannot drop NOT NULL in place, so the (small) table is rebuilt once.
 void AllowUncountedShiftCash(TdmDatabase& db) {
-  Statement q = db.NewQuery(QStringLiteral(
-      "SELECT \"notnull\" FROM pragma_table_info('shift_sessions') WHERE name = 'actual_cash_amount'"));
-  if (!q.Step() || q.Int64(0) == 0) return;
-  q = db.NewQuery(QStringLiteral("SELECT 1"));  // the pragma's statement ends before the table changes
+  {
+    Statement q = db.NewQuery(QStringLiteral(
+        "SELECT \"notnull\" FROM pragma_table_info('shift_sessions') WHERE name = 'actual_cash_amount'"));
+    if (!q.Step() || q.Int64(0) == 0) return;
+  }  // the pragma's statement ends before the table changes
   db.ExecSql(QStringLiteral(
       "CREATE TABLE shift_sessions_rebuilt (shift_session_id TEXT PRIMARY KEY, store_profile_id TEXT, "
       "shift_status TEXT, opened_at TEXT, closed_at TEXT, opening_cash_amount INTEGER NOT NULL DEFAULT 0, "
