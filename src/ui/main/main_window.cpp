@@ -546,7 +546,6 @@ void TfrmMain::HandleSettingsChanged() {
 
 void TfrmMain::RefreshServerStatus() {
   if (!sidebar_) return;
-  TServerSessionService::EnsureDefaults();
   const bool proxy = TServerSessionService::IsAiServerProxyMode();
   if (TServerSessionService::IsLoggedIn()) {
     const QString mode = LocalText(QStringLiteral("서버 연결됨"), QStringLiteral("Server connected"));
