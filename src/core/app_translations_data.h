@@ -38,6 +38,8 @@ extern const TranslationRow kCatalogCsvBatch[62];
 extern const TranslationRow kServerBatch[3];
 // Program updates: the update badge, the manual check and the start-up gate.
 extern const TranslationRow kUpdateBatch[26];
+// Sales the store server refused: their mark, count and resend.
+extern const TranslationRow kSyncBatch[4];
 
 // One batch of rows, as the lookup walks them.
 struct TranslationBatch {
