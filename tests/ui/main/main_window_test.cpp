@@ -237,8 +237,8 @@ TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRu
   EXPECT_EQ(boxes.Requests().size(), 2u);  // once per window
 }
 
-// The badge is the recovery road: Yes completes the sale with the approval
-// already taken; an attempt it cannot settle is reported and stays listed.
+// The badge is the recovery road: "판매 완료" completes the sale with the
+// approval already taken; an attempt it cannot settle is reported and stays listed.
 TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
   ScriptedMessageBoxes boxes;
   TStoreContextService::EnsureLocalDefaults();
@@ -253,14 +253,18 @@ TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
   }
   TfrmMain& w = Window();
   ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
-  boxes.Answer(MsgResult::Cancel);
+  boxes.Answer(MsgResult::FirstChoice + 3);  // 나중에
   w.HandleRecoveryBadgeClick();  // asked, and left as it is
   ASSERT_EQ(boxes.Requests().size(), 1u);
-  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("승인된 결제로 판매를 완료할까요?")));
-  EXPECT_TRUE(boxes.Requests()[0].Text.startsWith(QStringLiteral("1. 주문번호 ")));
+  const TMessageRequest& ask = boxes.Requests()[0];
+  EXPECT_TRUE(ask.Text.startsWith(QStringLiteral("1. 주문번호 ")));
+  EXPECT_TRUE(ask.Text.contains(QStringLiteral("카드 승인 9,000원 (승인번호 A-77) / 결제 금액 9,000원")))
+      << ask.Text.toStdString();
+  EXPECT_EQ(ask.Choices, QStringList({QStringLiteral("판매 완료"), QStringLiteral("승인 취소"), QStringLiteral("주문 보기"),
+                                      QStringLiteral("나중에")}));
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
 
-  boxes.Answer(MsgResult::Yes);
+  boxes.Answer(MsgResult::FirstChoice);  // 판매 완료
   w.HandleRecoveryBadgeClick();
   ASSERT_EQ(boxes.Requests().size(), 3u);
   EXPECT_EQ(boxes.Requests()[2].Text, QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."));
@@ -279,7 +283,7 @@ TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
                               "approval_status, finalization_status, created_at, updated_at) VALUES "
                               "('a1', 'o1', 'card', 4500, 'approved', 'pending', 'x', 'x')"));
   w.RefreshRecoveryBadge();
-  boxes.Answer(MsgResult::Yes);
+  boxes.Answer(MsgResult::FirstChoice);
   w.HandleRecoveryBadgeClick();
   ASSERT_EQ(boxes.Requests().size(), 5u);
   EXPECT_EQ(boxes.Requests()[4].DialogType, MsgDlg::Warning);
