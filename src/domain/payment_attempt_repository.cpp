@@ -70,6 +70,14 @@ void TPaymentAttemptRepository::RecordApproval(const QString& attemptId, const Q
       .Exec();
 }
 
+void TPaymentAttemptRepository::SetPaymentMethod(const QString& attemptId, const QString& paymentMethod) {
+  Db().NewQuery(QStringLiteral(
+                    "UPDATE payment_attempts SET payment_method = :payment_method WHERE payment_attempt_id = :id"))
+      .Bind("payment_method", paymentMethod)
+      .Bind("id", attemptId)
+      .Exec();
+}
+
 void TPaymentAttemptRepository::MarkVoided(const QString& attemptId, const QString& message) {
   const QString now = TAppClock::NowIsoText();
   Db().NewQuery(QStringLiteral(

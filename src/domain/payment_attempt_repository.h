@@ -54,6 +54,9 @@ class TPaymentAttemptRepository {
   // Called again with each further approval of the same payment.
   void RecordApproval(const QString& attemptId, const QString& approvalNo, const QString& paymentMethod,
                       const QString& metaJson);
+  // The method the whole payment was made by (a first card approval was
+  // recorded as "card" before the rest came in cash).
+  void SetPaymentMethod(const QString& attemptId, const QString& paymentMethod);
   // The approval was taken back at the terminal: the attempt leaves the recovery
   // list and holds no money.
   void MarkVoided(const QString& attemptId, const QString& message);

@@ -233,6 +233,7 @@ void TSalesFlowService::FinalizeExternal(const QString& paymentAttemptId, const 
                                               AttemptState::RecoveryNone, approvalNo, {}, {});
     order_payment_repository_->ReplaceForOrder(OrderId, payments);
     order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::Confirmed, paymentMethod, PaymentStatus::Paid);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizeExternal: order=%1 attempt=%2 failed after approval: %3")

@@ -225,6 +225,7 @@ void TSalesFlowService::FinalizeTableExternal(const QString& paymentAttemptId, c
     order_payment_repository_->ReplaceForOrder(OrderId, payments);
     order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::TableCompleted, paymentMethod, PaymentStatus::Paid);
     table_order_repository_->CloseByOrder(tableId, OrderId);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizeTableExternal: order=%1 attempt=%2 failed after approval: %3")
@@ -577,6 +578,7 @@ TPartialSettlementResult TSalesFlowService::FinalizePartialExternal(const TParti
     result.RemainingAmount = table_order_repository_->GetRemainingAmount(core.TableOrderId);
     if (result.RemainingAmount == 0 && IsNotPrePayment(core.SettlementKind))
       result.Closed = CloseTableSession(tableId);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizePartialExternal: order=%1 attempt=%2 failed after approval: %3")
