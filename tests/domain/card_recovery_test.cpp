@@ -5,6 +5,7 @@
 
 #include "core/app_clock.h"
 #include "core/app_error.h"
+#include "core/app_log.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
@@ -15,6 +16,8 @@
 
 #include "support/killed_child.h"
 #include "support/temp_env.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,11 @@ QString Text(const QString& sql) {
 }
 
 std::int64_t Scalar(const QString& sql) { return Db().ExecScalarInt64(sql); }
+
+QString LogText() {
+  QFile log(AppLog::CurrentLogFilePath());
+  return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
 
 TOrderPaymentEntry Tender(const char* method, std::int64_t amount, const char* approvalNo = "") {
   return {QString::fromLatin1(method), amount, QString::fromLatin1(approvalNo), TAppClock::Now()};
@@ -193,6 +201,8 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
 
     TPaymentRecoveryService::CompleteAttempt(listed[0].PaymentAttemptId);
 
+    // Completed without the table's cart, the part is not compared with one.
+    EXPECT_FALSE(LogText().contains(QStringLiteral("item drift"))) << c.name;
     EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
     EXPECT_EQ(Text(QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE order_id = '%1'")
                        .arg(orderId)),

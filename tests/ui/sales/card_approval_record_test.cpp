@@ -8,6 +8,7 @@
 
 #include "core/app_error.h"
 #include "data/table_layout_repository.h"
+#include "domain/cart_service.h"
 #include "domain/payment_recovery_service.h"
 #include "domain/sales_flow_service.h"
 #include "support/killed_child.h"
@@ -195,5 +196,42 @@ TEST_F(CardApprovalRecordTest, TheStoredSaleTakesOverTheAttemptOfItsFirstApprova
   EXPECT_EQ(card.script.ApproveCount(), 2);
   EXPECT_TRUE(card.script.Voids().empty());
   EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+}
+
+// The second approval cannot be recorded: it is voided as it is, the first
+// through its record, and the popup closes with nothing left charged.
+TEST_F(CardApprovalRecordTest, AnApprovalThatCannotBeRecordedIsVoidedWithTheOnesBeforeIt) {
+  ScopedCardScript card;
+  Tap(Card(QStringLiteral("아메리카노")));
+  Tap(Card(QStringLiteral("아메리카노")));  // 9,000
+  const QString firstOrder = Screen().SalesFlow().OrderId;
+  Pay(
+      [](TfrmPaymentPopup* p) {
+        Tap(p->CardButton());
+        TypeDigits([p](int k) { return p->KeypadButton(k); }, QStringLiteral("3000"));
+        Tap(p->ActionButton());
+        Db().ExecSql(QStringLiteral(
+            "CREATE TEMP TRIGGER no_second BEFORE UPDATE ON payment_attempts WHEN NEW.payment_meta_json LIKE "
+            "'%A0002%' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        TypeDigits([p](int k) { return p->KeypadButton(k); }, QStringLiteral("2000"));
+        Tap(p->ActionButton());
+      },
+      false);
+  Db().ExecSql(QStringLiteral("DROP TRIGGER no_second"));
+  ASSERT_FALSE(boxes_.Requests().empty());
+  EXPECT_TRUE(boxes_.Requests()[0].Text.startsWith(QStringLiteral("카드 승인 후 로컬 주문 저장을 시작하지 못했습니다.")));
+  const auto voids = card.script.Voids();
+  ASSERT_EQ(voids.size(), 2u);
+  EXPECT_EQ(voids[0].ApprovalNo, QStringLiteral("A0002"));
+  EXPECT_EQ(voids[0].Amount, 2000);
+  EXPECT_EQ(voids[1].ApprovalNo, QStringLiteral("A0001"));
+  EXPECT_EQ(voids[1].Amount, 3000);
+  EXPECT_EQ(Text(QStringLiteral("SELECT order_status FROM orders WHERE order_id = '%1'").arg(firstOrder)),
+            QStringLiteral("CANCELLED"));
+  EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
+  EXPECT_NE(Screen().SalesFlow().OrderId, firstOrder);
+  EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+  EXPECT_FALSE(Screen().PaymentInProgress());
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
 }
