@@ -239,8 +239,11 @@ class TSalesFlowService {
   void RecordApproval(const TPaymentAttemptDraft& attempt, const QString& paymentMethod,
                       const std::vector<TOrderPaymentEntry>& tenders, const QString& tableId,
                       const TPartialSettlementCore* core);
-  // Closes the session of a table whose balance reached 0; logs when no session closed.
-  bool CloseTableSession(const QString& tableId);
+  // Closes the session of a table whose balance reached 0, its running order then
+  // holding the sum of the parts; logs when no session closed.
+  bool CloseTableSession(const QString& tableId, const QString& tableOrderId);
+  // A part's share of the table's tax and supply value, in its draft and lines.
+  void PricePartTaxes(TOrderDraft& draft, const TPartialSettlementCore& core, const TCartLineList& lines);
   void LogItemDrift(const TPartialSettlementCore& core, bool cardRoad);
   // Marks an approved attempt whose sale could not be committed, in a committed
   // step of its own; "manual_review" when even "required" cannot be written.
