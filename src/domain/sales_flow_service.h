@@ -159,6 +159,11 @@ class TSalesFlowService {
   TCartTotals GetPaidItemParts(const QString& tableOrderId, std::int32_t& quantity);
   void AddPaidItemParts(const QString& tableOrderId, TOrderDraft& draft, TCartLineList& lines);
 
+  // The VAT that a part of the table paying `amount` (for `items` when it pays
+  // chosen items) would carry: what its card request states.
+  std::int64_t PartTaxAmount(const QString& tableId, std::int64_t amount,
+                             const std::vector<TDutchPayLineSelection>& items = {});
+
   TPartialSettlementResult CommitPrePayment(const QString& storeProfileId, const QString& tableId,
                                             const std::vector<TOrderPaymentEntry>& tenders,
                                             const QString& paymentMethod, int guestCount);

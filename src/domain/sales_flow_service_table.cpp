@@ -488,6 +488,20 @@ void TSalesFlowService::PricePartTaxes(TOrderDraft& draft, const TPartialSettlem
   TablePartTaxes::ApplyToDraft(part, draft);
 }
 
+std::int64_t TSalesFlowService::PartTaxAmount(const QString& tableId, std::int64_t amount,
+                                              const std::vector<TDutchPayLineSelection>& items) {
+  TPartialSettlementCore core;
+  core.TableOrderId = GetActiveTableOrderId(tableId);
+  core.QuotedAmount = amount;
+  core.Items = items;
+  const TCartLineList lines = items.empty() ? TDutchPayService::BuildAmountLine(QString(), amount)
+                                            : TDutchPayService::BuildItemSplitLines(cart_->Lines(), items);
+  TOrderDraft draft;
+  draft.StoreProfileId = TStoreContextService::CurrentStoreProfileId();
+  PricePartTaxes(draft, core, lines);
+  return draft.Totals.TaxAmount;
+}
+
 TPaymentAttemptDraft TSalesFlowService::NewPartialAttempt(const QString& partialOrderId, const QString& method,
                                                           std::int64_t amount) {
   return TPaymentService::NewPendingAttempt(partialOrderId, TerminalId, method, amount);

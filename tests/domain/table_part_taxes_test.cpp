@@ -53,6 +53,8 @@ struct Road {
   std::vector<Step> Steps;
 };
 
+void PrintTo(const Road& road, std::ostream* os) { *os << road.Name; }
+
 class TablePartTaxTest : public DbTest {
  protected:
   void SetUp() override {
@@ -262,6 +264,20 @@ TEST_F(TablePartTaxTest, APartCarriesWhatItPaysFor) {
   const QString coffees = Pay({Step::kItems, false, 0, {{"Coffee", 2}}});
   EXPECT_EQ(Scalar(QString("SELECT tax_amount FROM orders WHERE order_id = '%1'").arg(coffees)), 855);
   EXPECT_EQ(Scalar(QString("SELECT net_amount FROM orders WHERE order_id = '%1'").arg(coffees)), 9000 - 855);
+}
+
+// The card request of a part states the VAT the part will carry: none for an
+// exempt dish, whatever share of the table's VAT its price would be.
+TEST_F(TablePartTaxTest, TheCardRequestStatesTheVatThePartWillCarry) {
+  OpenTable();
+  const std::vector<TDutchPayLineSelection> riceCake = {{ItemId("Rice cake"), 1}};
+  EXPECT_EQ(flow_->PartTaxAmount(kTable, 7000, riceCake), 0);
+  EXPECT_EQ(flow_->PartTaxAmount(kTable, 10100), 827);
+  const QString part = Pay({Step::kItems, true, 0, {{"Rice cake", 1}}});
+  EXPECT_EQ(Scalar(QString("SELECT tax_amount FROM orders WHERE order_id = '%1'").arg(part)), 0);
+  EXPECT_EQ(Scalar(QString("SELECT net_amount FROM orders WHERE order_id = '%1'").arg(part)), 7000);
+  // The rest of the table carries all of its VAT.
+  EXPECT_EQ(flow_->PartTaxAmount(kTable, flow_->GetTableBalance(kTable)), 2851 + 1283);
 }
 
 // The closing part is refunded and the table paid again: the refunded part
