@@ -2,7 +2,6 @@
 // once from what they paid, as close to what the sale would have stored as the
 // stored rows allow.
 #include "core/app_log.h"
-#include "core/app_text.h"
 #include "data/database.h"
 #include "domain/order_repository.h"
 #include "domain/order_tax_line_repository.h"

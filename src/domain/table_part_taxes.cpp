@@ -1,10 +1,10 @@
 #include "domain/table_part_taxes.h"
 
-#include "core/app_log.h"
 #include "core/app_text.h"
 #include "data/database.h"
 #include "domain/order_discount_spread.h"
 #include "domain/order_repository.h"
+#include "domain/order_tax_line_repository.h"
 #include "domain/table_order_repository.h"
 #include "domain/tax_service.h"
 
@@ -20,10 +20,10 @@ TOrderTaxLine* FindLine(std::vector<TOrderTaxLine>& lines, const QString& taxCod
   return nullptr;
 }
 
-// amount × part / whole, rounded half away from zero.
-std::int64_t Scale(std::int64_t amount, std::int64_t part, std::int64_t whole) {
-  if (whole == 0 || amount == 0) return 0;
-  const TWideMoney product = static_cast<TWideMoney>(amount) * part;
+// value × amount / whole, rounded half away from zero.
+std::int64_t Scale(std::int64_t value, std::int64_t amount, std::int64_t whole) {
+  if (whole == 0 || value == 0) return 0;
+  const TWideMoney product = static_cast<TWideMoney>(value) * amount;
   const TWideMoney magnitude = product < 0 ? -product : product;
   const TWideMoney divisor = whole < 0 ? -static_cast<TWideMoney>(whole) : static_cast<TWideMoney>(whole);
   const auto rounded = static_cast<std::int64_t>((2 * magnitude + divisor) / (2 * divisor));
@@ -149,17 +149,7 @@ TPartTaxFigures PaidParts(const QString& tableOrderId, bool amountPartsOnly) {
                      "ORDER BY MIN(sort_order), tax_code")
           .arg(parts));
   lines.Bind("id", id);
-  while (lines.Step()) {
-    TOrderTaxLine line;
-    line.TaxCode = lines.Text(0);
-    line.TaxName = lines.Text(1);
-    line.CalcMode = TaxTypes::StrToTaxCalcMode(lines.Text(2));
-    line.RateBp = lines.Int(3);
-    line.BaseAmount = lines.Int64(4);
-    line.TaxAmount = lines.Int64(5);
-    line.SortOrder = lines.Int(6);
-    sum.TaxLines.push_back(line);
-  }
+  while (lines.Step()) sum.TaxLines.push_back(TOrderTaxLineRepository::FromRow(lines));
   return sum;
 }
 
