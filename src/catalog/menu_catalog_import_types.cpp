@@ -64,10 +64,13 @@ bool TryParseMoneyText(const QString& text, int digits, std::int64_t& amount) {
     anyDigit = anyDigit || c.isDigit();
   }
   if (!anyDigit) return false;
-  // ".5" is half a unit, as a spreadsheet may write it.
+  // ".5" is half a unit and "1." one whole unit, as a spreadsheet may write them;
+  // a currency without minor digits takes no "." at all.
   QString cell = trimmed;
   const qsizetype start = cell.startsWith(QLatin1Char('-')) ? 1 : 0;
   if (cell.mid(start).startsWith(QLatin1Char('.'))) cell.insert(start, QLatin1Char('0'));
+  if (digits > 0 && cell.endsWith(QLatin1Char('.')) && cell.size() >= 2 && cell.at(cell.size() - 2).isDigit())
+    cell.chop(1);
   return AppMoney::TryParseMoneyIn(cell, digits, amount);
 }
 

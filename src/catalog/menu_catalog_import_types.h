@@ -135,8 +135,9 @@ TMenuCatalogCsvRowRef MakeRowRef(const QString& fileName, int rowNumber);
 // negative amount.
 QString FormatMoneyText(int digits, std::int64_t amount);
 // Reads a money cell: "." is the decimal point with at most `digits` fraction
-// digits, "," only groups thousands in threes. Digits outside 0..3, more
-// fraction digits than the currency has and amounts beyond 64 bits fail.
+// digits ("1." is 1 when the currency has minor digits), "," only groups
+// thousands in threes. Digits outside 0..3, more fraction digits than the
+// currency has and amounts beyond 64 bits fail.
 bool TryParseMoneyText(const QString& text, int digits, std::int64_t& amount);
 
 // 1 to 32 characters of A-Z, a-z, 0-9, "-" and "_".
