@@ -82,7 +82,19 @@ struct TMenuCatalogImportIssue {
   QString FileName;
   std::int32_t RowNumber = 0;
   QString ColumnName;
-  QString Message;
+  QString Message;  // English, as logged
+  // The message as a (Korean, English) pattern pair with "%s" places and the
+  // values that fill them, so a screen can show it in the program's language.
+  // Empty patterns: only `Message` is known.
+  QString KoreanPattern;
+  QString EnglishPattern;
+  QStringList Args;
+};
+
+// A (Korean, English) message pattern with "%s" places.
+struct TMenuCatalogImportText {
+  const char* Korean;
+  const char* English;
 };
 
 struct TMenuCatalogImportValidationContext {
@@ -145,6 +157,14 @@ bool IsValidCode(const QString& text);
 // Codes are one thing whatever their letter case: the key under which they are
 // compared for uniqueness, references and lookups.
 QString CodeKey(const QString& code);
+
+// An issue filled in from its patterns: `Message` in English, with the patterns
+// and values kept for LocalIssueMessage.
+TMenuCatalogImportIssue MakeIssue(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
+                                  const TMenuCatalogImportText& text, const QStringList& args = {});
+// The issue's message in the program's language; file, row, column and the
+// values it names stay as they are.
+QString LocalIssueMessage(const TMenuCatalogImportIssue& issue);
 
 int CountErrors(const std::vector<TMenuCatalogImportIssue>& issues);
 int CountWarnings(const std::vector<TMenuCatalogImportIssue>& issues);
