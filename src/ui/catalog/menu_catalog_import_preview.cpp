@@ -147,7 +147,10 @@ void TfrmMenuCatalogImportPreview::FillIssues() {
     for (const auto& issue : validation_.Issues)
       if (issue.Severity == severity) shown.push_back(&issue);
   const auto cell = [this](int row, int column, const QString& text) {
-    grdIssues_->setItem(row, column, new QTableWidgetItem(text));
+    auto* item = new QTableWidgetItem(text);
+    // A long column name or message is cut by its column; the whole text stays one hover away.
+    item->setToolTip(text);
+    grdIssues_->setItem(row, column, item);
   };
   if (shown.empty()) {
     grdIssues_->setRowCount(1);
