@@ -82,7 +82,7 @@ struct TMenuCatalogImportIssue {
   QString FileName;
   std::int32_t RowNumber = 0;
   QString ColumnName;
-  QString Message;  // English, as logged
+  QString Message;  // English
   // The message as a (Korean, English) pattern pair with "%s" places and the
   // values that fill them, so a screen can show it in the program's language.
   // Empty patterns: only `Message` is known.
