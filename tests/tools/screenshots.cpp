@@ -160,9 +160,9 @@ void ShootLanguage(TAppLanguage language) {
     Tap(cards[i]);
     if (sales->OptionSelector() && !sales->OptionSelector()->isHidden()) {
       Shot(&window, QStringLiteral("02_sales_options_%1").arg(i));
-      // One choice in every group (a single-choice group keeps the last one).
-      for (QCheckBox* box : sales->OptionSelector()->findChildren<QCheckBox*>())
-        if (box->isVisible()) Tap(box);
+      // The first item of every group; each tap rebuilds the cards, so the box
+      // is looked up again for every group.
+      for (int g = 0; QCheckBox* box = sales->OptionSelector()->ItemBox(g, 0); ++g) Tap(box);
       Tap(sales->OptionSelector()->ConfirmButton());
       if (!sales->OptionSelector()->isHidden()) Tap(sales->OptionSelector()->CancelButton());
     }
