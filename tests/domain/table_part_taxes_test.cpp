@@ -280,6 +280,31 @@ TEST_F(TablePartTaxTest, TheCardRequestStatesTheVatThePartWillCarry) {
   EXPECT_EQ(flow_->PartTaxAmount(kTable, flow_->GetTableBalance(kTable)), 2851 + 1283);
 }
 
+// The program stops between the card approval of the last part and its
+// completion; the recovery road completes it with the share stored at approval.
+TEST_F(TablePartTaxTest, ALastCardPartCompletedByRecoveryCarriesTheRest) {
+  const TCartTotals whole = OpenTable();
+  Pay({Step::kAmount, false, 8600});
+  flow_->SaveCurrentTableOrder(Store(), kTable, "pos_table", "table", kGuests);
+  const std::int64_t balance = flow_->GetTableBalance(kTable);
+  TDutchPayRequest request;
+  request.Mode = DutchPayMode::kAmount;
+  request.RequestedAmount = balance;
+  TDutchPayQuote quote;
+  TDutchPayService::QuoteAmountSplit(true, balance, balance, quote);
+  const TPaymentAttemptDraft attempt = flow_->BeginDutchPayExternal(Store(), kTable, "card", kGuests, request, quote,
+                                                                    session_, Tender(balance, true));
+
+  TSalesFlowService restarted;
+  restarted.RecoverApprovedAttempt(attempt.PaymentAttemptId);
+  EXPECT_FALSE(repo_.HasActiveSession(kTable));
+  EXPECT_EQ(PaidSum().TaxAmount, whole.TaxAmount);
+  EXPECT_EQ(PaidSum().NetAmount, whole.NetAmount);
+  EXPECT_EQ(Scalar(QString("SELECT tax_amount FROM orders WHERE order_id = '%1'").arg(runningOrder_)),
+            whole.TaxAmount);
+  ExpectEachPaidOrderConsistent();
+}
+
 // The closing part is refunded and the table paid again: the refunded part
 // keeps its figures (its refund receipt shows them), and the paid parts still
 // add up to the table.
