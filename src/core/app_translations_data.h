@@ -18,7 +18,7 @@ extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
 // The settings screen: printers, card terminal, store, taxes, assistant connection.
-extern const TranslationRow kSettingsBatch[86];
+extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
 // Refund messages.
