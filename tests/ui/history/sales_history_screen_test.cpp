@@ -56,6 +56,15 @@ class SalesHistoryScreenTest : public DbTest {
     TOrderPaymentRepository().ReplaceForOrder(id, {{QStringLiteral("cash"), total, QString(), placedAt}});
   }
 
+  // `count` sales of the day, "o-000" (the oldest, "N0") onwards, ten seconds apart.
+  void AddSales(int count) const {
+    DbTransaction tx(Db());
+    for (int i = 0; i < count; ++i)
+      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
+              noon_.addSecs(i * 10));
+    tx.Commit();
+  }
+
   static QString Status(const QString& id) {
     Statement q = Db().NewQuery(QStringLiteral("SELECT order_status FROM orders WHERE order_id = :id"));
     q.Bind("id", id);
@@ -143,13 +152,7 @@ TEST_F(SalesHistoryScreenTest, AnEmptySearchShowsOneEmptyRowAndAnEmptyDetail) {
 }
 
 TEST_F(SalesHistoryScreenTest, ALongListIsReadAPageAtATimeAsTheOwnerScrolls) {
-  {
-    DbTransaction tx(Db());
-    for (int i = 0; i < 230; ++i)
-      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
-              noon_.addSecs(i * 10));
-    tx.Commit();
-  }
+  AddSales(230);
   TfrmSalesHistory screen;
   const int page = TSalesHistoryModel::kPageSize;
   EXPECT_EQ(static_cast<int>(screen.Model().Sales().size()), page);
@@ -170,13 +173,7 @@ TEST_F(SalesHistoryScreenTest, ALongListIsReadAPageAtATimeAsTheOwnerScrolls) {
 }
 
 TEST_F(SalesHistoryScreenTest, ANextPageThatCannotBeReadKeepsTheRowsAndIsReported) {
-  {
-    DbTransaction tx(Db());
-    for (int i = 0; i < 150; ++i)
-      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
-              noon_.addSecs(i * 10));
-    tx.Commit();
-  }
+  AddSales(150);
   ScriptedMessageBoxes boxes;
   boxes.Answer(MsgResult::Ok);
   TfrmSalesHistory screen;
@@ -296,13 +293,7 @@ TEST_F(SalesHistoryScreenTest, RefundAsksFirstAndReportsEachOutcome) {
 // no longer lists it (only completed sales), nothing stays selected and no
 // refund tile is live.
 TEST_F(SalesHistoryScreenTest, AfterARefundTheRefundedSaleStaysSelectedOrNothingIs) {
-  {
-    DbTransaction tx(Db());
-    for (int i = 0; i < 150; ++i)
-      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
-              noon_.addSecs(i * 10));
-    tx.Commit();
-  }
+  AddSales(150);
   ScriptedMessageBoxes boxes;
   TfrmSalesHistory screen;
   screen.Model().fetchMore();

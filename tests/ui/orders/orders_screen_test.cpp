@@ -6,7 +6,6 @@
 #include "domain/printer_route_rule_repository.h"
 #include "domain/table_merge_service.h"
 #include "printing/cp949_codec.h"
-#include "printing/printer_profile_repository.h"
 #include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
 #include "ui/kit/app_tile_button.h"
@@ -311,20 +310,8 @@ TEST_F(OrdersScreenTest, ReprintsGoToThePreviewWithTheirTargetAndUnpaidReceiptsA
 TEST_F(OrdersScreenTest, AKitchenReprintFollowsTheKitchenRoutes) {
   FakeTcpPrinter main;
   FakeTcpPrinter bar;
-  const auto savePrinter = [](const QString& id, int port) {
-    TPrinterProfile p;
-    p.PrinterId = id;
-    p.PrinterRole = QStringLiteral("kitchen");
-    p.ProfileCode = id;
-    p.DisplayName = id;
-    p.ConnectionType = QStringLiteral("tcp");
-    p.ConnectionValue1 = QStringLiteral("127.0.0.1");
-    p.ConnectionValue2 = QString::number(port);
-    p.IsEnabled = true;
-    TPrinterProfileRepository().Save(p);
-  };
-  savePrinter("k-main", main.Port());
-  savePrinter("k-bar", bar.Port());
+  SaveLocalTcpPrinter("k-main", "kitchen", main.Port());
+  SaveLocalTcpPrinter("k-bar", "kitchen", bar.Port());
   TPrinterRouteRule rule;
   rule.PrinterId = "k-bar";
   rule.RouteType = "menu";
@@ -382,7 +369,7 @@ TEST_F(OrdersScreenTest, AKitchenReprintFollowsTheKitchenRoutes) {
             2);
 
   // One routed printer down: the reprint is recorded as failed and names it.
-  savePrinter("k-bar", FakeTcpPrinter::UnusedPort());
+  SaveLocalTcpPrinter("k-bar", "kitchen", FakeTcpPrinter::UnusedPort());
   ASSERT_TRUE(screen.SelectOrderById("o-two"));
   screen.PrintSelectedOrder();
   EXPECT_EQ(main.WaitForJobs(3).size(), 3u);
