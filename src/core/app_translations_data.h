@@ -33,7 +33,7 @@ extern const TranslationRow kPaymentCloseBatch[4];
 // The sales history and the table layout editor.
 extern const TranslationRow kHistoryLayoutBatch[50];
 // The menu catalog CSV package: import preview, export mode popup and help.
-extern const TranslationRow kCatalogCsvBatch[62];
+extern const TranslationRow kCatalogCsvBatch[94];
 // The store server login dialog.
 extern const TranslationRow kServerBatch[5];
 // Program updates: the update badge, the manual check and the start-up gate.

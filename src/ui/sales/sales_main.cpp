@@ -830,12 +830,12 @@ bool TfrmSalesMain::BlocksTableMoveOrMerge(const QString& tableId, QString& mess
   return true;
 }
 
-void TfrmSalesMain::LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line) {
+void TfrmSalesMain::LogAdd(const QString& stage, const TMenuCatalogItem& item, TTaxTreatment treatment,
+                           const TCartLine* line) {
   AppLog::WriteLog(QStringLiteral("[SalesAdd] stage=%1 menuId=%2 menuName=\"%3\" basePrice=%4 resolvedTax=%5")
                        .arg(stage, item.MenuId, item.Name)
                        .arg(item.BasePrice)
-                       .arg(item.EffectiveTaxTreatment == TTaxTreatment::ttExempt ? QStringLiteral("exempt")
-                                                                                   : QStringLiteral("taxable")));
+                       .arg(TaxTypes::TaxTreatmentToStr(treatment)));
   if (line) {
     AppCartLog::LogCartLine(QStringLiteral("[SalesAdd]"),
                             std::max(0, static_cast<int>(salesFlow_->Cart().Lines().size()) - 1), line);
@@ -885,10 +885,10 @@ void TfrmSalesMain::HandleProductCardClick(QWidget* sender) {
     return;
   }
   AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick add configured item without selector"));
-  TCartLine* line = salesFlow_->Cart().AddLine(card->MenuId(), card->MenuName(), item.EffectiveTaxTreatment, 1, {},
-                                               card->Price());
+  const TTaxTreatment treatment = salesFlow_->MenuTaxTreatment(item);
+  TCartLine* line = salesFlow_->Cart().AddLine(card->MenuId(), card->MenuName(), treatment, 1, {}, card->Price());
   if (line) line->AutoDiscount = MenuCatalogTypes::MenuItemAutoDiscountState(item);
-  LogAdd(QStringLiteral("productCard.noOptions"), item, line);
+  LogAdd(QStringLiteral("productCard.noOptions"), item, treatment, line);
   RenderCart();
   RefreshTotals();
   AppLog::LogElapsed(QStringLiteral("[SalesMain] HandleProductCardClick finished without options"), start);
@@ -928,10 +928,10 @@ void TfrmSalesMain::HandleOptionSelectorConfirm(const TMenuCatalogItem& item,
     editingLineId_.clear();
   } else {
     if (!Guard(salesFlow_->CanAddItem(TableKey(), mode_ == 2, message), message)) return;
-    TCartLine* line = salesFlow_->Cart().AddLine(item.MenuId, item.Name, item.EffectiveTaxTreatment, 1, options,
-                                                 item.BasePrice);
+    const TTaxTreatment treatment = salesFlow_->MenuTaxTreatment(item);
+    TCartLine* line = salesFlow_->Cart().AddLine(item.MenuId, item.Name, treatment, 1, options, item.BasePrice);
     if (line) line->AutoDiscount = MenuCatalogTypes::MenuItemAutoDiscountState(item);
-    LogAdd(QStringLiteral("optionSelector.confirm.newLine"), item, line);
+    LogAdd(QStringLiteral("optionSelector.confirm.newLine"), item, treatment, line);
   }
   optionSelector_->CloseSelector();
   if (mode_ == 1) SetMode(0);

@@ -153,7 +153,7 @@ class TfrmSalesMain : public QWidget {
   void UpdateCartScrollButtons();
   void ScrollCart(int delta);
   void ResetOrder();
-  void LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line);
+  void LogAdd(const QString& stage, const TMenuCatalogItem& item, TTaxTreatment treatment, const TCartLine* line);
 
   std::int32_t AmountDue();
   void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,

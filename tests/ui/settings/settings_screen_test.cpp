@@ -1,6 +1,9 @@
 #include "ui/settings/settings_fixture.h"
 
+#include "../popups/popup_test_util.h"
 #include "core/app_error.h"
+#include "domain/store_tax_settings_repository.h"
+#include "support/wheel_input.h"
 #include "ui/kit/app_base_button.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/main/hosted_screen.h"
@@ -13,10 +16,14 @@
 #include "ui/settings/settings_store_section.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 void RegisterAppScreens();
 
@@ -229,6 +236,50 @@ TEST_F(SettingsScreenTest, TheMainWindowHostsTheScreenAndAnswersItsEvents) {
   }
   TMainWindowServices::SetLoginRunner(nullptr);
   TScreenRegistry::Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Scrolling the store section with the wheel, its lists passing under the
+// pointer, changes none of them; saving the tax card afterwards stores what was
+// stored before.
+TEST_F(SettingsScreenTest, TheWheelScrollsTheStoreSectionPastItsListsWithoutChangingThem) {
+  TfrmSettings screen;
+  screen.resize(1024, 768);
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  screen.ShowSection(TfrmSettings::Store);
+  auto* store = qobject_cast<TfraSettingsStoreSection*>(screen.SectionFrame(TfrmSettings::Store));
+  ASSERT_NE(store, nullptr);
+  QScrollBar* scroll = store->ScrollContent()->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0) << "the section must be taller than the screen";
+
+  for (QComboBox* list : {store->CurrencyList(), store->TreatmentList(), store->TaxModeList()}) {
+    store->ScrollContent()->ensureWidgetVisible(list);
+    const int index = list->currentIndex();
+    const int pos = scroll->value();
+    TurnWheel(list, -1);
+    EXPECT_EQ(list->currentIndex(), index) << list->currentText().toStdString();
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_TRUE(scroll->value() > pos || scroll->value() == scroll->maximum()) << "the page moved on";
+  }
+  EXPECT_EQ(store->CurrencyList()->currentText(), QStringLiteral("KRW — 원화 (정수)"));
+  EXPECT_EQ(store->TreatmentList()->currentText(), QStringLiteral("과세"));
+
+  store->ScrollContent()->ensureWidgetVisible(store->SaveTaxButton());
+  PopupTest::Tap(store->SaveTaxButton());
+  EXPECT_EQ(LastText(), QStringLiteral("세금 설정이 저장되었습니다."));
+  EXPECT_EQ(TStoreTaxSettingsRepository().Load(TStoreContextService::CurrentStoreProfileId()).DefaultTaxTreatment,
+            TTaxTreatment::ttTaxable);
+  EXPECT_EQ(TStoreContextService::CurrencyCode(), QStringLiteral("KRW"));
+
+  // A list the owner has clicked into takes the wheel.
+  store->TreatmentList()->setFocus();
+  ASSERT_TRUE(store->TreatmentList()->hasFocus());
+  TurnWheel(store->TreatmentList(), -1);
+  EXPECT_EQ(store->TreatmentList()->currentText(), QStringLiteral("면세"));
 }
 
 }  // namespace
