@@ -55,10 +55,10 @@ void TfraSettingsReceiptSection::ApplyLanguage() {
 
 void TfraSettingsReceiptSection::ReloadData() {
   TPrinterProfile profile;
-  // A printer not stored yet is offered as used, as Save would store it.
   TPrinterProfileRepository().LoadReceiptProfile(profile);
   connection_ = PrinterTypes::ConfigOf(profile);
   storedConnection_ = connection_;
+  // A printer not stored yet is offered as used.
   storedEnabled_ = AppText::IsBlank(profile.PrinterId) || profile.IsEnabled;
   chkReceiptEnabled_->setChecked(storedEnabled_);
   fraConnectionCard_->UpdateCard(connection_);
@@ -75,7 +75,7 @@ void TfraSettingsReceiptSection::HandleConnectionCardClick() {
 }
 
 bool TfraSettingsReceiptSection::HasUnsavedChanges() {
-  return !(connection_ == storedConnection_) || chkReceiptEnabled_->isChecked() != storedEnabled_;
+  return connection_ != storedConnection_ || chkReceiptEnabled_->isChecked() != storedEnabled_;
 }
 
 bool TfraSettingsReceiptSection::SavePrinter() {

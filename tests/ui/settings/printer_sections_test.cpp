@@ -207,6 +207,29 @@ TEST_F(KitchenSectionTest, StartsAsANewPrinterAndNumbersSavedPrintersAfterTheHig
   EXPECT_EQ(profiles[1].SortOrder, 3);
 }
 
+TEST_F(KitchenSectionTest, TheEnabledBoxShowsTheStoredStateAndSaveStoresWhatTheOwnerSets) {
+  DeleteAllPrinters();
+  TPrinterProfile off;
+  off.PrinterId = QStringLiteral("k-off");
+  off.PrinterRole = QStringLiteral("kitchen");
+  off.ProfileCode = QStringLiteral("k-off");
+  off.DisplayName = QStringLiteral("주방");
+  off.IsEnabled = false;
+  TPrinterProfileRepository().Save(off);
+  TfraSettingsKitchenSection section;
+  section.ReloadData();
+  section.HandleTabClick(0);
+  EXPECT_FALSE(section.EnabledCheck()->isChecked());
+  EXPECT_FALSE(section.HasUnsavedChanges());
+  for (bool enabled : {true, false}) {
+    section.EnabledCheck()->click();
+    EXPECT_TRUE(section.HasUnsavedChanges());
+    EXPECT_TRUE(section.SaveKitchen());
+    EXPECT_EQ(TPrinterProfileRepository().LoadKitchenProfiles()[0].IsEnabled, enabled);
+    EXPECT_EQ(section.EnabledCheck()->isChecked(), enabled);
+  }
+}
+
 TEST_F(KitchenSectionTest, UnsavedEditsAskBeforeTheyAreDroppedAndRenamingKeepsTheIdentity) {
   DeleteAllPrinters();
   TfraSettingsKitchenSection section;
