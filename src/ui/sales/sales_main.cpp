@@ -1541,12 +1541,17 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
   try {
     TPrinterProfileRepository repository;
     repository.LoadReceiptProfile(receiptProfile);
-    if (AppText::IsBlank(receiptProfile.PrinterId) || !receiptProfile.IsEnabled ||
-        AppText::IsBlank(receiptProfile.ConnectionValue1)) {
+    if (AppText::IsBlank(receiptProfile.PrinterId) || AppText::IsBlank(receiptProfile.ConnectionValue1)) {
       completion_->Failed = true;
       completion_->Error = QStringLiteral(
           "영수증 프린터가 설정되지 않았습니다.\r\n[설정 > 영수증] 메뉴에서 프린터 연결 설정을 완료하고 [저장]을 "
           "눌러주세요.");
+    } else if (!receiptProfile.IsEnabled) {
+      // Connected but switched off: the fix is the section's "프린터 사용" box.
+      completion_->Failed = true;
+      completion_->Error = QStringLiteral(
+          "영수증 프린터가 사용 안 함으로 저장되어 있습니다.\r\n[설정 > 영수증 프린터] 메뉴에서 [프린터 사용]을 "
+          "선택하고 [저장]을 눌러주세요.");
     } else if (!TAppPrinterManager::Print(receiptProfile, receipt)) {
       completion_->Failed = true;
       completion_->Error = QStringLiteral(
@@ -1559,17 +1564,17 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
   }
   // Each kitchen printer gets the lines its route rules send it; lines without a
   // rule go to the default kitchen printer.
-  std::vector<TKitchenTicketPlan> kitchen;
+  std::vector<TKitchenTicket> kitchen;
   if (!completion_->Lines.empty()) {
     try {
-      kitchen = TKitchenRouteService().PlanTickets(ViewOfLines(completion_->Lines));
+      kitchen = TKitchenRouteService().BuildTickets(completion_->Draft, ViewOfLines(completion_->Lines));
     } catch (const std::exception& e) {
       completion_->Failed = true;
       completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
     }
   }
-  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicketPlan& plan) {
-    return PrinterTypes::SameConnection(receiptProfile, plan.Printer);
+  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicket& ticket) {
+    return PrinterTypes::SameConnection(receiptProfile, ticket.Printer);
   });
   if (sameDevice) {
     // The same device needs a pause between the two jobs. The screen takes no
@@ -1585,19 +1590,16 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
   FinishCompletion();
 }
 
-void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans) {
-  for (const TKitchenTicketPlan& plan : plans) PrintKitchenTicket(plan);
+void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicket>& tickets) {
+  for (const TKitchenTicket& ticket : tickets) PrintKitchenTicket(ticket);
 }
 
-void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicketPlan& plan) {
+void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicket& ticket) {
   if (!completion_) return;
   const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
   bool printed = false;
   try {
-    QString preview;
-    QByteArray bytes;
-    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, plan.Lines, preview, bytes);
-    printed = TAppPrinterManager::Print(plan.Printer, bytes);
+    printed = TAppPrinterManager::Print(ticket.Printer, ticket.Bytes);
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
   }

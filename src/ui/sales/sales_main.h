@@ -158,8 +158,8 @@ class TfrmSalesMain : public QWidget {
   std::int32_t AmountDue();
   void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
                      const QByteArray& receipt, bool tablePayment);
-  void PrintKitchenTicket(const TKitchenTicketPlan& plan);
-  void PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans);
+  void PrintKitchenTicket(const TKitchenTicket& ticket);
+  void PrintKitchenTickets(const std::vector<TKitchenTicket>& tickets);
   void FinishCompletion();
   QString TableKey() const { return isTableMode_ ? tableId_ : QString(); }
   bool Guard(bool allowed, const QString& message);
@@ -228,7 +228,7 @@ class TfrmSalesMain : public QWidget {
   };
   std::unique_ptr<Completion> completion_;
   QTimer* kitchenTimer_ = nullptr;
-  std::vector<TKitchenTicketPlan> pendingKitchen_;
+  std::vector<TKitchenTicket> pendingKitchen_;
 
   TAppRoundPanel* pnlOrderList_ = nullptr;
   QWidget* pnlOrderListHost_ = nullptr;
