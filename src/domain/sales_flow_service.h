@@ -280,6 +280,10 @@ class TSalesFlowService {
   };
   TPartialPlan PlanPrePayment(const QString& tableId, const std::vector<TOrderPaymentEntry>& tenders, int guestCount);
   TPartialPlan PlanBalancePayment(const QString& tableId, int guestCount);
+  // The card road's two transactions when a card was used, else the local one.
+  TPartialSettlementResult CommitPlan(const QString& storeProfileId, const QString& tableId, const TPartialPlan& plan,
+                                      const QString& paymentMethod, const std::vector<TOrderPaymentEntry>& tenders,
+                                      int guestCount);
   TPaymentAttemptDraft NewOrderAttempt(const QString& method, std::int64_t amount);
   // In the first transaction of the card road: the attempt (already upserted)
   // becomes approved, with what RecoverApprovedAttempt needs to finish the sale.

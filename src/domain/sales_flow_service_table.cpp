@@ -724,19 +724,23 @@ TSalesFlowService::TPartialPlan TSalesFlowService::PlanBalancePayment(const QStr
   return plan;
 }
 
+TPartialSettlementResult TSalesFlowService::CommitPlan(const QString& storeProfileId, const QString& tableId,
+                                                       const TPartialPlan& plan, const QString& paymentMethod,
+                                                       const std::vector<TOrderPaymentEntry>& tenders, int guestCount) {
+  if (!IncludesCard(paymentMethod, tenders))
+    return CommitPartialLocal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, tenders, guestCount);
+  const TPaymentAttemptDraft attempt =
+      BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
+  // The outcome as stored: closed only when the session really closed.
+  return FinalizePartialExternal(plan.Core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders,
+                                 tableId);
+}
+
 TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& storeProfileId, const QString& tableId,
                                                              const std::vector<TOrderPaymentEntry>& tenders,
                                                              const QString& paymentMethod, int guestCount) {
-  const TPartialPlan plan = PlanPrePayment(tableId, tenders, guestCount);
-  TPartialSettlementResult result;
-  if (IncludesCard(paymentMethod, tenders)) {
-    const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
-    result = FinalizePartialExternal(plan.Core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders,
-                                     tableId);
-  } else {
-    result = CommitPartialLocal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, tenders, guestCount);
-  }
+  TPartialSettlementResult result = CommitPlan(storeProfileId, tableId, PlanPrePayment(tableId, tenders, guestCount),
+                                               paymentMethod, tenders, guestCount);
   result.Closed = false;
   return result;
 }
@@ -752,15 +756,8 @@ TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& 
                                                                  const QString& tableId,
                                                                  const std::vector<TOrderPaymentEntry>& tenders,
                                                                  const QString& paymentMethod, int guestCount) {
-  const TPartialPlan plan = PlanBalancePayment(tableId, guestCount);
-  if (IncludesCard(paymentMethod, tenders)) {
-    const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
-    // The outcome as stored: closed only when the session really closed.
-    return FinalizePartialExternal(plan.Core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders,
-                                   tableId);
-  }
-  return CommitPartialLocal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, tenders, guestCount);
+  return CommitPlan(storeProfileId, tableId, PlanBalancePayment(tableId, guestCount), paymentMethod, tenders,
+                    guestCount);
 }
 
 TPaymentAttemptDraft TSalesFlowService::BeginBalancePaymentExternal(const QString& storeProfileId,
