@@ -1506,8 +1506,8 @@ bool TfrmSalesMain::RecordApprovals(const TApprovalBegin& begin, const std::vect
   return false;
 }
 
-bool TfrmSalesMain::VoidRecordedApprovals(const QString& stage) {
-  if (recordedAttemptId_.isEmpty()) return true;
+void TfrmSalesMain::VoidRecordedApprovals(const QString& stage) {
+  if (recordedAttemptId_.isEmpty()) return;
   const QString attemptId = std::exchange(recordedAttemptId_, QString());
   // Through the popup's card service, as the approvals were taken.
   const TCartTotals totals = salesFlow_->GetCartTotals();
@@ -1522,7 +1522,7 @@ bool TfrmSalesMain::VoidRecordedApprovals(const QString& stage) {
     AppUIUtils::ShowMessageBox(this, ExceptionMessage(e),
                                LocalText(QStringLiteral("카드 승인"), QStringLiteral("Card Approval")),
                                MsgFlags::Ok | MsgFlags::IconWarning);
-    return false;
+    return;
   }
   // A counter sale's order was cancelled with its approvals; the cart goes on
   // as a new order. A table keeps its running order.
@@ -1530,7 +1530,6 @@ bool TfrmSalesMain::VoidRecordedApprovals(const QString& stage) {
     salesFlow_->RenewOrderIdentity();
     RenderCart();
   }
-  return true;
 }
 
 void TfrmSalesMain::EndPayment() {

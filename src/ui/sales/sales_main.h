@@ -202,9 +202,9 @@ class TfrmSalesMain : public QWidget {
   bool RecordApprovals(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
                        const QString& method);
   // Voids the approvals recorded for the popup now open (each void recorded as
-  // it goes); false, after telling the cashier, when one could not be voided:
-  // the attempt stays on the recovery list.
-  bool VoidRecordedApprovals(const QString& stage);
+  // it goes); when one cannot be voided the cashier is told and the attempt
+  // stays on the recovery list.
+  void VoidRecordedApprovals(const QString& stage);
   // The end of a payment command: the record is done with, the window told.
   void EndPayment();
 
