@@ -415,18 +415,7 @@ TEST_P(LeaveSectionTest, EditsAreSavedDroppedOrKeptAsTheOwnerAnswers) {
 }
 
 const LeaveCase kLeaveCases[] = {
-    {"CardTerminal", TfrmSettings::Van,
-     [] {
-       TVanTerminalConfig config;
-       config.TerminalId = TStoreContextService::CurrentTerminalId();
-       config.ProviderId = QStringLiteral("daou_vc");
-       config.DisplayName = QStringLiteral("DAOU (IC)");
-       config.TerminalTid = QStringLiteral("TID0001");
-       config.ConnectionType = TVanConnectionType::TcpAgent;
-       config.ConnectionValue1 = QStringLiteral("127.0.0.1");
-       config.ConnectionValue2 = QStringLiteral("23738");
-       TVanTerminalRepository().Save(config);
-     },
+    {"CardTerminal", TfrmSettings::Van, [] { StoreDaou(23738); },
      [](TSettingsSection* s, const QString& v) { TypeInto(qobject_cast<TfraSettingsVanSection*>(s)->TidEdit(), "TID" + v); },
      [] {
        TVanTerminalConfig config;
