@@ -162,6 +162,11 @@ class TSalesFlowService {
   TCartTotals GetPaidItemParts(const QString& tableOrderId, std::int32_t& quantity);
   void AddPaidItemParts(const QString& tableOrderId, TOrderDraft& draft, TCartLineList& lines);
 
+  // The VAT that a part of the table paying `amount` (for `items` when it pays
+  // chosen items) would carry: what its card request states.
+  std::int64_t PartTaxAmount(const QString& tableId, std::int64_t amount,
+                             const std::vector<TDutchPayLineSelection>& items = {});
+
   TPartialSettlementResult CommitPrePayment(const QString& storeProfileId, const QString& tableId,
                                             const std::vector<TOrderPaymentEntry>& tenders,
                                             const QString& paymentMethod, int guestCount);
@@ -242,8 +247,11 @@ class TSalesFlowService {
   void RecordApproval(const TPaymentAttemptDraft& attempt, const QString& paymentMethod,
                       const std::vector<TOrderPaymentEntry>& tenders, const QString& tableId,
                       const TPartialSettlementCore* core);
-  // Closes the session of a table whose balance reached 0; logs when no session closed.
-  bool CloseTableSession(const QString& tableId);
+  // Closes the session of a table whose balance reached 0, its running order then
+  // holding the sum of the parts; logs when no session closed.
+  bool CloseTableSession(const QString& tableId, const QString& tableOrderId);
+  // A part's share of the table's tax and supply value, in its draft and lines.
+  void PricePartTaxes(TOrderDraft& draft, const TPartialSettlementCore& core, const TCartLineList& lines);
   void LogItemDrift(const TPartialSettlementCore& core, bool cardRoad);
   // Marks an approved attempt whose sale could not be committed, in a committed
   // step of its own; "manual_review" when even "required" cannot be written.

@@ -1259,10 +1259,9 @@ void TfrmSalesMain::RunPrePayment() {
     return;
   }
   if (!TablePartsSettledOrWarn()) return;
-  const TCartTotals totals = salesFlow_->GetCartTotals();
   TPaymentPopupOptions options;
   options.PrePayment = true;
-  options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
+  options.VatAmount = To32(salesFlow_->PartTaxAmount(tableId_, due));
   paymentInProgress_ = true;
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
@@ -1420,15 +1419,18 @@ void TfrmSalesMain::HandlePayClick() {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
+  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
   TPaymentPopupOptions options;
   TfrmPaymentPopup::InitPaymentContext(options);
-  options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
+  // The balance of a table paid in parts states the VAT that part will carry.
+  options.VatAmount = partial            ? To32(salesFlow_->PartTaxAmount(tableId_, due))
+                      : totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total)
+                                         : 0;
   if (isTableMode_) {
     options.PriorPayments = salesFlow_->ListTablePriorPayments(tableId_);
     options.OrderTotal = To32(totals.Total);
   }
   paymentInProgress_ = true;
-  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
@@ -1725,10 +1727,11 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
   try {
     TDutchPayContext context;
     TDutchPayService::BuildContext(request, quote, DutchTableName(), context);
-    const TCartTotals totals = salesFlow_->GetCartTotals();
     TPaymentPopupOptions options;
     TfrmPaymentPopup::InitPaymentContext(options);
-    options.VatAmount = totals.Total > 0 ? To32(quote.QuotedAmount * totals.TaxAmount / totals.Total) : 0;
+    options.VatAmount = To32(salesFlow_->PartTaxAmount(
+        tableId_, quote.QuotedAmount,
+        request.Mode == DutchPayMode::kItems ? request.Selections : std::vector<TDutchPayLineSelection>{}));
     paid = TfrmPaymentPopup::Execute(this, To32(quote.QuotedAmount), options, context.Active, context.Label, tenders,
                                      method, store);
   } catch (const std::exception& e) {
