@@ -4,13 +4,21 @@
 //   xvfb-run -a build/default/bin/pos_screenshots OUT_FOLDER
 // It writes OUT_FOLDER/<language code>/<screen>.png.
 
+#include "catalog/menu_catalog_import_service.h"
+#include "catalog/menu_catalog_import_validator.h"
 #include "core/app_locale.h"
 #include "data/database.h"
+#include "core/app_clock.h"
 #include "data/local_migration_runner.h"
+#include "data/store_context_service.h"
 #include "data/table_layout_repository.h"
+#include "domain/cart_service.h"
+#include "domain/refund_transaction_repository.h"
+#include "domain/sales_flow_service.h"
 #include "domain/table_order_repository.h"
 #include "support/showcase_store.h"
 #include "support/temp_env.h"
+#include "ui/catalog/menu_catalog_import_preview.h"
 #include "ui/catalog/menu_management_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
@@ -114,6 +122,74 @@ void ShootMessageBox(QWidget* owner) {
                              MsgFlags::YesNo | MsgFlags::IconQuestion);
 }
 
+// The recovery badge and its two questions: a card approved in the payment
+// popup whose sale was never stored, then a refund's card void in doubt. Each
+// question is photographed and closed (answered "later"); the rows go again.
+void ShootRecovery(TfrmMain& window) {
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  TSalesFlowService flow;
+  flow.TerminalId = TStoreContextService::CurrentTerminalId();
+  flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("아메리카노"), TTaxTreatment::ttTaxable, 2, {},
+                      4'500);
+  // Numbers of their own: the showcase's orders were not numbered by the counter.
+  flow.DisplayOrderNo = QStringLiteral("20260302-01-0031");
+  flow.BeginExternalPayment(store, QStringLiteral("card"),
+                            {{QStringLiteral("card"), 4'000, QStringLiteral("30001234"), TAppClock::Now()}});
+  const QString approvalOrder = flow.OrderId;
+  window.ShowSalesScreen();
+  window.RefreshRecoveryBadge();
+  Shot(&window, QStringLiteral("18_recovery_badge"));
+  window.HandleRecoveryBadgeClick();
+
+  flow.StartNewOrder();
+  flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 2, {},
+                      5'000);
+  flow.DisplayOrderNo = QStringLiteral("20260302-01-0032");
+  const TOrderPaymentEntry card{QStringLiteral("card"), 10'000, QStringLiteral("30005678"), TAppClock::Now()};
+  const TPaymentAttemptDraft attempt = flow.BeginExternalPayment(store, QStringLiteral("card"), {card});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), {card});
+  {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  window.RefreshRecoveryBadge();
+  window.HandleRecoveryBadgeClick();
+
+  for (const char* table : {"refund_transactions", "payment_attempts", "order_payments", "order_tax_lines",
+                            "order_item_options", "order_items", "orders"}) {
+    const QString sql = QString::fromLatin1(table) == QLatin1String("order_item_options")
+                            ? QStringLiteral("DELETE FROM order_item_options WHERE order_item_id IN (SELECT "
+                                             "order_item_id FROM order_items WHERE order_id IN (:a, :b))")
+                            : QStringLiteral("DELETE FROM %1 WHERE order_id IN (:a, :b)").arg(QLatin1String(table));
+    Db().NewQuery(sql).Bind("a", approvalOrder).Bind("b", flow.OrderId).Exec();
+  }
+  window.RefreshRecoveryBadge();
+}
+
+// The import preview of a package with a few faulty cells and a menu routed to
+// a kitchen printer that is switched off.
+void ShootImportPreview(QWidget* owner) {
+  using namespace MenuCatalogImportTypes;
+  TMenuCatalogImportPackage p;
+  p.Manifest = {1, "2026-12-01T10:00:00", "other-store", "카페", "KRW", 0, 0, "merge_upsert"};
+  p.Categories.push_back({{kCategoriesFile, 2}, "COFFEE", "커피", "1", "Y", "", ""});
+  TMenuCatalogImportMenuRow menu;
+  menu.RowRef = {kMenusFile, 2};
+  menu.MenuCode = "LATTE";
+  menu.Name = "카페라떼";
+  menu.CategoryCode = "COFFEE";
+  menu.BasePrice = "4.5";
+  menu.KitchenPrinterProfileCode = "OFF1";
+  p.Menus.push_back(menu);
+  const TMenuCatalogImportValidationResult validation =
+      TMenuCatalogImportValidator({"KIT1"}, {"OFF1"}).Validate(p, {"store-1", "KRW", 0});
+  TMenuCatalogImportService service;
+  ShootNextDialog(QStringLiteral("17_popup"));
+  TfrmMenuCatalogImportPreview::Execute(owner, service, validation, QStringLiteral("store-1"), p);
+}
+
 void ShootLanguage(TAppLanguage language) {
   AppLocale::SetCurrentLanguage(language);
   SaveAppLanguage();
@@ -135,9 +211,9 @@ void ShootLanguage(TAppLanguage language) {
     Tap(cards[i]);
     if (sales->OptionSelector() && !sales->OptionSelector()->isHidden()) {
       Shot(&window, QStringLiteral("02_sales_options_%1").arg(i));
-      // One choice in every group (a single-choice group keeps the last one).
-      for (QCheckBox* box : sales->OptionSelector()->findChildren<QCheckBox*>())
-        if (box->isVisible()) Tap(box);
+      // The first item of every group; each tap rebuilds the cards, so the box
+      // is looked up again for every group.
+      for (int g = 0; QCheckBox* box = sales->OptionSelector()->ItemBox(g, 0); ++g) Tap(box);
       Tap(sales->OptionSelector()->ConfirmButton());
       if (!sales->OptionSelector()->isHidden()) Tap(sales->OptionSelector()->CancelButton());
     }
@@ -202,7 +278,9 @@ void ShootLanguage(TAppLanguage language) {
     ShootNextDialog(QStringLiteral("16_popup"));
     menus->AddCategory();
   }
+  ShootImportPreview(&window);
 
+  ShootRecovery(window);
   ShootMessageBox(&window);
   window.hide();
 }
