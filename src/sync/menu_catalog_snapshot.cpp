@@ -140,21 +140,76 @@ class CodeGuard {
 // The merge's rewrite of a found row: the snapshot's values, "synced", and a new
 // revision, but only when something differs. A snapshot holds the whole catalog
 // while usually only a few rows changed; an identical row keeps its updated_at
-// and revision and costs no write. `watched` columns decide whether the row
-// changed; `alsoSet` ones (the link's reply time) are written along with them.
-Statement UpdateWhenChanged(const QString& table, const QString& key, const QStringList& watched,
-                            const QStringList& alsoSet = {}) {
-  QStringList set, differs;
-  for (const QString& column : watched) {
-    set << QStringLiteral("%1 = :%1").arg(column);
-    differs << QStringLiteral("%1 IS NOT :%1").arg(column);
+// and revision and costs no write. The columns the row is looked up by (its
+// indexes) are written by a second statement, only when one of them changed, so
+// a new price or name does not rewrite every index of the table.
+class RowRewrite {
+ public:
+  // `watched` decide whether the row changed, `indexed` of them go in the second
+  // statement; `alsoSet` (the link's reply time) are written along with a change.
+  RowRewrite(const QString& table, const QString& key, const QStringList& watched, const QStringList& indexed,
+             const QStringList& alsoSet = {})
+      : values_(Prepare(table, key, watched, indexed, alsoSet)), keys_(PrepareKeys(table, key, indexed)) {
+    for (const QString& column : indexed + QStringList{key}) keysParams_.insert(':' + column.toLatin1());
   }
-  for (const QString& column : alsoSet) set << QStringLiteral("%1 = :%1").arg(column);
-  return Db().NewQuery(QStringLiteral("UPDATE %1 SET %2, sync_status = 'synced', updated_at = :updated_at, "
-                                      "sync_revision = sync_revision + 1 WHERE %3 = :%3 AND (%4 OR sync_status IS NOT "
-                                      "'synced')")
-                           .arg(table, set.join(QStringLiteral(", ")), key, differs.join(QStringLiteral(" OR "))));
-}
+
+  template <typename Value>
+  RowRewrite& Bind(const char* name, const Value& value) {
+    values_.Bind(name, value);
+    if (keysParams_.contains(QByteArray(name))) keys_.Bind(name, value);
+    return *this;
+  }
+  RowRewrite& BindNull(const char* name) { return Apply(name, [](Statement& q, const char* n) { q.BindNull(n); }); }
+  RowRewrite& BindTextOrNull(const char* name, const QString& value) {
+    return Apply(name, [&](Statement& q, const char* n) { q.BindTextOrNull(n, value); });
+  }
+  RowRewrite& BindInt64OrNull(const char* name, const std::optional<std::int64_t>& value) {
+    return Apply(name, [&](Statement& q, const char* n) { q.BindInt64OrNull(n, value); });
+  }
+  // The values first: their statement compares every column with the row as it
+  // still is.
+  void Exec() {
+    values_.Exec();
+    keys_.Exec();
+  }
+
+ private:
+  template <typename Fn>
+  RowRewrite& Apply(const char* name, Fn bind) {
+    bind(values_, name);
+    if (keysParams_.contains(QByteArray(name))) bind(keys_, name);
+    return *this;
+  }
+
+  static QString Differs(const QStringList& columns) {
+    QStringList differs;
+    for (const QString& column : columns) differs << QStringLiteral("%1 IS NOT :%1").arg(column);
+    differs << QStringLiteral("sync_status IS NOT 'synced'");
+    return differs.join(QStringLiteral(" OR "));
+  }
+
+  static Statement Prepare(const QString& table, const QString& key, const QStringList& watched,
+                           const QStringList& indexed, const QStringList& alsoSet) {
+    QStringList set;
+    for (const QString& column : watched + alsoSet)
+      if (!indexed.contains(column)) set << QStringLiteral("%1 = :%1").arg(column);
+    return Db().NewQuery(QStringLiteral("UPDATE %1 SET %2, updated_at = :updated_at, sync_revision = sync_revision + "
+                                        "1 WHERE %3 = :%3 AND (%4)")
+                             .arg(table, set.join(QStringLiteral(", ")), key, Differs(watched)));
+  }
+
+  static Statement PrepareKeys(const QString& table, const QString& key, const QStringList& indexed) {
+    QStringList set;
+    for (const QString& column : indexed) set << QStringLiteral("%1 = :%1").arg(column);
+    set << QStringLiteral("sync_status = 'synced'");
+    return Db().NewQuery(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3 AND (%4)")
+                             .arg(table, set.join(QStringLiteral(", ")), key, Differs(indexed)));
+  }
+
+  Statement values_;
+  Statement keys_;
+  QSet<QByteArray> keysParams_;  // the parameters of the second statement
+};
 
 QStringList Columns(const char* list) { return QString::fromLatin1(list).split(QStringLiteral(", ")); }
 
@@ -162,11 +217,13 @@ QString NewIdOr(const QString& posUid) {
   return AppText::IsBlank(posUid) ? TAppId::NewId() : AppText::Trim(posUid);
 }
 
-void BindFlag(Statement& q, const char* name, const json& o, const char* member, bool fallback) {
+template <typename Q>
+void BindFlag(Q& q, const char* name, const json& o, const char* member, bool fallback) {
   q.Bind(name, static_cast<std::int64_t>(SyncJson::BoolField(o, member, fallback) ? 1 : 0));
 }
 
-void BindInt(Statement& q, const char* name, const json& o, const char* member, std::int64_t fallback) {
+template <typename Q>
+void BindInt(Q& q, const char* name, const json& o, const char* member, std::int64_t fallback) {
   q.Bind(name, SyncJson::Int64Field(o, member, fallback));
 }
 
@@ -183,10 +240,10 @@ class SnapshotMerge {
                      QStringLiteral("store_profile_id = :scope AND category_code = :code"));
     CodeGuard guard(QStringLiteral("menu_categories"), QStringLiteral("category_id"), QStringLiteral("category_code"),
                     QStringLiteral("is_deleted = 0"));
-    Statement update = UpdateWhenChanged(QStringLiteral("menu_categories"), QStringLiteral("category_id"),
-                                         Columns("category_code, name, sort_order, is_active, is_deleted, "
-                                                 "default_tax_treatment, kitchen_printer_profile_code, server_id, "
-                                                 "last_synced_at"));
+    RowRewrite update(QStringLiteral("menu_categories"), QStringLiteral("category_id"),
+                      Columns("category_code, name, sort_order, is_active, is_deleted, default_tax_treatment, "
+                              "kitchen_printer_profile_code, server_id, last_synced_at"),
+                      Columns("category_code, is_deleted, server_id"));
     Statement insert = Db().NewQuery(QStringLiteral(
         "INSERT INTO menu_categories (   category_id, server_id, store_profile_id, category_code, name, sort_order,   "
         "is_active, is_deleted, default_tax_treatment, kitchen_printer_profile_code,   sync_status, last_synced_at, "
@@ -209,17 +266,23 @@ class SnapshotMerge {
         if (local.Found) Map(categories_, serverId, id);
         continue;
       }
-      Statement& q = local.Found ? update : insert;
-      if (!local.Found) q.Bind(":store_profile_id", store_);
-      q.Bind(":category_id", id).BindTextOrNull(":category_code", code);
-      q.Bind(":name", SyncJson::StringField(c, "name"));
-      BindInt(q, ":sort_order", c, "sortOrder", 0);
-      BindFlag(q, ":is_active", c, "isActive", true);
-      BindFlag(q, ":is_deleted", c, "isDeleted", false);
-      q.BindTextOrNull(":default_tax_treatment", SyncJson::StringField(c, "defaultTaxTreatment"));
-      q.BindTextOrNull(":kitchen_printer_profile_code", SyncJson::StringField(c, "kitchenPrinterProfileCode"));
-      BindRowSync(q, c, serverId);
-      q.Exec();
+      const auto write = [&](auto& q) {
+        q.Bind(":category_id", id).BindTextOrNull(":category_code", code);
+        q.Bind(":name", SyncJson::StringField(c, "name"));
+        BindInt(q, ":sort_order", c, "sortOrder", 0);
+        BindFlag(q, ":is_active", c, "isActive", true);
+        BindFlag(q, ":is_deleted", c, "isDeleted", false);
+        q.BindTextOrNull(":default_tax_treatment", SyncJson::StringField(c, "defaultTaxTreatment"));
+        q.BindTextOrNull(":kitchen_printer_profile_code", SyncJson::StringField(c, "kitchenPrinterProfileCode"));
+        BindRowSync(q, c, serverId);
+        q.Exec();
+      };
+      if (local.Found) {
+        write(update);
+      } else {
+        insert.Bind(":store_profile_id", store_);
+        write(insert);
+      }
       ++written_;
       guard.Written(id);
       Map(categories_, serverId, id);
@@ -235,10 +298,10 @@ class SnapshotMerge {
                          QStringLiteral("EXISTS (SELECT 1 FROM option_groups g WHERE g.option_group_id = "
                                         "option_items.option_group_id AND g.store_profile_id = :scope)"),
                          QStringLiteral("option_group_id = :scope AND item_code = :code"));
-    Statement update = UpdateWhenChanged(QStringLiteral("option_groups"), QStringLiteral("option_group_id"),
-                                         Columns("group_code, name, selection_type, min_select_count, "
-                                                 "max_select_count, allow_duplicate, sort_order, is_active, "
-                                                 "is_deleted, server_id, last_synced_at"));
+    RowRewrite update(QStringLiteral("option_groups"), QStringLiteral("option_group_id"),
+                      Columns("group_code, name, selection_type, min_select_count, max_select_count, "
+                              "allow_duplicate, sort_order, is_active, is_deleted, server_id, last_synced_at"),
+                      Columns("group_code, server_id"));
     Statement insert = Db().NewQuery(QStringLiteral(
         "INSERT INTO option_groups (   option_group_id, server_id, store_profile_id, group_code, name, "
         "selection_type,   min_select_count, max_select_count, allow_duplicate, sort_order,   is_active, is_deleted, "
@@ -246,9 +309,10 @@ class SnapshotMerge {
         ":store_profile_id, :group_code, :name, :selection_type,   :min_select_count, :max_select_count, "
         ":allow_duplicate, :sort_order,   :is_active, :is_deleted, 'synced', :last_synced_at, :updated_at, "
         ":updated_at )"));
-    Statement updateItem = UpdateWhenChanged(QStringLiteral("option_items"), QStringLiteral("option_item_id"),
-                                             Columns("item_code, name, price_delta, is_default, is_hidden, "
-                                                     "sort_order, is_deleted, server_id, last_synced_at"));
+    RowRewrite updateItem(QStringLiteral("option_items"), QStringLiteral("option_item_id"),
+                          Columns("item_code, name, price_delta, is_default, is_hidden, sort_order, is_deleted, "
+                                  "server_id, last_synced_at"),
+                          Columns("server_id"));
     Statement insertItem = Db().NewQuery(QStringLiteral(
         "INSERT INTO option_items (   option_item_id, server_id, option_group_id, item_code, name, price_delta,   "
         "is_default, is_hidden, sort_order, is_deleted,   sync_status, last_synced_at, created_at, updated_at ) "
@@ -264,19 +328,25 @@ class SnapshotMerge {
         continue;
       }
       const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
-      Statement& q = local.Found ? update : insert;
-      if (!local.Found) q.Bind(":store_profile_id", store_);
-      q.Bind(":option_group_id", id).BindTextOrNull(":group_code", SyncJson::StringField(g, "groupCode"));
-      q.Bind(":name", SyncJson::StringField(g, "name"));
-      q.Bind(":selection_type", SyncJson::StringField(g, "selectionType"));
-      BindInt(q, ":min_select_count", g, "minSelectCount", 0);
-      BindInt(q, ":max_select_count", g, "maxSelectCount", 1);
-      BindFlag(q, ":allow_duplicate", g, "allowDuplicate", false);
-      BindInt(q, ":sort_order", g, "sortOrder", 0);
-      BindFlag(q, ":is_active", g, "isActive", true);
-      BindFlag(q, ":is_deleted", g, "isDeleted", false);
-      BindRowSync(q, g, serverId);
-      q.Exec();
+      const auto write = [&](auto& q) {
+        q.Bind(":option_group_id", id).BindTextOrNull(":group_code", SyncJson::StringField(g, "groupCode"));
+        q.Bind(":name", SyncJson::StringField(g, "name"));
+        q.Bind(":selection_type", SyncJson::StringField(g, "selectionType"));
+        BindInt(q, ":min_select_count", g, "minSelectCount", 0);
+        BindInt(q, ":max_select_count", g, "maxSelectCount", 1);
+        BindFlag(q, ":allow_duplicate", g, "allowDuplicate", false);
+        BindInt(q, ":sort_order", g, "sortOrder", 0);
+        BindFlag(q, ":is_active", g, "isActive", true);
+        BindFlag(q, ":is_deleted", g, "isDeleted", false);
+        BindRowSync(q, g, serverId);
+        q.Exec();
+      };
+      if (local.Found) {
+        write(update);
+      } else {
+        insert.Bind(":store_profile_id", store_);
+        write(insert);
+      }
       ++written_;
       Map(groups_, serverId, id);
 
@@ -290,17 +360,23 @@ class SnapshotMerge {
         TLocalRowState row = itemLookup.Find(itemPosUid, itemServerId, store_, QString());
         if (!row.Found) row = itemLookup.Find(QString(), 0, id, itemCode);
         if (row.Found && row.Pending) continue;
-        Statement& qi = row.Found ? updateItem : insertItem;
-        if (!row.Found) qi.Bind(":option_group_id", id);
-        qi.Bind(":option_item_id", row.Found ? row.LocalId : NewIdOr(itemPosUid));
-        qi.BindTextOrNull(":item_code", itemCode).Bind(":name", SyncJson::StringField(item, "name"));
-        BindInt(qi, ":price_delta", item, "priceDelta", 0);
-        BindFlag(qi, ":is_default", item, "isDefault", false);
-        BindFlag(qi, ":is_hidden", item, "isHidden", false);
-        BindInt(qi, ":sort_order", item, "sortOrder", 0);
-        BindFlag(qi, ":is_deleted", item, "isDeleted", false);
-        BindRowSync(qi, item, itemServerId);
-        qi.Exec();
+        const auto writeItem = [&](auto& qi) {
+          qi.Bind(":option_item_id", row.Found ? row.LocalId : NewIdOr(itemPosUid));
+          qi.BindTextOrNull(":item_code", itemCode).Bind(":name", SyncJson::StringField(item, "name"));
+          BindInt(qi, ":price_delta", item, "priceDelta", 0);
+          BindFlag(qi, ":is_default", item, "isDefault", false);
+          BindFlag(qi, ":is_hidden", item, "isHidden", false);
+          BindInt(qi, ":sort_order", item, "sortOrder", 0);
+          BindFlag(qi, ":is_deleted", item, "isDeleted", false);
+          BindRowSync(qi, item, itemServerId);
+          qi.Exec();
+        };
+        if (row.Found) {
+          writeItem(updateItem);
+        } else {
+          insertItem.Bind(":option_group_id", id);
+          writeItem(insertItem);
+        }
         ++written_;
       }
     }
@@ -311,11 +387,12 @@ class SnapshotMerge {
                      QStringLiteral("store_profile_id = :scope AND menu_code = :code"));
     CodeGuard guard(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("menu_code"),
                     QStringLiteral("is_hidden = 0"));
-    Statement update = UpdateWhenChanged(
+    RowRewrite update(
         QStringLiteral("menus"), QStringLiteral("menu_id"),
         Columns("category_id, menu_code, name, description, base_price, tax_treatment, auto_discount_kind, "
                 "auto_discount_value, auto_discount_min_quantity, auto_discount_reason, is_recommended, is_sold_out, "
-                "is_hidden, sort_order, kitchen_printer_profile_code, server_id, last_synced_at"));
+                "is_hidden, sort_order, kitchen_printer_profile_code, server_id, last_synced_at"),
+        Columns("category_id, menu_code, is_hidden, server_id"));
     Statement insert = Db().NewQuery(QStringLiteral(
         "INSERT INTO menus (   menu_id, server_id, store_profile_id, category_id, menu_code, name, description,   "
         "base_price, tax_treatment, auto_discount_kind, auto_discount_value,   auto_discount_min_quantity, "
@@ -342,30 +419,36 @@ class SnapshotMerge {
         if (local.Found) Map(menus_, serverId, id);
         continue;
       }
-      Statement& q = local.Found ? update : insert;
-      if (!local.Found) q.Bind(":store_profile_id", store_);
-      q.Bind(":menu_id", id);
-      const std::int64_t categoryServerId = SyncJson::Int64Field(m, "categoryId", -1);
-      q.BindTextOrNull(":category_id", categories_.value(categoryServerId));
-      q.BindTextOrNull(":menu_code", code).Bind(":name", SyncJson::StringField(m, "name"));
-      q.BindTextOrNull(":description", SyncJson::StringField(m, "description"));
-      BindInt(q, ":base_price", m, "basePrice", 0);
-      if (SyncJson::BoolField(m, "hasExplicitTaxTreatment", false))
-        q.BindTextOrNull(":tax_treatment", SyncJson::StringField(m, "taxTreatment"));
-      else
-        q.BindNull(":tax_treatment");
-      const QString kind = SyncJson::StringField(m, "autoDiscountKind");
-      q.Bind(":auto_discount_kind", kind.isEmpty() ? QStringLiteral("none") : kind);
-      BindInt(q, ":auto_discount_value", m, "autoDiscountValue", 0);
-      BindInt(q, ":auto_discount_min_quantity", m, "autoDiscountMinQuantity", 0);
-      q.BindTextOrNull(":auto_discount_reason", SyncJson::StringField(m, "autoDiscountReason"));
-      BindFlag(q, ":is_recommended", m, "isRecommended", false);
-      BindFlag(q, ":is_sold_out", m, "isSoldOut", false);
-      BindFlag(q, ":is_hidden", m, "isHidden", false);
-      BindInt(q, ":sort_order", m, "sortOrder", 0);
-      q.BindTextOrNull(":kitchen_printer_profile_code", SyncJson::StringField(m, "kitchenPrinterProfileCode"));
-      BindRowSync(q, m, serverId);
-      q.Exec();
+      const auto write = [&](auto& q) {
+        q.Bind(":menu_id", id);
+        const std::int64_t categoryServerId = SyncJson::Int64Field(m, "categoryId", -1);
+        q.BindTextOrNull(":category_id", categories_.value(categoryServerId));
+        q.BindTextOrNull(":menu_code", code).Bind(":name", SyncJson::StringField(m, "name"));
+        q.BindTextOrNull(":description", SyncJson::StringField(m, "description"));
+        BindInt(q, ":base_price", m, "basePrice", 0);
+        if (SyncJson::BoolField(m, "hasExplicitTaxTreatment", false))
+          q.BindTextOrNull(":tax_treatment", SyncJson::StringField(m, "taxTreatment"));
+        else
+          q.BindNull(":tax_treatment");
+        const QString kind = SyncJson::StringField(m, "autoDiscountKind");
+        q.Bind(":auto_discount_kind", kind.isEmpty() ? QStringLiteral("none") : kind);
+        BindInt(q, ":auto_discount_value", m, "autoDiscountValue", 0);
+        BindInt(q, ":auto_discount_min_quantity", m, "autoDiscountMinQuantity", 0);
+        q.BindTextOrNull(":auto_discount_reason", SyncJson::StringField(m, "autoDiscountReason"));
+        BindFlag(q, ":is_recommended", m, "isRecommended", false);
+        BindFlag(q, ":is_sold_out", m, "isSoldOut", false);
+        BindFlag(q, ":is_hidden", m, "isHidden", false);
+        BindInt(q, ":sort_order", m, "sortOrder", 0);
+        q.BindTextOrNull(":kitchen_printer_profile_code", SyncJson::StringField(m, "kitchenPrinterProfileCode"));
+        BindRowSync(q, m, serverId);
+        q.Exec();
+      };
+      if (local.Found) {
+        write(update);
+      } else {
+        insert.Bind(":store_profile_id", store_);
+        write(insert);
+      }
       ++written_;
       guard.Written(id);
       Map(menus_, serverId, id);
@@ -389,10 +472,9 @@ class SnapshotMerge {
     };
     // A link's last_synced_at is the time of the reply, new with every snapshot:
     // it is written with a change, it is not one.
-    Statement update = UpdateWhenChanged(QStringLiteral("menu_option_groups"), QStringLiteral("menu_option_group_id"),
-                                         Columns("sort_order, is_required_override, min_select_override, "
-                                                 "max_select_override, server_id"),
-                                         {QStringLiteral("last_synced_at")});
+    RowRewrite update(QStringLiteral("menu_option_groups"), QStringLiteral("menu_option_group_id"),
+                      Columns("sort_order, is_required_override, min_select_override, max_select_override, server_id"),
+                      Columns("server_id"), {QStringLiteral("last_synced_at")});
     Statement insert = Db().NewQuery(QStringLiteral(
         "INSERT INTO menu_option_groups (   menu_option_group_id, server_id, menu_id, option_group_id, sort_order,   "
         "is_required_override, min_select_override, max_select_override,   sync_status, last_synced_at, created_at, "
@@ -431,14 +513,20 @@ class SnapshotMerge {
       const QString id = local.Found ? local.LocalId : NewIdOr(posUid);
       seen.insert(id);
       if (found && found->Status == SyncStatus::Synced && found->Values == values) continue;
-      Statement& q = local.Found ? update : insert;
-      if (!local.Found) q.Bind(":menu_id", menuId).Bind(":option_group_id", groupId);
-      q.Bind(":menu_option_group_id", id).Bind(":sort_order", values.SortOrder);
-      q.BindInt64OrNull(":is_required_override", values.Required);
-      q.BindInt64OrNull(":min_select_override", values.MinSelect);
-      q.BindInt64OrNull(":max_select_override", values.MaxSelect);
-      q.Bind(":server_id", values.ServerId).Bind(":last_synced_at", serverTime_).Bind(":updated_at", now_);
-      q.Exec();
+      const auto write = [&](auto& q) {
+        q.Bind(":menu_option_group_id", id).Bind(":sort_order", values.SortOrder);
+        q.BindInt64OrNull(":is_required_override", values.Required);
+        q.BindInt64OrNull(":min_select_override", values.MinSelect);
+        q.BindInt64OrNull(":max_select_override", values.MaxSelect);
+        q.Bind(":server_id", values.ServerId).Bind(":last_synced_at", serverTime_).Bind(":updated_at", now_);
+        q.Exec();
+      };
+      if (local.Found) {
+        write(update);
+      } else {
+        insert.Bind(":menu_id", menuId).Bind(":option_group_id", groupId);
+        write(insert);
+      }
       // What the menu holds now, for a later link of the snapshot naming the same pair.
       if (found) {
         found->Status = SyncStatus::Synced;
@@ -467,7 +555,8 @@ class SnapshotMerge {
     if (serverId > 0) map.insert(serverId, localId);
   }
 
-  void BindRowSync(Statement& q, const json& row, std::int64_t serverId) {
+  template <typename Q>
+  void BindRowSync(Q& q, const json& row, std::int64_t serverId) {
     q.Bind(":server_id", Digits(serverId)).Bind(":last_synced_at", SyncJson::StringField(row, "updated_at"));
     q.Bind(":updated_at", now_);
   }
