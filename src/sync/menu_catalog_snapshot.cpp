@@ -155,9 +155,7 @@ class RowRewrite {
 
   template <typename Value>
   RowRewrite& Bind(const char* name, const Value& value) {
-    values_.Bind(name, value);
-    if (keysParams_.contains(QByteArray(name))) keys_.Bind(name, value);
-    return *this;
+    return Apply(name, [&](Statement& q, const char* n) { q.Bind(n, value); });
   }
   RowRewrite& BindNull(const char* name) { return Apply(name, [](Statement& q, const char* n) { q.BindNull(n); }); }
   RowRewrite& BindTextOrNull(const char* name, const QString& value) {
