@@ -436,12 +436,12 @@ void ShootLanguage(TAppLanguage language) {
 
   ShootMessageBox(&window);
   window.hide();
-  ShootUpdates();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qputenv("TZ", "Asia/Seoul");
   qputenv("LC_ALL", "C.UTF-8");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -466,7 +466,11 @@ int main(int argc, char** argv) {
   // The start-up update check would stand in front of the first screens.
   TMainWindowServices::SetUpdateGateEnabled(false);
   MessageBoxes::Install(&gBoxes);
-  for (int i = 0; i < AppLocale::LanguageCount(); ++i) ShootLanguage(AppLocale::ClampLanguage(i));
+  for (int i = 0; i < AppLocale::LanguageCount(); ++i) {
+    ShootLanguage(AppLocale::ClampLanguage(i));
+    // With the language's window gone: its clock would take the update results.
+    ShootUpdates();
+  }
   ModalRunner::Disarm();
   MessageBoxes::Install(nullptr);
   StopUpdateServices();
