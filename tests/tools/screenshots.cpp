@@ -10,6 +10,7 @@
 #include "data/local_migration_runner.h"
 #include "data/server_session_service.h"
 #include "data/table_layout_repository.h"
+#include "payment/van_provider_registry.h"
 #include "domain/table_order_repository.h"
 #include "support/fake_installer_server.h"
 #include "support/fake_store_server.h"
@@ -463,6 +464,7 @@ int main(int argc, char** argv) {
   TServerSessionService::OverrideOfficialEndpoints(sites.store.BaseUrl(), QStringLiteral("http://127.0.0.1:1/admin"));
   TServerSessionService::EnsureDefaults();
   RegisterAppScreens();
+  TVanBootstrap::RegisterProviders();  // as start-up does
   // The start-up update check would stand in front of the first screens.
   TMainWindowServices::SetUpdateGateEnabled(false);
   MessageBoxes::Install(&gBoxes);
