@@ -2,7 +2,10 @@
 // languages, on a store in the middle of a business day, at the window's
 // 1024 x 768. For looking at the screens as a user would; run under Xvfb:
 //   xvfb-run -a build/default/bin/pos_screenshots OUT_FOLDER
-// It writes OUT_FOLDER/<language code>/<screen>.png.
+// It writes OUT_FOLDER/<language code>/<screen>.png and lists on standard
+// output every text that a picture shows cut.
+// The README's pictures are two of them: docs/sales-screen.png is
+// en/02_sales_cart.png, docs/settings-screen.png en/17_settings_3_store.png.
 
 #include "core/app_clock.h"
 #include "core/app_locale.h"
@@ -429,11 +432,13 @@ void ShootLanguage(TAppLanguage language) {
   }
 
   window.ShowSettings();
-  if (auto* settings = window.findChild<TfrmSettings*>())
+  if (auto* settings = window.findChild<TfrmSettings*>()) {
+    const char* names[TfrmSettings::kSectionCount] = {"receipt", "kitchen", "van", "store", "order_print", "integration"};
     for (int section = 0; section < TfrmSettings::kSectionCount; ++section) {
       settings->ShowSection(section);
-      Shot(&window, QStringLiteral("17_settings_%1").arg(section));
+      Shot(&window, QStringLiteral("17_settings_%1_%2").arg(section).arg(QLatin1String(names[section])));
     }
+  }
 
   ShootMessageBox(&window);
   window.hide();
