@@ -3,6 +3,7 @@
 #include "domain/cart_line_list.h"
 #include "domain/discount_types.h"
 #include "domain/dutch_pay_service.h"
+#include "domain/menu_catalog_types.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
 
@@ -82,6 +83,8 @@ class TSalesFlowService {
   // Pricing and drafts.
   TCartTotals GetCartTotals();
   QString GetTaxLabel(const TCartTotals& totals);
+  // The treatment a menu added now is sold with, from the store's settings as stored.
+  TTaxTreatment MenuTaxTreatment(const TMenuCatalogItem& menu) const;
   void EnsureOrderIdentity(const QString& storeProfileId);
   TOrderDraft BuildOrderDraft(const QString& storeProfileId);
   bool LoadOrderIntoCart(const QString& orderId, bool fromTableSession);
@@ -158,6 +161,11 @@ class TSalesFlowService {
   // a draft and lines made from the cart.
   TCartTotals GetPaidItemParts(const QString& tableOrderId, std::int32_t& quantity);
   void AddPaidItemParts(const QString& tableOrderId, TOrderDraft& draft, TCartLineList& lines);
+
+  // The VAT that a part of the table paying `amount` (for `items` when it pays
+  // chosen items) would carry: what its card request states.
+  std::int64_t PartTaxAmount(const QString& tableId, std::int64_t amount,
+                             const std::vector<TDutchPayLineSelection>& items = {});
 
   TPartialSettlementResult CommitPrePayment(const QString& storeProfileId, const QString& tableId,
                                             const std::vector<TOrderPaymentEntry>& tenders,
@@ -239,8 +247,11 @@ class TSalesFlowService {
   void RecordApproval(const TPaymentAttemptDraft& attempt, const QString& paymentMethod,
                       const std::vector<TOrderPaymentEntry>& tenders, const QString& tableId,
                       const TPartialSettlementCore* core);
-  // Closes the session of a table whose balance reached 0; logs when no session closed.
-  bool CloseTableSession(const QString& tableId);
+  // Closes the session of a table whose balance reached 0, its running order then
+  // holding the sum of the parts; logs when no session closed.
+  bool CloseTableSession(const QString& tableId, const QString& tableOrderId);
+  // A part's share of the table's tax and supply value, in its draft and lines.
+  void PricePartTaxes(TOrderDraft& draft, const TPartialSettlementCore& core, const TCartLineList& lines);
   void LogItemDrift(const TPartialSettlementCore& core, bool cardRoad);
   // Marks an approved attempt whose sale could not be committed, in a committed
   // step of its own; "manual_review" when even "required" cannot be written.

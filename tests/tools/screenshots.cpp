@@ -5,22 +5,26 @@
 // It writes OUT_FOLDER/<language code>/<screen>.png and lists on standard
 // output every text that a picture shows cut.
 // The README's pictures are two of them: docs/sales-screen.png is
-// en/02_sales_cart.png, docs/settings-screen.png en/17_settings_3_store.png.
+// en/02_sales_cart.png, docs/settings-screen.png en/18_settings_3_store.png.
 
+#include "catalog/menu_catalog_import_service.h"
+#include "catalog/menu_catalog_import_validator.h"
 #include "core/app_clock.h"
 #include "core/app_locale.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 #include "data/server_session_service.h"
 #include "data/table_layout_repository.h"
-#include "payment/van_provider_registry.h"
 #include "domain/table_order_repository.h"
+#include "payment/van_provider_registry.h"
 #include "support/fake_installer_server.h"
 #include "support/fake_store_server.h"
 #include "support/showcase_store.h"
 #include "support/temp_env.h"
 #include "sync/app_update_check_service.h"
 #include "sync/app_update_download_service.h"
+#include "ui/catalog/menu_catalog_import_preview.h"
+#include "ui/catalog/menu_edit_dialog.h"
 #include "ui/catalog/menu_management_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
@@ -32,7 +36,6 @@
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/popups/receipt_preview.h"
-#include "ui/catalog/menu_edit_dialog.h"
 #include "ui/popups/sales_more_options_dialog.h"
 #include "ui/sales/dutch_pay_section.h"
 #include "ui/sales/menu_option_selector.h"
@@ -274,14 +277,14 @@ void ShootUpdates() {
     stall.Stall = true;
     sites.store.Script(QStringLiteral("/api/pos-updates/check"), stall);
     auto window = GateWindow();
-    Shot(window.get(), QStringLiteral("18_update_gate_checking"));
+    Shot(window.get(), QStringLiteral("19_update_gate_checking"));
     StopUpdateServices();
     // Later an optional release is offered by the background check.
     TickUntil(*window, "gate over", [&] { return !window->UpdateGateActive(); });
     sites.Offer("optional");
     TAppUpdateCheckService::Start(TServerSessionService::GetServerBaseUrl(), {}, 2, false);
     TickUntil(*window, "badge offered", [&] { return window->UpdateBadgeState() == 1; });
-    Shot(window.get(), QStringLiteral("19_header_update_available"));
+    Shot(window.get(), QStringLiteral("20_header_update_available"));
   }
   StopUpdateServices();
   sites.Offer("required");
@@ -290,7 +293,7 @@ void ShootUpdates() {
     sites.ServeInstaller(sites.installer.size() / 2);
     auto window = GateWindow();
     TickUntil(*window, "download progress", [&] { return window->UpdateGateProgress() > 0; });
-    Shot(window.get(), QStringLiteral("18_update_gate_downloading"));
+    Shot(window.get(), QStringLiteral("19_update_gate_downloading"));
   }
   StopUpdateServices();
   {
@@ -301,23 +304,23 @@ void ShootUpdates() {
     const QString version = QStringLiteral("0.7.0");
     TickUntil(*window, "download started", [&] { return window->UpdateGateStatus().contains(version); });
     TickUntil(*window, "retry", [&] { return !window->UpdateGateStatus().contains(version); });
-    Shot(window.get(), QStringLiteral("18_update_gate_retrying"));
+    Shot(window.get(), QStringLiteral("19_update_gate_retrying"));
     TickUntil(*window, "gate over after retry", [&] { return !window->UpdateGateActive(); });
     Db().ExecSql(QStringLiteral(
         "PRAGMA foreign_keys = OFF; INSERT INTO payment_attempts (payment_attempt_id, order_id, payment_method, amount, "
         "approval_status, finalization_status, created_at, updated_at) VALUES ('shot-a1', 'o1', 'card', 4500, "
         "'approved', 'pending', 'x', 'x'); PRAGMA foreign_keys = ON;"));
     window->RefreshRecoveryBadge();
-    Shot(window.get(), QStringLiteral("19_header_update_failed"));
+    Shot(window.get(), QStringLiteral("20_header_update_failed"));
     // Offered again and taken: downloading (until the next tick takes the
     // result), then ready to install.
     sites.ServeInstaller();
     gBoxes.answerYes_ = true;
     window->HandleUpdateBadgeClick();
     gBoxes.answerYes_ = false;
-    Shot(window.get(), QStringLiteral("19_header_update_downloading"));
+    Shot(window.get(), QStringLiteral("20_header_update_downloading"));
     TickUntil(*window, "ready", [&] { return window->UpdateBadgeState() == 3; });
-    Shot(window.get(), QStringLiteral("19_header_update_ready"));
+    Shot(window.get(), QStringLiteral("20_header_update_ready"));
     Db().ExecSql(QStringLiteral("DELETE FROM payment_attempts WHERE payment_attempt_id = 'shot-a1'"));
   }
   StopUpdateServices();
@@ -326,12 +329,34 @@ void ShootUpdates() {
     sites.ServeInstaller();
     auto window = GateWindow();
     TickUntil(*window, "installer started", [&] { return window->QuitRequested(); });
-    Shot(window.get(), QStringLiteral("18_update_gate_installing"));
+    Shot(window.get(), QStringLiteral("19_update_gate_installing"));
   }
   StopUpdateServices();
   TMainWindowServices::SetUpdateGateEnabled(false);
   sites.store.UpdateManifest = nullptr;
   gClock->Set(ShowcaseStore::ShowcaseNow());
+}
+
+// The import preview of a package with a few faulty cells and a menu routed to
+// a kitchen printer that is switched off.
+void ShootImportPreview(QWidget* owner) {
+  using namespace MenuCatalogImportTypes;
+  TMenuCatalogImportPackage p;
+  p.Manifest = {1, "2026-12-01T10:00:00", "other-store", "카페", "KRW", 0, 0, "merge_upsert"};
+  p.Categories.push_back({{kCategoriesFile, 2}, "COFFEE", "커피", "1", "Y", "", ""});
+  TMenuCatalogImportMenuRow menu;
+  menu.RowRef = {kMenusFile, 2};
+  menu.MenuCode = "LATTE";
+  menu.Name = "카페라떼";
+  menu.CategoryCode = "COFFEE";
+  menu.BasePrice = "4.5";
+  menu.KitchenPrinterProfileCode = "OFF1";
+  p.Menus.push_back(menu);
+  const TMenuCatalogImportValidationResult validation =
+      TMenuCatalogImportValidator({"KIT1"}, {"OFF1"}).Validate(p, {"store-1", "KRW", 0});
+  TMenuCatalogImportService service;
+  ShootNextDialog(QStringLiteral("17_popup"));
+  TfrmMenuCatalogImportPreview::Execute(owner, service, validation, QStringLiteral("store-1"), p);
 }
 
 void ShootLanguage(TAppLanguage language) {
@@ -355,9 +380,9 @@ void ShootLanguage(TAppLanguage language) {
     Tap(cards[i]);
     if (sales->OptionSelector() && !sales->OptionSelector()->isHidden()) {
       Shot(&window, QStringLiteral("02_sales_options_%1").arg(i));
-      // One choice in every group (a single-choice group keeps the last one).
-      for (QCheckBox* box : sales->OptionSelector()->findChildren<QCheckBox*>())
-        if (box->isVisible()) Tap(box);
+      // The first item of every group; each tap rebuilds the cards, so the box
+      // is looked up again for every group.
+      for (int g = 0; QCheckBox* box = sales->OptionSelector()->ItemBox(g, 0); ++g) Tap(box);
       Tap(sales->OptionSelector()->ConfirmButton());
       if (!sales->OptionSelector()->isHidden()) Tap(sales->OptionSelector()->CancelButton());
     }
@@ -430,13 +455,14 @@ void ShootLanguage(TAppLanguage language) {
     ShootNextDialog(QStringLiteral("16_popup"));
     menus->AddCategory();
   }
+  ShootImportPreview(&window);
 
   window.ShowSettings();
   if (auto* settings = window.findChild<TfrmSettings*>()) {
     const char* names[TfrmSettings::kSectionCount] = {"receipt", "kitchen", "van", "store", "order_print", "integration"};
     for (int section = 0; section < TfrmSettings::kSectionCount; ++section) {
       settings->ShowSection(section);
-      Shot(&window, QStringLiteral("17_settings_%1_%2").arg(section).arg(QLatin1String(names[section])));
+      Shot(&window, QStringLiteral("18_settings_%1_%2").arg(section).arg(QLatin1String(names[section])));
     }
   }
 
