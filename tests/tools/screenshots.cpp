@@ -266,8 +266,9 @@ std::unique_ptr<TfrmMain> GateWindow() {
   return window;
 }
 
-// The start-up update gate at each of its steps, and the header with its two
-// badges, which make the clock tile narrower.
+// The start-up update gate at each of its steps, and the header with the
+// update badge in each of its states beside the recovery badge, which leave the
+// clock the least room.
 void ShootUpdates() {
   TUpdateSites& sites = *gSites;
   TMainWindowServices::SetUpdateGateEnabled(true);
@@ -301,6 +302,7 @@ void ShootUpdates() {
     // opens with the badge that offers it again, beside a payment to recover.
     sites.files.Serve(FakeHttpReply::Json(404, "{}"));
     auto window = GateWindow();
+    // The download's status names the version in every language; the retry's does not.
     const QString version = QStringLiteral("0.7.0");
     TickUntil(*window, "download started", [&] { return window->UpdateGateStatus().contains(version); });
     TickUntil(*window, "retry", [&] { return !window->UpdateGateStatus().contains(version); });
