@@ -475,7 +475,7 @@ void ShootLanguage(TAppLanguage language) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the cut texts in order among the log's lines
   qputenv("TZ", "Asia/Seoul");
   qputenv("LC_ALL", "C.UTF-8");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
