@@ -17,6 +17,8 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The bodies of the table help window.
+extern const TranslationRow kTableHelpBatch[45];
 // The settings screen: printers, card terminal, store, taxes, assistant connection.
 extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
