@@ -124,8 +124,8 @@ class TablePartTaxTest : public DbTest {
         } else {
           request.Mode = DutchPayMode::kItems;
           for (const auto& [name, units] : step.Items) request.Selections.push_back({ItemId(name), units});
-          TDutchPayService::QuoteItemSplit(flow_->Cart().Lines(), flow_->Cart().GetOrderDiscount(), balance,
-                                           request.Selections, quote);
+          TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(),
+                                           flow_->Cart().GetOrderDiscount(), balance, request.Selections, quote);
         }
         if (step.Card) {
           const TPaymentAttemptDraft attempt = flow_->BeginDutchPayExternal(

@@ -85,8 +85,8 @@ TEST_F(TableFinalReceiptTest, AnAmountThenAnItemThenTheBalanceAddUpOnScreenAndOn
   TDutchPayRequest item;
   item.Mode = DutchPayMode::kItems;
   item.Selections = {{ItemId(QStringLiteral("카페라떼")), 1}};
-  TDutchPayService::QuoteItemSplit(Flow().Cart().Lines(), {}, Flow().GetTableBalance(table_.TableId), item.Selections,
-                                   quote);
+  TDutchPayService::QuoteItemSplit(Flow().TaxService(), Store(), Flow().Cart().Lines(), {},
+                                   Flow().GetTableBalance(table_.TableId), item.Selections, quote);
   ASSERT_EQ(quote.QuotedAmount, 5000);
   Flow().CommitDutchPayLocal(Store(), table_.TableId, "cash", Cash(5000), 2, item, quote, session);
   EXPECT_EQ(Flow().GetTableBalance(table_.TableId), 4000);
