@@ -201,7 +201,8 @@ TEST_F(TableFinalReceiptTest, ItemPartsAreChargedWhatThePanelShowsAndAddUpToTheT
                                      "ORDER BY placed_at DESC, rowid DESC LIMIT 1")
                           .arg(session)),
                 shown);
-      EXPECT_EQ(PreviewLine(QStringLiteral("총 결제액")), QStringLiteral("총 결제액 ") + AppMoney::FormatMoneyAmount(shown));
+      EXPECT_EQ(PreviewLine(QStringLiteral("총 결제액")),
+                QStringLiteral("총 결제액 ") + AppMoney::FormatMoneyAmount(shown));
       charged += shown;
     }
     EXPECT_EQ(charged, c.shownTotal);
@@ -209,7 +210,8 @@ TEST_F(TableFinalReceiptTest, ItemPartsAreChargedWhatThePanelShowsAndAddUpToTheT
                                    "payment_status = 'paid'")
                         .arg(session)),
               c.shownTotal);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM table_orders WHERE table_order_id = '%1' AND status = 'active'")
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM table_orders WHERE table_order_id = '%1' AND "
+                                   "status = 'active'")
                         .arg(session)),
               0);
     table_.HasActiveOrder = false;
