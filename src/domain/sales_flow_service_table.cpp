@@ -132,7 +132,8 @@ void TSalesFlowService::EnsureTablePartsSettled(const QString& tableId) {
   if (sessionId.isEmpty()) return;
   Statement q = Db().NewQuery(QStringLiteral(
       "SELECT o.display_order_no FROM payment_attempts p JOIN orders o ON o.order_id = p.order_id "
-      "WHERE p.finalization_status <> 'finalized' AND o.parent_table_order_id = :session_id LIMIT 1"));
+      "WHERE p.finalization_status NOT IN ('finalized', 'voided') AND o.parent_table_order_id = :session_id "
+      "LIMIT 1"));
   q.Bind("session_id", sessionId);
   if (!q.Step()) return;
   const QString label = q.Text(0);
@@ -226,6 +227,7 @@ void TSalesFlowService::FinalizeTableExternal(const QString& paymentAttemptId, c
     order_payment_repository_->ReplaceForOrder(OrderId, payments);
     order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::TableCompleted, paymentMethod, PaymentStatus::Paid);
     table_order_repository_->CloseByOrder(tableId, OrderId);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizeTableExternal: order=%1 attempt=%2 failed after approval: %3")
@@ -502,7 +504,9 @@ void TSalesFlowService::ApplyPaidQuantities(const std::vector<TDutchPayLineSelec
 }
 
 void TSalesFlowService::LogItemDrift(const TPartialSettlementCore& core, bool cardRoad) {
-  if (core.Items.empty()) return;
+  // Without the table's cart (the recovery road completes a part with none)
+  // there is nothing to compare.
+  if (core.Items.empty() || cart_->Lines().empty()) return;
   const std::int64_t remaining = table_order_repository_->GetRemainingAmount(core.TableOrderId);
   const std::int64_t cartTotal = GetCartTotals().Total;
   // The cart holds every unit not paid by an item split; amount, share and
@@ -616,6 +620,7 @@ TPartialSettlementResult TSalesFlowService::FinalizePartialExternal(const TParti
     result.RemainingAmount = table_order_repository_->GetRemainingAmount(core.TableOrderId);
     if (result.RemainingAmount == 0 && IsNotPrePayment(core.SettlementKind))
       result.Closed = CloseTableSession(tableId, core.TableOrderId);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizePartialExternal: order=%1 attempt=%2 failed after approval: %3")
@@ -659,15 +664,16 @@ bool TSalesFlowService::ValidatePrePayment(const QString& tableId, std::int64_t 
   return true;
 }
 
-TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& storeProfileId, const QString& tableId,
-                                                             const std::vector<TOrderPaymentEntry>& tenders,
-                                                             const QString& paymentMethod, int guestCount) {
+TSalesFlowService::TPartialPlan TSalesFlowService::PlanPrePayment(const QString& tableId,
+                                                                 const std::vector<TOrderPaymentEntry>& tenders,
+                                                                 int guestCount) {
   const std::int64_t amount = SumPayments(tenders);
   QString message;
   if (!ValidatePrePayment(tableId, amount, message)) throw AppError(message);
   const std::int64_t remainingAfter = std::max<std::int64_t>(GetTableBalance(tableId) - amount, 0);
 
-  TPartialSettlementCore core;
+  TPartialPlan plan;
+  TPartialSettlementCore& core = plan.Core;
   core.TableOrderId = GetActiveTableOrderId(tableId);
   core.SettlementKind = QStringLiteral("pre_payment");
   core.QuotedAmount = amount;
@@ -675,31 +681,19 @@ TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& stor
   core.MetaJson = QStringLiteral("{\"pre_payment_amount\":%1,\"remaining_after\":%2}")
                       .arg(QString::number(amount), QString::number(remainingAfter));
   core.GuestCount = guestCount;
-  const TCartLineList lines = TDutchPayService::BuildAmountLine(QStringLiteral("선결제"), amount);
-
-  TPartialSettlementResult result;
-  if (IncludesCard(paymentMethod, tenders)) {
-    const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
-    result = FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
-  } else {
-    result = CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
-  }
-  result.Closed = false;
-  return result;
+  plan.Lines = TDutchPayService::BuildAmountLine(QStringLiteral("선결제"), amount);
+  return plan;
 }
 
-TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& storeProfileId,
-                                                                 const QString& tableId,
-                                                                 const std::vector<TOrderPaymentEntry>& tenders,
-                                                                 const QString& paymentMethod, int guestCount) {
+TSalesFlowService::TPartialPlan TSalesFlowService::PlanBalancePayment(const QString& tableId, int guestCount) {
   const std::int64_t balance = GetTableBalance(tableId);
   const bool hadPrior = GetTablePaidAmount(tableId) > 0;
   const QString sessionId = GetActiveTableOrderId(tableId);
   const bool zeroClose = balance <= 0 && hadPrior && table_order_repository_->HasPrePayment(sessionId);
   if (balance <= 0 && !zeroClose) throw AppError(QStringLiteral("이미 결제가 완료된 테이블입니다."));
 
-  TPartialSettlementCore core;
+  TPartialPlan plan;
+  TPartialSettlementCore& core = plan.Core;
   core.TableOrderId = sessionId;
   core.SettlementKind = hadPrior ? QStringLiteral("balance_pay") : QStringLiteral("full");
   QString label;
@@ -715,15 +709,52 @@ TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& 
   }
   core.SubtotalAmount = core.QuotedAmount;
   core.GuestCount = guestCount;
-  const TCartLineList lines = TDutchPayService::BuildAmountLine(label, core.QuotedAmount);
+  plan.Lines = TDutchPayService::BuildAmountLine(label, core.QuotedAmount);
+  return plan;
+}
 
-  if (IncludesCard(paymentMethod, tenders)) {
-    const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
-    // The outcome as stored: closed only when the session really closed.
-    return FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
-  }
-  return CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
+TPartialSettlementResult TSalesFlowService::CommitPlan(const QString& storeProfileId, const QString& tableId,
+                                                       const TPartialPlan& plan, const QString& paymentMethod,
+                                                       const std::vector<TOrderPaymentEntry>& tenders, int guestCount) {
+  if (!IncludesCard(paymentMethod, tenders))
+    return CommitPartialLocal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, tenders, guestCount);
+  const TPaymentAttemptDraft attempt =
+      BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
+  // The outcome as stored: closed only when the session really closed.
+  return FinalizePartialExternal(plan.Core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders,
+                                 tableId);
+}
+
+TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& storeProfileId, const QString& tableId,
+                                                             const std::vector<TOrderPaymentEntry>& tenders,
+                                                             const QString& paymentMethod, int guestCount) {
+  TPartialSettlementResult result = CommitPlan(storeProfileId, tableId, PlanPrePayment(tableId, tenders, guestCount),
+                                               paymentMethod, tenders, guestCount);
+  result.Closed = false;
+  return result;
+}
+
+TPaymentAttemptDraft TSalesFlowService::BeginPrePaymentExternal(const QString& storeProfileId, const QString& tableId,
+                                                                const std::vector<TOrderPaymentEntry>& tenders,
+                                                                const QString& paymentMethod, int guestCount) {
+  const TPartialPlan plan = PlanPrePayment(tableId, tenders, guestCount);
+  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
+}
+
+TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& storeProfileId,
+                                                                 const QString& tableId,
+                                                                 const std::vector<TOrderPaymentEntry>& tenders,
+                                                                 const QString& paymentMethod, int guestCount) {
+  return CommitPlan(storeProfileId, tableId, PlanBalancePayment(tableId, guestCount), paymentMethod, tenders,
+                    guestCount);
+}
+
+TPaymentAttemptDraft TSalesFlowService::BeginBalancePaymentExternal(const QString& storeProfileId,
+                                                                    const QString& tableId,
+                                                                    const std::vector<TOrderPaymentEntry>& tenders,
+                                                                    const QString& paymentMethod, int guestCount) {
+  const TPartialPlan plan = PlanBalancePayment(tableId, guestCount);
+  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
 }
 
 TPartialSettlementResult TSalesFlowService::CommitDutchPayLocal(const QString& storeProfileId, const QString& tableId,
