@@ -706,7 +706,12 @@ void TfrmMain::OpenRecoveryOrder(const QString& orderId) {
 void TfrmMain::ShowRecoveryNotice() {
   if (recoveryNoticeShown_) return;
   recoveryNoticeShown_ = true;
-  if (recoveryAttemptIds_.isEmpty()) return;
-  const QString report = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
-  if (!report.isEmpty()) VclCompat::MessageDlg(report, MsgDlg::Warning, MsgDlg::ButtonOk);
+  // A void whose answer was lost holds money as surely as an unfinished
+  // approval: the owner hears of both at start-up.
+  QStringList reports;
+  if (!recoveryAttemptIds_.isEmpty())
+    reports << AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
+  reports << PaymentRecoveryPrompt::PendingVoidsReport(pendingVoids_);
+  reports.removeAll(QString());
+  if (!reports.isEmpty()) VclCompat::MessageDlg(reports.join(QStringLiteral("\r\n\r\n")), MsgDlg::Warning, MsgDlg::ButtonOk);
 }

@@ -361,6 +361,34 @@ TEST_F(MainWindowTest, TheRecoveryBadgeSettlesAVoidInDoubtFromWhatTheTerminalSho
   EXPECT_EQ(boxes.Unexpected(), 0);
 }
 
+// A void whose answer was lost before the program stopped is told at start-up,
+// as an unfinished approval is: both hold the customer's money.
+TEST_F(MainWindowTest, TheStartUpNoticeNamesAVoidInDoubt) {
+  ScriptedMessageBoxes boxes;
+  TStoreContextService::EnsureLocalDefaults();
+  TSalesFlowService flow;
+  flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+  const TOrderPaymentEntry card{QStringLiteral("card"), 9'000, QStringLiteral("C-9"), TAppClock::Now()};
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), {card});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), {card});
+  {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  TfrmMain& w = Window();
+  w.show();
+  Drain();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  const QString text = boxes.Requests()[0].Text;
+  EXPECT_EQ(boxes.Requests()[0].DialogType, MsgDlg::Warning);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("결과가 기록되지 않은 카드 취소 1건이 있습니다."))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("1. 주문번호 ") + flow.DisplayOrderNo + QStringLiteral(" / 승인번호 C-9 / 9,000원")))
+      << text.toStdString();
+}
+
 TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {
   Register(kAllScreens);
   TfrmMain& w = Window();
