@@ -70,6 +70,7 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kSyncBatch),
     Of(Data::kAssistantChatBatch),
     Of(Data::kMenuManagementBatch),
+    Of(Data::kTableHelpBatch),
 };
 
 void FillMainAndTableBoard(TAppLanguage language) {

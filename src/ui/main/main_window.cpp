@@ -236,6 +236,18 @@ void TfrmMain::UpdateClock() {
   if (btnClockTile_) btnClockTile_->SetCaption(AppLocale::ShortDateTimeText(TAppClock::Now()));
 }
 
+int TfrmMain::ClockTextWidth() const {
+  // The widest the clock gets in this language: a two-digit month and day, and
+  // each weekday's name. So the tile keeps its width from day to day and its
+  // text is never cut.
+  const QFontMetrics metrics(btnClockTile_->font());
+  int widest = 0;
+  for (int day = 0; day < 7; ++day)
+    widest = std::max(widest, metrics.horizontalAdvance(
+                                  AppLocale::ShortDateTimeText(QDateTime(QDate(2026, 12, 21 + day), QTime(20, 0)))));
+  return widest + 2 * btnClockTile_->Scale(14);  // the tile's text margins
+}
+
 void TfrmMain::LayoutHeader() {
   pnlHeader_->resize(pnlHeader_->width(), 60);
   for (QWidget* panel : {pnlRightInfo_, pnlMenuButton_, pnlNav_[0], pnlNav_[1], pnlNav_[2]})
@@ -248,9 +260,13 @@ void TfrmMain::LayoutHeader() {
 
   const bool r = btnRecoveryBadge_ && !btnRecoveryBadge_->isHidden();
   const bool u = btnUpdateBadge_ && !btnUpdateBadge_->isHidden();
-  const int clock = (r || u) ? 110 : 140;
+  const int clock = std::max((r || u) ? 110 : 140, ClockTextWidth());
   const int width = std::max(220, clock + (r ? 102 : 0) + (u ? 158 : 0));
   pnlRightInfo_->resize(width, pnlRightInfo_->height());
+  // On a 1024-pixel window the clock and both badges need more than the
+  // navigation buttons leave: the buttons give way rather than lie under them.
+  const int navRoom = (pnlHeader_->width() - (48 + 12 + 12) - (width + 24)) / 3 - 32;
+  for (QWidget* panel : pnlNav_) panel->resize(std::clamp(navRoom, 96, 182), panel->height());
   int x = width;
   if (r) {
     x -= 94;
@@ -730,7 +746,12 @@ void TfrmMain::OpenRecoveryOrder(const QString& orderId) {
 void TfrmMain::ShowRecoveryNotice() {
   if (recoveryNoticeShown_) return;
   recoveryNoticeShown_ = true;
-  if (recoveryAttemptIds_.isEmpty()) return;
-  const QString report = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
-  if (!report.isEmpty()) VclCompat::MessageDlg(report, MsgDlg::Warning, MsgDlg::ButtonOk);
+  // A void whose answer was lost holds money as surely as an unfinished
+  // approval: the owner hears of both at start-up.
+  QStringList reports;
+  if (!recoveryAttemptIds_.isEmpty())
+    reports << AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
+  reports << PaymentRecoveryPrompt::PendingVoidsReport(pendingVoids_);
+  reports.removeAll(QString());
+  if (!reports.isEmpty()) VclCompat::MessageDlg(reports.join(QStringLiteral("\r\n\r\n")), MsgDlg::Warning, MsgDlg::ButtonOk);
 }

@@ -110,6 +110,7 @@ class TfrmMain : public QWidget {
   void StyleNavButton(TAppNavButton* button, const QString& caption);
   void WireEvents();
   void UpdateClock();
+  int ClockTextWidth() const;
   void ApplyWindowSize();
   void ShowRecoveryNotice();
   void OpenRecoveryOrder(const QString& orderId);
