@@ -40,6 +40,8 @@ extern const TranslationRow kCatalogCsvBatch[94];
 extern const TranslationRow kServerBatch[5];
 // Program updates: the update badge, the manual check and the start-up gate.
 extern const TranslationRow kUpdateBatch[26];
+// Sales the store server refused: their mark, count and resend.
+extern const TranslationRow kSyncBatch[4];
 
 // One batch of rows, as the lookup walks them.
 struct TranslationBatch {

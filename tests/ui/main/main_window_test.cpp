@@ -225,6 +225,41 @@ TEST_F(MainWindowTest, CloseAsksAndClosesOnlyOnYes) {
   EXPECT_EQ(ask.Owner, &w);
 }
 
+// Sales the server refused are counted on the login card each time the sidebar
+// opens; the owner's resend, once confirmed, returns them to the upload queue.
+TEST_F(MainWindowTest, RefusedSalesAreCountedOnTheLoginCardAndSentAgainOnRequest) {
+  ScriptedMessageBoxes boxes;
+  TfrmMain& w = Window();
+  EXPECT_TRUE(w.Sidebar()->ResendRefusedButton()->isHidden());
+  Db().ExecSql(QStringLiteral(
+      "INSERT INTO orders (order_id, order_status, payment_status, sync_status) VALUES "
+      "('r1', 'COMPLETED', 'paid', 'sync_error'), ('r2', 'COMPLETED', 'paid', 'sync_error'), "
+      "('ok', 'COMPLETED', 'paid', 'synced')"));
+  w.ShowSidebar();
+  EXPECT_EQ(w.Sidebar()->ResendRefusedButton()->Caption(), QStringLiteral("서버 거부 2건 · 다시 보내기"));
+  EXPECT_FALSE(w.Sidebar()->ResendRefusedButton()->isHidden());
+
+  const auto status = [](const char* id) {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT sync_status FROM orders WHERE order_id = :id"));
+    q.Bind(":id", QString::fromLatin1(id));
+    return q.Step() ? q.Text(0) : QString();
+  };
+  boxes.Answer(MsgResult::No);
+  emit w.Sidebar()->OnResendRefusedClick(w.Sidebar());
+  EXPECT_EQ(status("r1"), QStringLiteral("sync_error"));
+
+  boxes.Answer(MsgResult::Yes);
+  emit w.Sidebar()->OnResendRefusedClick(w.Sidebar());
+  EXPECT_EQ(status("r1"), QStringLiteral("local_only"));
+  EXPECT_EQ(status("r2"), QStringLiteral("local_only"));
+  EXPECT_EQ(status("ok"), QStringLiteral("synced"));
+  EXPECT_TRUE(w.Sidebar()->ResendRefusedButton()->isHidden());
+  ASSERT_GE(boxes.Requests().size(), 3u);
+  EXPECT_EQ(boxes.Requests()[0].Text, QStringLiteral("서버가 거부한 판매 2건을 다음 업로드 때 다시 보낼까요?"));
+  EXPECT_EQ(boxes.Requests().back().Text, QStringLiteral("판매 2건을 다음 업로드 때 다시 보냅니다."));
+  EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
 TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRunsOnce) {
   ScriptedMessageBoxes boxes;
   {
