@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
+#include "domain/table_transfer_service.h"
 #include "domain/dutch_pay_service.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/payment_recovery_service.h"
@@ -287,4 +288,65 @@ TEST_F(CardRecoveryTest, VoidingARecordedApprovalVoidsEachCardOnceAndKeepsATable
     EXPECT_EQ(flow.GetActiveTableOrderId(kTable), QString());
     EXPECT_EQ(sent.size(), 3);
   }
+}
+
+// Review: the program stopped after the first card of a whole-table payment
+// (20,000 of 42,000) was approved and recorded. Before the owner settles it, a
+// guest orders one more coffee and the table is saved. "판매 완료" is offered
+// for "결제 금액 42,000"; completing must not record the added coffee as paid
+// in cash and close the table with it unpaid.
+TEST_F(CardRecoveryTest, ReviewCompletingATableApprovalRecordsOnlyWhatThePopupCollected) {
+  OpenTable();
+  {
+    TSalesFlowService killed;
+    killed.TerminalId = TStoreContextService::CurrentTerminalId();
+    int guests = 0;
+    ASSERT_TRUE(killed.RestoreActiveTableOrder(kTable, guests));
+    killed.BeginTableExternalPayment(Store(), kTable, kGuests, QStringLiteral("card"), {Tender("card", 20'000, "C-1")});
+  }
+  TSalesFlowService restarted;
+  restarted.TerminalId = TStoreContextService::CurrentTerminalId();
+  int guests = 0;
+  ASSERT_TRUE(restarted.RestoreActiveTableOrder(kTable, guests));
+  restarted.Cart().AddLine(QStringLiteral("menu-coffee"), QStringLiteral("Coffee"), TTaxTreatment::ttTaxable, 1, {},
+                           4'000);
+  bool saved = true;
+  try {
+    restarted.SaveCurrentTableOrder(Store(), kTable, QStringLiteral("pos_table"), QStringLiteral("table"), kGuests);
+  } catch (const AppError&) {
+    saved = false;  // refusing the edit while the approval waits is a sound answer too
+  }
+  const auto listed = TPaymentRecoveryService::ListRecoveryAttempts();
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_EQ(listed[0].Amount, 42'000);
+  TPaymentRecoveryService::CompleteAttempt(listed[0].PaymentAttemptId);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT SUM(amount) FROM order_payments WHERE order_id = '%1'").arg(listed[0].OrderId)),
+            42'000)
+      << "cash recorded beyond what the popup collected; coffee added=" << saved;
+  if (saved) EXPECT_NE(restarted.GetActiveTableOrderId(kTable), QString()) << "the table closed with the coffee unpaid";
+}
+
+// Review: the same stop, then the table is moved to another table before the
+// owner completes the approval. The completed payment must close the session
+// it paid; otherwise the moved table stays occupied with an order that is paid
+// and can be neither paid again nor closed.
+TEST_F(CardRecoveryTest, ReviewCompletingTheApprovalOfAMovedTableClosesItsSession) {
+  OpenTable();
+  {
+    TSalesFlowService killed;
+    killed.TerminalId = TStoreContextService::CurrentTerminalId();
+    int guests = 0;
+    ASSERT_TRUE(killed.RestoreActiveTableOrder(kTable, guests));
+    killed.BeginTableExternalPayment(Store(), kTable, kGuests, QStringLiteral("card"), {Tender("card", 42'000, "C-1")});
+  }
+  const QString other = QStringLiteral("local-hall-table-2");
+  const TTableTransferResult moved = TTableTransferService().Transfer(kTable, other);
+  if (!moved.Success) GTEST_SKIP() << "moving a table whose payment waits for recovery is refused: sound";
+  const auto listed = TPaymentRecoveryService::ListRecoveryAttempts();
+  ASSERT_EQ(listed.size(), 1u);
+  TPaymentRecoveryService::CompleteAttempt(listed[0].PaymentAttemptId);
+  EXPECT_EQ(Text(QStringLiteral("SELECT payment_status FROM orders WHERE order_id = '%1'").arg(listed[0].OrderId)),
+            QStringLiteral("paid"));
+  EXPECT_EQ(TSalesFlowService().GetActiveTableOrderId(other), QString())
+      << "the moved table is still occupied by a paid order";
 }
