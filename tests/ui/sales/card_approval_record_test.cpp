@@ -231,3 +231,52 @@ TEST_F(CardApprovalRecordTest, AnApprovalThatCannotBeRecordedIsVoidedWithTheOnes
   EXPECT_FALSE(Screen().PaymentInProgress());
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
 }
+
+namespace {
+
+// A terminal that approves and is then cut off from the program: the program is
+// killed while the approval's answer is on its way back.
+class KilledWhileApproving : public IPaymentCardService {
+ public:
+  KilledWhileApproving(std::function<void()> killHere, int& approved) : kill_(std::move(killHere)), approved_(approved) {}
+  QString GetProviderId() override { return QStringLiteral("daou_vc"); }
+  TVanApprovalResponse ApproveCard(std::int64_t, std::int64_t) override {
+    ++approved_;  // the customer's card is charged at the terminal
+    kill_();
+    return {};
+  }
+  TVanApprovalResponse VoidCard(const TOrderPaymentEntry&, std::int64_t) override { return {}; }
+
+ private:
+  std::function<void()> kill_;
+  int& approved_;
+};
+
+}  // namespace
+
+// Review: the program killed at the step that talks to the card terminal, the
+// approval itself. The terminal charged the card; after the restart the owner
+// must be told of it (an approval in doubt to check on the terminal's list, as
+// a void in doubt is), or the charge stands with nothing to settle it.
+TEST_F(CardApprovalRecordTest, ReviewAKillWhileTheTerminalApprovesLeavesTheApprovalListed) {
+  int exitCode = -1;
+  ASSERT_TRUE(KillChildAt(
+      [&](const std::function<void()>& killHere) {
+        int approved = 0;
+        PaymentPopupCard::SetFactoryForTesting(
+            [&] { return std::make_unique<KilledWhileApproving>(killHere, approved); });
+        Tap(Card(QStringLiteral("아메리카노")));
+        modals_.Push<TfrmPaymentPopup>([&](TfrmPaymentPopup* p) {
+          Tap(p->CardButton());
+          Tap(p->ActionButton());
+        });
+        Tap(Screen().PayButton());
+      },
+      exitCode))
+      << "the child ended with " << exitCode;
+  PaymentPopupCard::SetFactoryForTesting({});
+  EXPECT_EQ(TPaymentRecoveryService::CountOpenItems(TPaymentRecoveryService::ListRecoveryAttempts(),
+                                                    TPaymentRecoveryService::ListPendingVoids()),
+            1)
+      << "a card charged at the terminal is on no list after the restart";
+}
