@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
+#include "domain/order_repository.h"
 #include "domain/table_transfer_service.h"
 #include "domain/dutch_pay_service.h"
 #include "domain/payment_attempt_repository.h"
@@ -349,4 +350,40 @@ TEST_F(CardRecoveryTest, ReviewCompletingTheApprovalOfAMovedTableClosesItsSessio
             QStringLiteral("paid"));
   EXPECT_EQ(TSalesFlowService().GetActiveTableOrderId(other), QString())
       << "the moved table is still occupied by a paid order";
+}
+
+// Review: an attempt an older version marked for recovery without a record
+// (approved / pending / required, no payment_meta_json), paid "mixed" (cash and
+// the card approval "L-1"). "승인 취소" must void L-1 at the terminal or refuse;
+// reporting it voided and cancelling the order while the card stays charged is
+// a failure reported as success.
+TEST_F(CardRecoveryTest, ReviewVoidingARecordlessMixedAttemptVoidsItsCardOrRefuses) {
+  TSalesFlowService flow;
+  flow.TerminalId = TStoreContextService::CurrentTerminalId();
+  flow.Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+  TOrderDraft draft = flow.BuildOrderDraft(Store());
+  draft.PaymentMethod = QStringLiteral("mixed");
+  {
+    DbTransaction tx(Db());
+    flow.OrderRepository().SaveOrder(draft, flow.Cart().Lines());
+    TPaymentAttemptRepository attempts;
+    attempts.Upsert({"att-legacy", flow.OrderId, flow.TerminalId, "mixed", 9'000, "pending", "pending", "none"});
+    attempts.UpdateStatus("att-legacy", AttemptState::Approved, AttemptState::Pending, AttemptState::RecoveryRequired,
+                          QStringLiteral("L-1"), {}, QStringLiteral("Finalize failed after external approval."));
+    tx.Commit();
+  }
+  ASSERT_EQ(TPaymentRecoveryService::ListRecoveryAttempts().size(), 1u);
+  QStringList sent;
+  const TCardVoidFunction terminal = [&](const QString&, const TOrderPaymentEntry& tender, const QString&) {
+    sent << tender.ApprovalNo;
+    return SalesFlowTypes::MakeVanApprovalResponse(SalesFlowTypes::MakeVanSuccess(), TVanTransactionKind::CreditVoid);
+  };
+  bool refused = false;
+  try {
+    TPaymentRecoveryService::VoidAttempt(QStringLiteral("att-legacy"), terminal);
+  } catch (const AppError&) {
+    refused = true;
+  }
+  if (!refused) EXPECT_EQ(sent, QStringList{QStringLiteral("L-1")}) << "reported voided, but nothing was sent";
+  else EXPECT_EQ(TPaymentRecoveryService::ListRecoveryAttempts().size(), 1u);
 }
