@@ -213,7 +213,8 @@ void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QStri
 
 TPaymentAttemptDraft TSalesFlowService::BeginExternalPayment(const QString& storeProfileId,
                                                              const QString& paymentMethod,
-                                                             const std::vector<TOrderPaymentEntry>& tenders) {
+                                                             const std::vector<TOrderPaymentEntry>& tenders,
+                                                             const std::optional<TOrderPaymentEntry>& request) {
   EnsureOrderNotPaid();
   TOrderDraft draft = BuildOrderDraft(storeProfileId);
   draft.PaymentMethod = paymentMethod;
@@ -221,7 +222,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginExternalPayment(const QString& stor
   DbTransaction tx(Db());
   order_repository_->SaveOrder(draft, cart_->Lines());
   payment_attempt_repository_->Upsert(attempt);
-  RecordApproval(attempt, paymentMethod, tenders, {}, nullptr);
+  RecordApproval(attempt, paymentMethod, tenders, {}, nullptr, request);
   tx.Commit();
   return attempt;
 }

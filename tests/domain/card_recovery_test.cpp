@@ -190,7 +190,7 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
       TSalesFlowService flow;
       // The table is blocked, and the message names the road out.
       try {
-        flow.EnsureTablePartsSettled(kTable);
+        flow.EnsureTablePaymentsSettled(kTable);
         if (TSalesFlowService().GetTableBalance(kTable) > 0) {
           int guests = 0;
           flow.RestoreActiveTableOrder(kTable, guests);
@@ -216,7 +216,7 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
               QStringLiteral("C-1"));
     if (!c.table) continue;
     TSalesFlowService flow;
-    EXPECT_NO_THROW(flow.EnsureTablePartsSettled(kTable));
+    EXPECT_NO_THROW(flow.EnsureTablePaymentsSettled(kTable));
     if (c.tableClosed) {
       EXPECT_EQ(flow.GetActiveTableOrderId(kTable), QString());
       continue;

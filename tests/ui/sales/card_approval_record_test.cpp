@@ -122,7 +122,7 @@ TEST_F(CardApprovalRecordTest, AKillAfterTheCardPartOfAMixedPaymentLeavesTheAppr
       const QString order = QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE order_id = '%1'")
                                 .arg(attempt.OrderId);
       EXPECT_EQ(Text(order), QStringLiteral("PENDING/pending"));
-      if (c.tablePart) EXPECT_THROW(TSalesFlowService().EnsureTablePartsSettled(table_.TableId), AppError);
+      if (c.tablePart) EXPECT_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId), AppError);
 
       if (complete) {
         TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId);
@@ -157,7 +157,7 @@ TEST_F(CardApprovalRecordTest, AKillAfterTheCardPartOfAMixedPaymentLeavesTheAppr
         }
       }
       EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
-      if (c.tablePart) EXPECT_NO_THROW(TSalesFlowService().EnsureTablePartsSettled(table_.TableId));
+      if (c.tablePart) EXPECT_NO_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId));
     }
   }
 }
@@ -245,7 +245,7 @@ class KilledWhileApproving : public IPaymentCardService {
     kill_();
     return {};
   }
-  TVanApprovalResponse VoidCard(const TOrderPaymentEntry&, std::int64_t) override { return {}; }
+  TVanApprovalResponse VoidCard(const TVanApprovalRequest&) override { return {}; }
 
  private:
   std::function<void()> kill_;
