@@ -254,11 +254,11 @@ class KilledWhileApproving : public IPaymentCardService {
 
 }  // namespace
 
-// Review: the program killed at the step that talks to the card terminal, the
-// approval itself. The terminal charged the card; after the restart the owner
-// must be told of it (an approval in doubt to check on the terminal's list, as
-// a void in doubt is), or the charge stands with nothing to settle it.
-TEST_F(CardApprovalRecordTest, ReviewAKillWhileTheTerminalApprovesLeavesTheApprovalListed) {
+// The program killed at the step that talks to the card terminal, the approval
+// itself: the terminal charged the card, and the request recorded before it was
+// sent is on the list after the restart, with its amount, for the owner to check
+// on the terminal's own list.
+TEST_F(CardApprovalRecordTest, AKillWhileTheTerminalApprovesLeavesTheRequestListed) {
   int exitCode = -1;
   ASSERT_TRUE(KillChildAt(
       [&](const std::function<void()>& killHere) {
@@ -275,8 +275,12 @@ TEST_F(CardApprovalRecordTest, ReviewAKillWhileTheTerminalApprovesLeavesTheAppro
       exitCode))
       << "the child ended with " << exitCode;
   PaymentPopupCard::SetFactoryForTesting({});
-  EXPECT_EQ(TPaymentRecoveryService::CountOpenItems(TPaymentRecoveryService::ListRecoveryAttempts(),
-                                                    TPaymentRecoveryService::ListPendingVoids()),
-            1)
+  const auto listed = TPaymentRecoveryService::ListRecoveryAttempts();
+  EXPECT_EQ(TPaymentRecoveryService::CountOpenItems(listed, TPaymentRecoveryService::ListPendingVoids()), 1)
       << "a card charged at the terminal is on no list after the restart";
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].RequestInDoubt);
+  EXPECT_EQ(listed[0].RequestAmount, 4'500);
+  EXPECT_EQ(Text(QStringLiteral("SELECT order_status FROM orders WHERE order_id = '%1'").arg(listed[0].OrderId)),
+            QStringLiteral("PENDING"));
 }
