@@ -36,6 +36,8 @@
 #include "ui/kit/message_boxes.h"
 #include "ui/kit/pos_application.h"
 #include "ui/main/hosted_screen.h"
+#include "ui/history/sales_history_model.h"
+#include "ui/history/sales_history_screen.h"
 #include "ui/main/main_window.h"
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
@@ -155,7 +157,12 @@ class TShootingBoxes : public QtMessageBoxes {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         Shot(box, name);
         QAbstractButton* yes = box->button(QMessageBox::Yes);
-        if (answerYes_ && yes)
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : box->buttons())
+          if (!answerChoice_.isEmpty() && button->text() == answerChoice_) chosen = button;
+        if (chosen)
+          chosen->click();
+        else if (answerYes_ && yes)
           yes->click();
         else
           box->reject();
@@ -165,6 +172,7 @@ class TShootingBoxes : public QtMessageBoxes {
   }
   int count_ = 0;
   bool answerYes_ = false;
+  QString answerChoice_;  // a box offering a button of this text is answered with it
 };
 
 TShootingBoxes gBoxes;
@@ -174,8 +182,21 @@ void ShootMessageBox(QWidget* owner) {
                              MsgFlags::YesNo | MsgFlags::IconQuestion);
 }
 
-// The recovery badge and its two questions: a card approved in the payment
-// popup whose sale was never stored, then a refund's card void in doubt. Each
+// Takes a staged order and all it left behind out of the showcase again.
+void Forget(const QString& orderId) {
+  for (const char* table : {"refund_transactions", "payment_attempts", "order_payments", "order_tax_lines",
+                            "order_item_options", "order_items", "orders"}) {
+    const QString sql = QString::fromLatin1(table) == QLatin1String("order_item_options")
+                            ? QStringLiteral("DELETE FROM order_item_options WHERE order_item_id IN (SELECT "
+                                             "order_item_id FROM order_items WHERE order_id = :o)")
+                            : QStringLiteral("DELETE FROM %1 WHERE order_id = :o").arg(QLatin1String(table));
+    Db().NewQuery(sql).Bind("o", orderId).Exec();
+  }
+}
+
+// The recovery badge and its questions: a card approved in the payment
+// popup whose sale was never stored, a card request whose answer was lost,
+// then a refund's card void in doubt. Each
 // question is photographed and closed (answered "later"); the rows go again.
 void ShootRecovery(TfrmMain& window) {
   const QString store = TStoreContextService::CurrentStoreProfileId();
@@ -192,6 +213,23 @@ void ShootRecovery(TfrmMain& window) {
   window.RefreshRecoveryBadge();
   Shot(&window, QStringLiteral("18_recovery_badge"));
   window.HandleRecoveryBadgeClick();
+  Forget(approvalOrder);
+
+  // A card request whose answer was lost: the question, then the approval
+  // number the owner types from the terminal's list (closed unanswered).
+  flow.StartNewOrder();
+  flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("아메리카노"), TTaxTreatment::ttTaxable, 2, {},
+                      4'500);
+  flow.DisplayOrderNo = QStringLiteral("20260302-01-0033");
+  flow.BeginExternalPayment(store, QStringLiteral("card"), {},
+                            TOrderPaymentEntry{QStringLiteral("card"), 9'000, QString(), TAppClock::Now(), 818});
+  const QString requestOrder = flow.OrderId;
+  window.RefreshRecoveryBadge();
+  gBoxes.answerChoice_ = LocalText(QStringLiteral("승인됨"), QStringLiteral("Approved"));
+  ShootNextDialog(QStringLiteral("18_popup"));
+  window.HandleRecoveryBadgeClick();
+  gBoxes.answerChoice_.clear();
+  Forget(requestOrder);
 
   flow.StartNewOrder();
   flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 2, {},
@@ -209,14 +247,7 @@ void ShootRecovery(TfrmMain& window) {
   window.RefreshRecoveryBadge();
   window.HandleRecoveryBadgeClick();
 
-  for (const char* table : {"refund_transactions", "payment_attempts", "order_payments", "order_tax_lines",
-                            "order_item_options", "order_items", "orders"}) {
-    const QString sql = QString::fromLatin1(table) == QLatin1String("order_item_options")
-                            ? QStringLiteral("DELETE FROM order_item_options WHERE order_item_id IN (SELECT "
-                                             "order_item_id FROM order_items WHERE order_id IN (:a, :b))")
-                            : QStringLiteral("DELETE FROM %1 WHERE order_id IN (:a, :b)").arg(QLatin1String(table));
-    Db().NewQuery(sql).Bind("a", approvalOrder).Bind("b", flow.OrderId).Exec();
-  }
+  Forget(flow.OrderId);
   window.RefreshRecoveryBadge();
 }
 
@@ -513,6 +544,16 @@ void ShootLanguage(TAppLanguage language) {
     menus->AddCategory();
   }
   ShootImportPreview(&window);
+
+  // The sales history with a sale whose card was taken back before it was
+  // stored: cancelled, nothing to refund.
+  window.ShowSalesHistory();
+  if (auto* history = window.findChild<TfrmSalesHistory*>()) {
+    const auto& sales = history->Model().Sales();
+    for (std::size_t i = 0; i < sales.size(); ++i)
+      if (sales[i].OrderId == QLatin1String("o6")) history->SelectSale(static_cast<int>(i));
+    Shot(&window, QStringLiteral("17_sales_history_cancelled"));
+  }
 
   ShootRecovery(window);
   window.ShowSettings();
