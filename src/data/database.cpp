@@ -9,6 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+#include <list>
+#include <unordered_map>
+#include <utility>
+
 TdmDatabase* dmDatabase = nullptr;
 
 TdmDatabase& Db() {
@@ -24,12 +30,90 @@ QString ErrorText(sqlite3* handle) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- StatementCache
+
+namespace {
+
+// SQL texts run to kilobytes and the cache looks each one up on every query:
+// hashing every character cost more than half of what the lookup saved. The
+// length and characters sampled along the text spread them well enough; equal
+// hashes still compare the whole texts.
+struct SqlTextHash {
+  std::size_t operator()(const QString& sql) const noexcept {
+    const QChar* data = sql.constData();
+    const qsizetype size = sql.size();
+    constexpr qsizetype kSamples = 64;
+    const qsizetype step = size > kSamples ? size / kSamples : 1;
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ static_cast<std::uint64_t>(size);
+    const auto mix = [&hash](QChar c) {
+      hash ^= c.unicode();
+      hash *= 0x100000001b3ULL;
+    };
+    for (qsizetype i = 0; i < size; i += step) mix(data[i]);
+    for (qsizetype i = std::max<qsizetype>(0, size - 16); i < size; ++i) mix(data[i]);
+    return static_cast<std::size_t>(hash);
+  }
+};
+
+}  // namespace
+
+// Idle statements of one connection, reset and without bindings, by SQL text.
+// A text in use twice at once (a query run inside the loop over its own rows)
+// simply has two statements; the least recently returned is finalised first
+// when the cache is full.
+class StatementCache {
+ public:
+  StatementCache() = default;
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  ~StatementCache() {
+    for (const Idle& idle : idle_) sqlite3_finalize(idle.stmt);
+  }
+
+  sqlite3_stmt* Take(const QString& sql) {
+    const auto found = by_sql_.find(sql);
+    if (found == by_sql_.end()) return nullptr;
+    const auto entry = found->second;
+    by_sql_.erase(found);
+    sqlite3_stmt* stmt = entry->stmt;
+    idle_.erase(entry);
+    return stmt;
+  }
+
+  void Give(const QString& sql, sqlite3_stmt* stmt) {
+    idle_.push_front({sql, stmt});
+    by_sql_.emplace(sql, idle_.begin());
+    if (idle_.size() <= static_cast<std::size_t>(TdmDatabase::kStatementCacheCapacity)) return;
+    const auto oldest = std::prev(idle_.end());
+    auto [first, last] = by_sql_.equal_range(oldest->sql);
+    for (; first != last; ++first)
+      if (first->second == oldest) {
+        by_sql_.erase(first);
+        break;
+      }
+    sqlite3_finalize(oldest->stmt);
+    idle_.erase(oldest);
+  }
+
+ private:
+  struct Idle {
+    QString sql;
+    sqlite3_stmt* stmt;
+  };
+  std::list<Idle> idle_;  // most recently returned first
+  std::unordered_multimap<QString, std::list<Idle>::iterator, SqlTextHash> by_sql_;
+};
+
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(TdmDatabase* db, sqlite3* handle, const QString& sql) : db_(db), handle_(handle), sql_(sql) {
+Statement::Statement(TdmDatabase* db, sqlite3* handle, const QString& sql, const std::shared_ptr<StatementCache>& cache)
+    : db_(db), handle_(handle), sql_(sql), cache_(cache) {
   if (!handle_) throw DbError(QStringLiteral("The local database is not open."), SQLITE_MISUSE);
+  if (cache) stmt_ = cache->Take(sql);
+  if (stmt_) return;
   const QByteArray utf8 = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr);
+  const int rc = sqlite3_prepare_v3(handle_, utf8.constData(), static_cast<int>(utf8.size()),
+                                    cache ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = QStringLiteral("Failed to prepare \"%1\": %2").arg(sql, ErrorText(handle_));
     sqlite3_finalize(stmt_);
@@ -38,31 +122,41 @@ Statement::Statement(TdmDatabase* db, sqlite3* handle, const QString& sql) : db_
   }
 }
 
-Statement::~Statement() { Finalize(); }
+Statement::~Statement() { Release(); }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), handle_(other.handle_), stmt_(other.stmt_), sql_(std::move(other.sql_)),
-      started_(other.started_), columns_(std::move(other.columns_)) {
-  other.stmt_ = nullptr;
-}
+    : db_(other.db_), handle_(other.handle_), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)),
+      cache_(std::move(other.cache_)), started_(other.started_), failed_(other.failed_),
+      columns_(std::move(other.columns_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    Finalize();
+    Release();
     db_ = other.db_;
     handle_ = other.handle_;
-    stmt_ = other.stmt_;
+    stmt_ = std::exchange(other.stmt_, nullptr);
     sql_ = std::move(other.sql_);
+    cache_ = std::move(other.cache_);
     started_ = other.started_;
+    failed_ = other.failed_;
     columns_ = std::move(other.columns_);
-    other.stmt_ = nullptr;
   }
   return *this;
 }
 
-void Statement::Finalize() {
-  if (stmt_) sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
+void Statement::Release() {
+  sqlite3_stmt* stmt = std::exchange(stmt_, nullptr);
+  if (!stmt) return;
+  const std::shared_ptr<StatementCache> cache = cache_.lock();
+  if (!cache || failed_) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  // Reset ends any read the statement still holds; the next user gets it as
+  // if freshly prepared.
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  cache->Give(sql_, stmt);
 }
 
 void Statement::Check(int rc, const char* what) const {
@@ -136,6 +230,7 @@ bool Statement::Step() {
   const QString message = QStringLiteral("Failed to execute \"%1\": %2").arg(sql_, ErrorText(handle_));
   sqlite3_reset(stmt_);
   started_ = false;
+  failed_ = true;
   throw DbError(message, rc);
 }
 
@@ -241,6 +336,7 @@ void TdmDatabase::OpenConnection(const QString& path) {
     throw DbError(message, rc);
   }
   handle_ = handle;
+  statements_ = std::make_shared<StatementCache>();
   path_ = path;
   // The file holds the store's API key and session token: readable by the
   // owner only, whatever the umask (its journal takes the same mode).
@@ -256,12 +352,15 @@ void TdmDatabase::OpenConnection(const QString& path) {
 
 void TdmDatabase::CloseConnection() {
   if (!handle_) return;
+  // Kept statements go first; one a caller still holds is finalised when it is
+  // destroyed (close_v2 waits for it).
+  statements_.reset();
   sqlite3_close_v2(handle_);
   handle_ = nullptr;
   in_transaction_ = false;
 }
 
-Statement TdmDatabase::NewQuery(const QString& sql) { return Statement(this, handle_, sql); }
+Statement TdmDatabase::NewQuery(const QString& sql) { return Statement(this, handle_, sql, statements_); }
 
 std::int64_t TdmDatabase::ExecScalarInt64(const QString& sql) {
   std::int64_t value = 0;
