@@ -10,10 +10,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <iterator>
-#include <list>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 TdmDatabase* dmDatabase = nullptr;
 
@@ -34,74 +35,95 @@ QString ErrorText(sqlite3* handle) {
 
 namespace {
 
-// SQL texts run to kilobytes and the cache looks each one up on every query:
-// hashing every character cost more than half of what the lookup saved. The
-// length and characters sampled along the text spread them well enough; equal
-// hashes still compare the whole texts.
-struct SqlTextHash {
-  std::size_t operator()(const QString& sql) const noexcept {
+// A SQL text with its hash worked out once. The texts run to kilobytes and are
+// looked up on every query: hashing every character cost more than half of what
+// the lookup saved, so the hash takes the length and characters sampled along
+// the text, which spread them well enough; equal hashes still compare the whole
+// texts.
+struct SqlKey {
+  explicit SqlKey(const QString& text) : sql(text) {
     const QChar* data = sql.constData();
     const qsizetype size = sql.size();
     constexpr qsizetype kSamples = 64;
     const qsizetype step = size > kSamples ? size / kSamples : 1;
-    std::uint64_t hash = 0xcbf29ce484222325ULL ^ static_cast<std::uint64_t>(size);
-    const auto mix = [&hash](QChar c) {
-      hash ^= c.unicode();
-      hash *= 0x100000001b3ULL;
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ static_cast<std::uint64_t>(size);
+    const auto mix = [&h](QChar c) {
+      h ^= c.unicode();
+      h *= 0x100000001b3ULL;
     };
     for (qsizetype i = 0; i < size; i += step) mix(data[i]);
     for (qsizetype i = std::max<qsizetype>(0, size - 16); i < size; ++i) mix(data[i]);
-    return static_cast<std::size_t>(hash);
+    hash = static_cast<std::size_t>(h);
   }
+  bool operator==(const SqlKey& other) const { return hash == other.hash && sql == other.sql; }
+
+  QString sql;
+  std::size_t hash = 0;
+};
+
+struct SqlKeyHash {
+  std::size_t operator()(const SqlKey& key) const noexcept { return key.hash; }
 };
 
 }  // namespace
 
 // Idle statements of one connection, reset and without bindings, by SQL text.
 // A text in use twice at once (a query run inside the loop over its own rows)
-// simply has two statements; the least recently returned is finalised first
-// when the cache is full.
+// simply has two statements. When more than the capacity are idle, one of the
+// text used least recently is finalised.
 class StatementCache {
  public:
   StatementCache() = default;
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
   ~StatementCache() {
-    for (const Idle& idle : idle_) sqlite3_finalize(idle.stmt);
+    for (auto& [key, entry] : by_sql_)
+      for (sqlite3_stmt* stmt : entry.idle) sqlite3_finalize(stmt);
   }
 
   sqlite3_stmt* Take(const QString& sql) {
-    const auto found = by_sql_.find(sql);
-    if (found == by_sql_.end()) return nullptr;
-    const auto entry = found->second;
-    by_sql_.erase(found);
-    sqlite3_stmt* stmt = entry->stmt;
-    idle_.erase(entry);
+    const auto found = by_sql_.find(SqlKey(sql));
+    if (found == by_sql_.end() || found->second.idle.empty()) return nullptr;
+    sqlite3_stmt* stmt = found->second.idle.back();
+    found->second.idle.pop_back();
+    --idle_count_;
     return stmt;
   }
 
   void Give(const QString& sql, sqlite3_stmt* stmt) {
-    idle_.push_front({sql, stmt});
-    by_sql_.emplace(sql, idle_.begin());
-    if (idle_.size() <= static_cast<std::size_t>(TdmDatabase::kStatementCacheCapacity)) return;
-    const auto oldest = std::prev(idle_.end());
-    auto [first, last] = by_sql_.equal_range(oldest->sql);
-    for (; first != last; ++first)
-      if (first->second == oldest) {
-        by_sql_.erase(first);
-        break;
-      }
-    sqlite3_finalize(oldest->stmt);
-    idle_.erase(oldest);
+    Entry& entry = by_sql_[SqlKey(sql)];
+    entry.idle.push_back(stmt);
+    entry.used = ++clock_;
+    if (++idle_count_ > static_cast<std::size_t>(TdmDatabase::kStatementCacheCapacity)) EvictOne();
   }
 
  private:
-  struct Idle {
-    QString sql;
-    sqlite3_stmt* stmt;
+  struct Entry {
+    std::vector<sqlite3_stmt*> idle;
+    std::uint64_t used = 0;  // clock_ when a statement of the text was last returned
   };
-  std::list<Idle> idle_;  // most recently returned first
-  std::unordered_multimap<QString, std::list<Idle>::iterator, SqlTextHash> by_sql_;
+
+  void EvictOne() {
+    auto oldest = by_sql_.end();
+    for (auto it = by_sql_.begin(); it != by_sql_.end();) {
+      if (it->second.idle.empty()) {
+        it = by_sql_.erase(it);  // its statements are out, or failed and were finalised
+        continue;
+      }
+      if (oldest == by_sql_.end() || it->second.used < oldest->second.used) oldest = it;
+      ++it;
+    }
+    sqlite3_finalize(oldest->second.idle.back());
+    oldest->second.idle.pop_back();
+    --idle_count_;
+    if (oldest->second.idle.empty()) by_sql_.erase(oldest);
+  }
+
+  // A text whose statements are all out keeps its entry (and the vector's room)
+  // for their return, until an eviction clears it.
+  std::unordered_map<SqlKey, Entry, SqlKeyHash> by_sql_;
+  std::size_t idle_count_ = 0;
+  std::uint64_t clock_ = 0;
 };
 
 // ---------------------------------------------------------------- Statement
@@ -170,8 +192,16 @@ int Statement::ParamIndex(const char* name) const {
   if (name[0] == ':' || name[0] == '@' || name[0] == '$') {
     index = sqlite3_bind_parameter_index(stmt_, name);
   } else {
-    const std::string withColon = std::string(":") + name;
-    index = sqlite3_bind_parameter_index(stmt_, withColon.c_str());
+    // The colon is put in front on the stack: a sale binds a hundred names.
+    char withColon[64];
+    const std::size_t length = std::strlen(name);
+    if (length + 2 <= sizeof withColon) {
+      withColon[0] = ':';
+      std::memcpy(withColon + 1, name, length + 1);
+      index = sqlite3_bind_parameter_index(stmt_, withColon);
+    } else {
+      index = sqlite3_bind_parameter_index(stmt_, (std::string(":") + name).c_str());
+    }
   }
   if (index == 0)
     throw DbError(QStringLiteral("Unknown parameter %1 in \"%2\"").arg(QString::fromUtf8(name), sql_), SQLITE_RANGE);
