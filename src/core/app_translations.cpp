@@ -69,6 +69,7 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kUpdateBatch),
     Of(Data::kAssistantChatBatch),
     Of(Data::kMenuManagementBatch),
+    Of(Data::kTableHelpBatch),
 };
 
 void FillMainAndTableBoard(TAppLanguage language) {

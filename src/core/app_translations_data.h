@@ -17,12 +17,14 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The bodies of the table help window.
+extern const TranslationRow kTableHelpBatch[45];
 // The settings screen: printers, card terminal, store, taxes, assistant connection.
-extern const TranslationRow kSettingsBatch[86];
+extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
-// Refund messages.
-extern const TranslationRow kRefundBatch[2];
+// Refund and payment recovery messages.
+extern const TranslationRow kRefundBatch[21];
 // The assistant's chat screen.
 extern const TranslationRow kAssistantChatBatch[21];
 // Dialog buttons and the texts that keep the screens in one language.
@@ -31,11 +33,11 @@ extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 // The payment window's question before closing with tenders taken.
 extern const TranslationRow kPaymentCloseBatch[4];
 // The sales history and the table layout editor.
-extern const TranslationRow kHistoryLayoutBatch[49];
+extern const TranslationRow kHistoryLayoutBatch[50];
 // The menu catalog CSV package: import preview, export mode popup and help.
 extern const TranslationRow kCatalogCsvBatch[94];
 // The store server login dialog.
-extern const TranslationRow kServerBatch[3];
+extern const TranslationRow kServerBatch[5];
 // Program updates: the update badge, the manual check and the start-up gate.
 extern const TranslationRow kUpdateBatch[26];
 

@@ -22,6 +22,7 @@
 #include "ui/kit/popup_layout.h"
 #include "ui/kit/ui_assets.h"
 #include "ui/kit/vcl_compat.h"
+#include "ui/popups/payment_recovery_prompt.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -488,8 +489,10 @@ void TfrmSalesHistory::OpenCalendar(QLineEdit* field, QToolButton* button) {
 
 // ------------------------------------------------------------------ list
 
-void TfrmSalesHistory::ReloadData() {
-  Guarded("ReloadData", [this] {
+void TfrmSalesHistory::ReloadData() { Reload(QString(), 0); }
+
+void TfrmSalesHistory::Reload(const QString& keepOrderId, int keptIndex) {
+  Guarded("ReloadData", [&] {
     try {
       RefreshSalesList();
     } catch (...) {
@@ -498,7 +501,15 @@ void TfrmSalesHistory::ReloadData() {
       SelectSale(-1);
       throw;
     }
-    SelectSale(model_->Sales().empty() ? -1 : 0);
+    if (keepOrderId.isEmpty()) {
+      SelectSale(model_->Sales().empty() ? -1 : 0);
+      return;
+    }
+    while (static_cast<int>(model_->Sales().size()) <= keptIndex && model_->canFetchMore()) model_->fetchMore();
+    const auto& sales = model_->Sales();
+    const auto kept = std::find_if(sales.begin(), sales.end(),
+                                   [&](const TSaleHistorySummary& sale) { return sale.OrderId == keepOrderId; });
+    SelectSale(kept == sales.end() ? -1 : static_cast<int>(kept - sales.begin()));
   });
 }
 
@@ -698,6 +709,14 @@ void TfrmSalesHistory::ReprintSelected() {
 void TfrmSalesHistory::RefundSelected() {
   if (selected_ < 0 || selected_ >= static_cast<int>(model_->Sales().size()) || badge_ == TSaleBadge::None) return;
   const TSaleHistorySummary sale = model_->Sales()[static_cast<std::size_t>(selected_)];
+  // A void of this refund was sent and its answer never recorded: trying again
+  // could void the card twice, so the owner answers from the card terminal's
+  // list, as on the recovery badge.
+  for (const TPendingVoidSummary& pending : TPaymentRecoveryService::ListPendingVoids()) {
+    if (pending.OrderId != sale.OrderId) continue;
+    if (PaymentRecoveryPrompt::SettleVoid(this, pending)) Reload(sale.OrderId, selected_);
+    return;
+  }
   const QString question =
       sale.RefundStatus == QLatin1String("pending")
           ? LocalText(QStringLiteral("이전 환불이 정상적으로 완료되지 않았습니다. 환불 승인 취소를 재시도하시겠습니까?"),
@@ -732,7 +751,9 @@ void TfrmSalesHistory::RefundSelected() {
     return;
   }
   VclCompat::ShowMessage(LocalText(QStringLiteral("환불이 완료되었습니다."), QStringLiteral("Refund completed.")));
-  ReloadData();
+  // The refunded sale stays in front of the owner, its refund tile now off; the
+  // first row's live tile could be pressed for a sale nobody looked at.
+  Reload(sale.OrderId, selected_);
 }
 
 // ------------------------------------------------------------------ layout

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/payment_attempt_repository.h"
+#include "domain/refund_transaction_repository.h"
 #include "domain/sales_flow_types.h"
 #include "sync/app_update_check_service.h"
 #include "ui/main/hosted_screen.h"
@@ -109,6 +110,7 @@ class TfrmMain : public QWidget {
   void StyleNavButton(TAppNavButton* button, const QString& caption);
   void WireEvents();
   void UpdateClock();
+  int ClockTextWidth() const;
   void ApplyWindowSize();
   void ShowRecoveryNotice();
   void OpenRecoveryOrder(const QString& orderId);
@@ -167,6 +169,7 @@ class TfrmMain : public QWidget {
   std::array<std::unique_ptr<IHostedScreen>, kScreenCount> screens_;
   QStringList recoveryAttemptIds_;
   std::vector<TRecoveryAttemptSummary> recoveryAttempts_;
+  std::vector<TPendingVoidSummary> pendingVoids_;
   bool recoveryNoticeShown_ = false;
   bool startupNoticePosted_ = false;
 

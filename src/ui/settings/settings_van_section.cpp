@@ -98,15 +98,21 @@ void TfraSettingsVanSection::ApplyLanguage() {
   lblManualFallbackNote_->setText(LocalText(
       QStringLiteral("베타 배포본에서는 수동 승인만 지원합니다. VAN/단말 연동 없이 카드 결제가 승인 처리되며 승인번호 등 카드 응답 상세는 저장하지 않습니다."),
       QStringLiteral("This beta build supports manual approval only. Card payments are approved without VAN/terminal integration, and detailed card responses such as approval numbers are not stored.")));
-  if (lblUnavailableNotice_)
-    lblUnavailableNotice_->setText(LocalText(QStringLiteral("VAN 단말 설정은 한국어 / 원화(KRW) 매장에서만 사용할 수 있습니다."),
-                                             QStringLiteral("VAN terminal settings are only available for Korean Won (KRW) stores.")));
+  if (lblUnavailableNotice_) lblUnavailableNotice_->setText(UnavailableText());
   const QString selected = SelectedProviderId();
   BuildProviderList();
   const int index = providerIds_.indexOf(selected);
   cboProvider_->setCurrentIndex(index >= 0 ? index : 0);
   UpdateFieldVisibility();
   LayoutSection();
+}
+
+// Says both conditions: an owner who reads it in English is not helped by a
+// currency condition alone.
+QString TfraSettingsVanSection::UnavailableText() {
+  return LocalText(QStringLiteral("VAN 단말 설정은 한국어 / 원화(KRW) 매장에서만 사용할 수 있습니다."),
+                   QStringLiteral("VAN terminal settings are only available when the screen language is Korean and the "
+                                  "store's currency is Korean Won (KRW)."));
 }
 
 void TfraSettingsVanSection::BuildProviderList() {
@@ -141,8 +147,7 @@ void TfraSettingsVanSection::ReloadData() {
       lblUnavailableNotice_ = SettingsStyle::MakeLabel(pnlRoot_, 11, false, SettingsStyle::kSecondaryText);
       lblUnavailableNotice_->setWordWrap(true);
     }
-    lblUnavailableNotice_->setText(LocalText(QStringLiteral("VAN 단말 설정은 한국어 / 원화(KRW) 매장에서만 사용할 수 있습니다."),
-                                             QStringLiteral("VAN terminal settings are only available for Korean Won (KRW) stores.")));
+    lblUnavailableNotice_->setText(UnavailableText());
     lblUnavailableNotice_->show();
     LayoutSection();
     return;
@@ -180,8 +185,11 @@ void TfraSettingsVanSection::LoadTerminal() {
   config.DisplayName = ProviderDisplayName(config.ProviderId);
   BuildProviderList();
   ShowConfig(config);
+  shownConfig_ = ReadControls();
   lblHealthValue_->setText(QStringLiteral("-"));
 }
+
+bool TfraSettingsVanSection::HasUnsavedChanges() { return available_ && ReadControls() != shownConfig_; }
 
 void TfraSettingsVanSection::ShowConfig(const TVanTerminalConfig& config) {
   const int index = providerIds_.indexOf(config.ProviderId);
@@ -250,7 +258,7 @@ void TfraSettingsVanSection::TestTerminal() {
                            message);
 }
 
-void TfraSettingsVanSection::SaveVan() {
+bool TfraSettingsVanSection::SaveVan() {
   try {
     const QString terminal = TStoreContextService::CurrentTerminalId();
     TVanTerminalRepository repository;
@@ -261,12 +269,15 @@ void TfraSettingsVanSection::SaveVan() {
     if (repository.GetByTerminal(terminal, stored)) config.VanTerminalId = stored.VanTerminalId;
     repository.Save(config);
     storedProviderId_ = SameText(config.ProviderId, kManual) ? QString() : AppText::LowerAscii(config.ProviderId);
+    shownConfig_ = ReadControls();
     VclCompat::MessageDlg(LocalText(QStringLiteral("승인/단말 설정이 저장되었습니다."), QStringLiteral("VAN/terminal settings have been saved.")),
                           MsgDlg::Information, MsgDlg::ButtonOk);
+    return true;
   } catch (const std::exception& e) {
     VclCompat::MessageDlg(LocalText(QStringLiteral("저장 중 오류 발생: "), QStringLiteral("An error occurred while saving: ")) +
                               ExceptionMessage(e),
                           MsgDlg::Error, MsgDlg::ButtonOk);
+    return false;
   }
 }
 

@@ -1,10 +1,12 @@
 #include "ui/catalog/menu_management_screen.h"
 
 #include "menu_management_fixture.h"
+#include "catalog/menu_catalog_export_service.h"
 #include "ui/catalog/catalog_edit_dialogs.h"
 #include "ui/catalog/menu_edit_dialog.h"
 #include "ui/kit/app_category_button.h"
 #include "ui/kit/app_tile_button.h"
+#include "support/scoped_env.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -22,6 +24,20 @@ using PopupTest::Tap;
 
 namespace {
 
+// A Documents folder of the test's own (an empty home), so the exports and
+// imports folders hold only what the test puts there.
+class DocumentsIn {
+ public:
+  DocumentsIn()
+      : home_("HOME", QFile::encodeName(dir_.path())), config_("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + "/.config")) {}
+  QString Path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  ScopedEnv home_;
+  ScopedEnv config_;
+};
+
 class MenuManagementScreenTest : public MenuManagementDbTest {
  protected:
   void TearDown() override {
@@ -30,8 +46,9 @@ class MenuManagementScreenTest : public MenuManagementDbTest {
   }
   TfrmMenuManagement& Screen(TfrmMenuManagement::THooks hooks = {}) {
     if (!hooks.ChooseFolder)
-      hooks.ChooseFolder = [this](QWidget*, const QString& title, const QString&) {
+      hooks.ChooseFolder = [this](QWidget*, const QString& title, const QString& start) {
         folderTitles_ << title;
+        startFolders_ << start;
         return chosenFolder_;
       };
     if (!hooks.OpenFolder) hooks.OpenFolder = [this](const QString& folder) { opened_ << folder; };
@@ -62,6 +79,7 @@ class MenuManagementScreenTest : public MenuManagementDbTest {
   std::unique_ptr<TfrmMenuManagement> screen_;
   QString chosenFolder_;
   QStringList folderTitles_;
+  QStringList startFolders_;
   QStringList opened_;
   int exportMode_ = 1;
 };
@@ -287,6 +305,76 @@ TEST_F(MenuManagementScreenTest, ExportWritesIntoATimedFolderAndCancellingWrites
             (QStringList{QStringLiteral("20261212-090507"), QStringLiteral("20261212-090507-2")}));
   EXPECT_EQ(opened_.size(), 2);
   EXPECT_TRUE(QFileInfo::exists(parent.path() + QStringLiteral("/20261212-090507/menus.csv")));
+}
+
+// The owner exports, edits the package and imports it: the import dialog opens
+// where the export went; without an export, or once that folder is gone, in the
+// imports folder.
+TEST_F(MenuManagementScreenTest, TheImportStartsInTheFolderOfTheLastExport) {
+  QTemporaryDir parent;
+  const DocumentsIn documents;
+  ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
+  TfrmMenuManagement& s = Screen();
+  chosenFolder_.clear();
+  s.ImportCsv();
+  chosenFolder_ = parent.path();
+  boxes_.Answer(MsgResult::No);
+  s.ExportCsv();
+  chosenFolder_.clear();
+  s.ImportCsv();
+  const QString exported = QDir(parent.path()).filePath(QStringLiteral("20261212-090507"));
+  ASSERT_TRUE(QDir(exported).removeRecursively());
+  s.ImportCsv();
+  const QString imports = TMenuCatalogExportService::DefaultImportFolder();
+  ASSERT_EQ(startFolders_.size(), 4);
+  EXPECT_EQ(startFolders_[0], imports);
+  EXPECT_EQ(QDir::cleanPath(startFolders_[2]), QDir::cleanPath(exported));
+  EXPECT_EQ(startFolders_[3], imports);
+}
+
+// After a restart nothing was exported in this run: the import starts in the
+// newest package of the exports folder, by the time its name carries.
+TEST_F(MenuManagementScreenTest, AfterARestartTheImportStartsInTheNewestExportOnDisk) {
+  const DocumentsIn documents;
+  const QString exports = TMenuCatalogExportService::DefaultExportFolder();
+  ASSERT_TRUE(exports.startsWith(documents.Path())) << exports.toStdString();
+  const QString imports = TMenuCatalogExportService::DefaultImportFolder();
+  chosenFolder_.clear();
+  Screen().ImportCsv();  // no exports folder yet
+
+  {
+    ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
+    chosenFolder_ = exports;
+    boxes_.Answer(MsgResult::No);
+    Screen().ExportCsv();
+    boxes_.Answer(MsgResult::No);
+    Screen().ExportCsv();  // the same second: "-2"
+  }
+  screen_.reset();  // the program restarts
+  chosenFolder_.clear();
+  Screen().ImportCsv();
+
+  // Ten exports in one second; a newer name without a manifest, an unfinished
+  // export and a folder of another name are no export packages.
+  const auto package = [&](const QString& name, bool manifest) {
+    ASSERT_TRUE(QDir(exports).mkpath(name));
+    if (!manifest) return;
+    QFile file(QDir(exports).filePath(name + QStringLiteral("/manifest.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  package(QStringLiteral("20261212-090507-10"), true);
+  package(QStringLiteral("20261212-090507-9"), true);
+  package(QStringLiteral("20270101-000000"), false);
+  package(QStringLiteral(".20270101-000001.partial-1a2b3c4d"), true);
+  package(QStringLiteral("my menus 2028"), true);
+  screen_.reset();
+  Screen().ImportCsv();
+
+  // Import, export, export, import, import.
+  ASSERT_EQ(startFolders_.size(), 5);
+  EXPECT_EQ(startFolders_[0], imports);
+  EXPECT_EQ(QDir::cleanPath(startFolders_[3]), QDir(exports).filePath(QStringLiteral("20261212-090507-2")));
+  EXPECT_EQ(QDir::cleanPath(startFolders_[4]), QDir(exports).filePath(QStringLiteral("20261212-090507-10")));
 }
 
 }  // namespace

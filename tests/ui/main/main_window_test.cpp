@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
+#include "domain/refund_transaction_repository.h"
 #include "domain/sales_flow_service.h"
 #include "support/message_box_script.h"
 #include "support/temp_env.h"
@@ -101,23 +102,46 @@ TEST_F(MainWindowTest, ScreensThatDoNotExistHaveTheirEntriesDisabled) {
   EXPECT_EQ(Created(TScreenIndex::Sales)->widget->parentWidget(), w.Workspace());
 }
 
-TEST_F(MainWindowTest, RightHeaderPanelGrowsWithTheVisibleBadges) {
-  TfrmMain& w = Window();
+// The right panel grows with the visible badges. Where a language's date does
+// not fit the clock's 110 or 140 pixels (a two-digit month, "Wed" or "Mié") the
+// clock grows instead of cutting it, and the navigation buttons give way so
+// nothing lies under the panel on a 1024-pixel window.
+TEST_F(MainWindowTest, RightHeaderPanelGrowsWithTheBadgesAndNeverCutsTheClock) {
+  ScopedClock clock(QDateTime(QDate(2026, 12, 30), QTime(20, 58)));  // a Wednesday
   struct Case {
     bool recovery, update;
-    int width, clock;
+    int minWidth, minClock;
   };
   const Case cases[] = {{false, false, 220, 140}, {true, false, 220, 110}, {false, true, 268, 110}, {true, true, 370, 110}};
-  for (const Case& c : cases) {
-    w.RecoveryBadge()->setVisible(c.recovery);
-    w.UpdateBadge()->setVisible(c.update);
-    w.LayoutHeader();
-    EXPECT_EQ(w.RightInfo()->width(), c.width) << c.recovery << c.update;
-    EXPECT_EQ(w.ClockTile()->width(), c.clock);
-    EXPECT_EQ(w.ClockTile()->y(), 12);
-    EXPECT_EQ(w.ClockTile()->height(), 36);
-    if (c.recovery) {
-      EXPECT_EQ(w.RecoveryBadge()->geometry(), QRect(c.width - 94, 12, 94, 36));
+  for (int language = 0; language < AppLocale::LanguageCount(); ++language) {
+    AppLocale::SetCurrentLanguage(AppLocale::ClampLanguage(language));
+    window_.reset();
+    TfrmMain& w = Window();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(AppLocale::LanguageCode(AppLocale::CurrentLanguage()).toStdString() + (c.recovery ? " recovery" : "") +
+                   (c.update ? " update" : ""));
+      w.RecoveryBadge()->setVisible(c.recovery);
+      w.UpdateBadge()->setVisible(c.update);
+      w.LayoutHeader();
+      const int width = w.RightInfo()->width();
+      const int clockWidth = w.ClockTile()->width();
+      EXPECT_GE(clockWidth, c.minClock);
+      EXPECT_EQ(width, std::max(220, clockWidth + (c.recovery ? 102 : 0) + (c.update ? 158 : 0)));
+      EXPECT_GE(width, c.minWidth);
+      w.ClockTile()->grab();
+      EXPECT_EQ(w.ClockTile()->CutTextTip(), QString());
+      int x = width;
+      if (c.recovery) {
+        EXPECT_EQ(w.RecoveryBadge()->geometry(), QRect(x - 94, 12, 94, 36));
+        x -= 102;
+      }
+      if (c.update) {
+        EXPECT_EQ(w.UpdateBadge()->geometry(), QRect(x - 150, 12, 150, 36));
+        x -= 158;
+      }
+      EXPECT_EQ(w.ClockTile()->geometry(), QRect(x - clockWidth, 12, clockWidth, 36));
+      TAppNavButton* orders = w.NavButton(TScreenIndex::Orders);
+      EXPECT_LE(orders->mapTo(w.Header(), QPoint(orders->width(), 0)).x(), w.RightInfo()->x());
     }
   }
 }
@@ -147,7 +171,7 @@ TEST_F(MainWindowTest, BackOfficeReturnGoesToTheScreenBeforeTheFirstBackOfficeSc
   EXPECT_EQ(w.Sidebar()->Entry(TfraSidebarMenu::ItemMenu)->Active(), true);
   w.ShowTableManagement();  // from one back-office screen to another
   EXPECT_EQ(Created(TScreenIndex::TableManagement)->reloads, 1);
-  EXPECT_EQ(Created(TScreenIndex::MenuManagement)->reloads, 0);
+  EXPECT_EQ(Created(TScreenIndex::MenuManagement)->reloads, 1);  // it shows what the catalog sync changed
   w.ReturnFromBackOffice();
   EXPECT_EQ(w.CurrentScreen(), TScreenIndex::Sales);
   EXPECT_FALSE(w.Header()->isHidden());
@@ -225,7 +249,7 @@ TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRu
   TfrmMain& w = Window();
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
   EXPECT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 2"));
-  EXPECT_EQ(w.RightInfo()->width(), 220);
+  EXPECT_EQ(w.RecoveryBadge()->geometry(), QRect(w.RightInfo()->width() - 94, 12, 94, 36));
   w.show();
   Drain();
   ASSERT_EQ(boxes.Requests().size(), 2u);
@@ -237,8 +261,8 @@ TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRu
   EXPECT_EQ(boxes.Requests().size(), 2u);  // once per window
 }
 
-// The badge is the recovery road: Yes completes the sale with the approval
-// already taken; an attempt it cannot settle is reported and stays listed.
+// The badge is the recovery road: "판매 완료" completes the sale with the
+// approval already taken; an attempt it cannot settle is reported and stays listed.
 TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
   ScriptedMessageBoxes boxes;
   TStoreContextService::EnsureLocalDefaults();
@@ -253,14 +277,18 @@ TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
   }
   TfrmMain& w = Window();
   ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
-  boxes.Answer(MsgResult::Cancel);
+  boxes.Answer(MsgResult::FirstChoice + 3);  // 나중에
   w.HandleRecoveryBadgeClick();  // asked, and left as it is
   ASSERT_EQ(boxes.Requests().size(), 1u);
-  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("승인된 결제로 판매를 완료할까요?")));
-  EXPECT_TRUE(boxes.Requests()[0].Text.startsWith(QStringLiteral("1. 주문번호 ")));
+  const TMessageRequest& ask = boxes.Requests()[0];
+  EXPECT_TRUE(ask.Text.startsWith(QStringLiteral("1. 주문번호 ")));
+  EXPECT_TRUE(ask.Text.contains(QStringLiteral("카드 승인 9,000원 (승인번호 A-77) / 결제 금액 9,000원")))
+      << ask.Text.toStdString();
+  EXPECT_EQ(ask.Choices, QStringList({QStringLiteral("판매 완료"), QStringLiteral("승인 취소"), QStringLiteral("주문 보기"),
+                                      QStringLiteral("나중에")}));
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
 
-  boxes.Answer(MsgResult::Yes);
+  boxes.Answer(MsgResult::FirstChoice);  // 판매 완료
   w.HandleRecoveryBadgeClick();
   ASSERT_EQ(boxes.Requests().size(), 3u);
   EXPECT_EQ(boxes.Requests()[2].Text, QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."));
@@ -279,12 +307,58 @@ TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
                               "approval_status, finalization_status, created_at, updated_at) VALUES "
                               "('a1', 'o1', 'card', 4500, 'approved', 'pending', 'x', 'x')"));
   w.RefreshRecoveryBadge();
-  boxes.Answer(MsgResult::Yes);
+  boxes.Answer(MsgResult::FirstChoice);
   w.HandleRecoveryBadgeClick();
   ASSERT_EQ(boxes.Requests().size(), 5u);
   EXPECT_EQ(boxes.Requests()[4].DialogType, MsgDlg::Warning);
   EXPECT_TRUE(boxes.Requests()[4].Text.startsWith(QStringLiteral("결제 복구에 실패했습니다.")));
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+}
+
+// A refund's card void whose answer was never recorded is on the badge; the
+// owner answers from the terminal's list, and the refund is finished.
+TEST_F(MainWindowTest, TheRecoveryBadgeSettlesAVoidInDoubtFromWhatTheTerminalShows) {
+  ScriptedMessageBoxes boxes;
+  TStoreContextService::EnsureLocalDefaults();
+  TSalesFlowService flow;
+  flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+  const TOrderPaymentEntry card{QStringLiteral("card"), 9'000, QStringLiteral("B-1"), TAppClock::Now()};
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), {card});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), {card});
+  TfrmMain& w = Window();
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  {
+    // The refund stopped with its void sent and no answer stored.
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  w.ReturnFromBackOffice();  // back from the sales history
+  ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
+
+  boxes.Answer(MsgResult::FirstChoice + 2);  // 나중에
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("승인번호 B-1 / 9,000원"))) << boxes.Requests()[0].Text.toStdString();
+  EXPECT_EQ(boxes.Requests()[0].Choices,
+            QStringList({QStringLiteral("취소됨"), QStringLiteral("취소 안 됨"), QStringLiteral("나중에")}));
+  EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+
+  boxes.Answer(MsgResult::FirstChoice);  // 취소됨
+  boxes.Answer(MsgResult::Ok);
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 3u);
+  EXPECT_EQ(boxes.Requests()[2].Text, QStringLiteral("환불이 완료되었습니다."));
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_status = 'REFUNDED' AND "
+                                                "payment_status = 'refunded'")),
+            1);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM refund_transactions WHERE refund_status = "
+                                                "'completed'")),
+            1);
+  EXPECT_EQ(boxes.Unexpected(), 0);
 }
 
 TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {

@@ -7,7 +7,9 @@
 #include "core/app_clock.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
+#include "data/table_layout_repository.h"
 #include "printing/printer_profile_repository.h"
+#include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
 #include "support/temp_env.h"
 #include "ui/kit/app_product_card.h"
@@ -56,17 +58,19 @@ class SalesScreenTest : public DbTest {
     TfrmPaymentPopup::SetInputSettleMsForTesting(-1);
     DbTest::TearDown();
   }
-  void SavePrinter(const QString& id, const QString& role, int port) {
-    TPrinterProfile p;
-    p.PrinterId = id;
-    p.PrinterRole = role;
-    p.ProfileCode = id;
-    p.DisplayName = id;
-    p.ConnectionType = QStringLiteral("tcp");
-    p.ConnectionValue1 = QStringLiteral("127.0.0.1");
-    p.ConnectionValue2 = QString::number(port);
-    p.IsEnabled = true;
-    TPrinterProfileRepository().Save(p);
+  void SavePrinter(const QString& id, const QString& role, int port) { SaveLocalTcpPrinter(id, role, port); }
+  // A table of the hall "홀" (the hall made on first use), for two guests.
+  TTableInfo AddTable(const QString& name) {
+    TTableLayoutRepository layouts;
+    if (hallId_.isEmpty()) {
+      TTableLayoutInfo hall;
+      layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
+      hallId_ = hall.LayoutId;
+    }
+    TTableInfo table;
+    layouts.AddTable(hallId_, name, table, 10);
+    table.GuestCount = 2;
+    return table;
   }
   TfrmSalesMain& Screen() {
     if (!screen_) {
@@ -95,6 +99,7 @@ class SalesScreenTest : public DbTest {
   }
 
   std::unique_ptr<TfrmSalesMain> screen_;
+  QString hallId_;
   ScriptedMessageBoxes boxes_;
   PopupTest::ScopedModals modals_;
   QString previewText_;

@@ -20,18 +20,6 @@ TVanTerminalConfig Stored() {
   return config;
 }
 
-void StoreDaou(int port) {
-  TVanTerminalConfig config;
-  config.TerminalId = TStoreContextService::CurrentTerminalId();
-  config.ProviderId = QStringLiteral("daou_vc");
-  config.DisplayName = QStringLiteral("DAOU (IC)");
-  config.TerminalTid = QStringLiteral("TID0001");
-  config.ConnectionType = TVanConnectionType::TcpAgent;
-  config.ConnectionValue1 = QStringLiteral("127.0.0.1");
-  config.ConnectionValue2 = QString::number(port);
-  TVanTerminalRepository().Save(config);
-}
-
 TEST_F(VanSectionTest, OnlyAKoreanKrwStoreGetsTheSettings) {
   TfraSettingsVanSection section;
   section.ReloadData();
@@ -44,7 +32,12 @@ TEST_F(VanSectionTest, OnlyAKoreanKrwStoreGetsTheSettings) {
   EXPECT_FALSE(section.Available());
   EXPECT_TRUE(section.Card()->isHidden());
   ASSERT_NE(section.UnavailableNotice(), nullptr);
-  EXPECT_EQ(section.UnavailableNotice()->text(), QStringLiteral("VAN terminal settings are only available for Korean Won (KRW) stores."));
+  EXPECT_EQ(section.UnavailableNotice()->text(),
+            QStringLiteral("VAN terminal settings are only available when the screen language is Korean and the store's "
+                           "currency is Korean Won (KRW)."));
+  AppLocale::SetCurrentLanguage(TAppLanguage::Spanish);
+  section.ApplyLanguage();
+  EXPECT_TRUE(section.UnavailableNotice()->text().contains(QStringLiteral("el idioma de la pantalla es el coreano")));
 }
 
 TEST_F(VanSectionTest, ShowingAFreshTerminalWritesNothingAndSaveStoresTheManualRowOnce) {
