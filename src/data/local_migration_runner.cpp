@@ -479,7 +479,8 @@ constexpr IndexDef kOperationsIndexes[] = {
 constexpr const char* kUnreadIndexes[] = {"idx_orders_created_at"};
 
 void DropUnreadIndexes(TdmDatabase& db) {
-  for (const char* index : kUnreadIndexes) db.ExecSql(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
+  for (const char* index : kUnreadIndexes)
+    db.ExecSql(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
 }
 
 template <std::size_t N>
