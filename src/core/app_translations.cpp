@@ -67,6 +67,7 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kSettingsBatch),
     Of(Data::kHistoryLayoutBatch),
     Of(Data::kUpdateBatch),
+    Of(Data::kSyncBatch),
     Of(Data::kAssistantChatBatch),
     Of(Data::kMenuManagementBatch),
     Of(Data::kTableHelpBatch),

@@ -109,13 +109,18 @@ void ReportCutTexts(QWidget* root, const QString& name) {
     int needWidth = 0;
     for (const QString& line : text.split(QLatin1Char('\n'))) needWidth = std::max(needWidth, metrics.horizontalAdvance(line));
     int needLines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+    bool cut = false;
     if (label->wordWrap()) {
-      // Wrapped, the label's own layout says how high it must be.
+      // Wrapped, the label's own layout says how high it must be: it is cut
+      // when that is more than it has, whatever the lines round to.
       const int height = label->heightForWidth(label->width()) - (label->height() - room.height());
       needLines = std::max(1, (height + spacing / 2) / spacing);
       needWidth = 0;
+      cut = height > room.height();
+    } else {
+      cut = needWidth > room.width() || needLines > roomLines;
     }
-    if (needWidth > room.width() || needLines > roomLines)
+    if (cut)
       std::printf("%s: label \"%s\" needs %d lines of %d, has %d lines of %d\n", qPrintable(where),
                   qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char('|'))), needLines, needWidth,
                   roomLines, room.width());

@@ -8,6 +8,7 @@
 #include "data/server_session_service.h"
 #include "data/table_layout_types.h"
 #include "domain/payment_recovery_service.h"
+#include "sync/sales_sync_service.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_nav_button.h"
 #include "ui/kit/app_sidebar_item.h"
@@ -218,6 +219,7 @@ void TfrmMain::CreateSidebar() {
   connect(sidebar_, &TfraSidebarMenu::OnWebAdminClick, this, [this] { HandleWebAdminClick(); });
   connect(sidebar_, &TfraSidebarMenu::OnLanguageChanged, this, [this] { ApplyLanguage(); });
   connect(sidebar_, &TfraSidebarMenu::OnForceUpdateClick, this, [this] { HandleForceUpdateClick(); });
+  connect(sidebar_, &TfraSidebarMenu::OnResendRefusedClick, this, [this] { HandleResendRefusedClick(); });
   RefreshServerStatus();
 }
 
@@ -348,6 +350,7 @@ void TfrmMain::ShowSidebar() {
   pnlOverlay_->raise();
   if (sidebar_) sidebar_->raise();
   SyncSidebarSelection();
+  RefreshRefusedSales();
 }
 
 void TfrmMain::HideSidebar() { pnlOverlay_->hide(); }
@@ -568,7 +571,6 @@ void TfrmMain::HandleSettingsChanged() {
 
 void TfrmMain::RefreshServerStatus() {
   if (!sidebar_) return;
-  TServerSessionService::EnsureDefaults();
   const bool proxy = TServerSessionService::IsAiServerProxyMode();
   if (TServerSessionService::IsLoggedIn()) {
     const QString mode = LocalText(QStringLiteral("서버 연결됨"), QStringLiteral("Server connected"));
@@ -588,6 +590,44 @@ void TfrmMain::RefreshServerStatus() {
   // Logging out is always possible; logging in needs the login service.
   sidebar_->LoginLogoutButton()->setEnabled(sidebar_->LoggedIn() ||
                                             static_cast<bool>(TMainWindowServices::GetLoginRunner()));
+  RefreshRefusedSales();
+}
+
+// The upload marks refused sales in the background: the count is read again
+// whenever the sidebar is shown.
+void TfrmMain::RefreshRefusedSales() {
+  if (!sidebar_) return;
+  try {
+    sidebar_->SetRefusedSales(TSalesSyncService::CountRefusedOrders());
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Main.RefreshRefusedSales: ") + ExceptionMessage(e));
+  }
+}
+
+void TfrmMain::HandleResendRefusedClick() {
+  HideSidebar();
+  try {
+    const int refused = TSalesSyncService::CountRefusedOrders();
+    if (refused == 0) {
+      RefreshRefusedSales();
+      return;
+    }
+    const QString question =
+        LocalText(QStringLiteral("서버가 거부한 판매 %1건을 다음 업로드 때 다시 보낼까요?"),
+                  QStringLiteral("Send the %1 sale(s) the server refused again with the next upload?"))
+            .arg(refused);
+    if (VclCompat::MessageDlg(question, MsgDlg::Confirmation, MsgDlg::ButtonYes | MsgDlg::ButtonNo) != MsgResult::Yes)
+      return;
+    const int resent = TSalesSyncService::ResendRefusedOrders();
+    syncScheduler_.ScheduleSync(2, 13);
+    RefreshRefusedSales();
+    VclCompat::ShowMessage(LocalText(QStringLiteral("판매 %1건을 다음 업로드 때 다시 보냅니다."),
+                                     QStringLiteral("%1 sale(s) will be sent again with the next upload."))
+                               .arg(resent));
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Main.ResendRefused: ") + ExceptionMessage(e));
+    VclCompat::MessageDlg(ExceptionMessage(e), MsgDlg::Error, MsgDlg::ButtonOk);
+  }
 }
 
 bool TfrmMain::RunServerLogin(QString& errorText) {
@@ -706,7 +746,12 @@ void TfrmMain::OpenRecoveryOrder(const QString& orderId) {
 void TfrmMain::ShowRecoveryNotice() {
   if (recoveryNoticeShown_) return;
   recoveryNoticeShown_ = true;
-  if (recoveryAttemptIds_.isEmpty()) return;
-  const QString report = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
-  if (!report.isEmpty()) VclCompat::MessageDlg(report, MsgDlg::Warning, MsgDlg::ButtonOk);
+  // A void whose answer was lost holds money as surely as an unfinished
+  // approval: the owner hears of both at start-up.
+  QStringList reports;
+  if (!recoveryAttemptIds_.isEmpty())
+    reports << AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
+  reports << PaymentRecoveryPrompt::PendingVoidsReport(pendingVoids_);
+  reports.removeAll(QString());
+  if (!reports.isEmpty()) VclCompat::MessageDlg(reports.join(QStringLiteral("\r\n\r\n")), MsgDlg::Warning, MsgDlg::ButtonOk);
 }

@@ -129,6 +129,8 @@ class TfrmMain : public QWidget {
   void RunLoginBranch();
   void HandleLoginLogoutClick();
   void HandleWebAdminClick();
+  void HandleResendRefusedClick();
+  void RefreshRefusedSales();
 
   void HandleUpdateCheckResult(const TAppUpdateCheckResult& result);
   void HandleUpdateAvailable(const TAppUpdateCheckResult& result);

@@ -225,6 +225,41 @@ TEST_F(MainWindowTest, CloseAsksAndClosesOnlyOnYes) {
   EXPECT_EQ(ask.Owner, &w);
 }
 
+// Sales the server refused are counted on the login card each time the sidebar
+// opens; the owner's resend, once confirmed, returns them to the upload queue.
+TEST_F(MainWindowTest, RefusedSalesAreCountedOnTheLoginCardAndSentAgainOnRequest) {
+  ScriptedMessageBoxes boxes;
+  TfrmMain& w = Window();
+  EXPECT_TRUE(w.Sidebar()->ResendRefusedButton()->isHidden());
+  Db().ExecSql(QStringLiteral(
+      "INSERT INTO orders (order_id, order_status, payment_status, sync_status) VALUES "
+      "('r1', 'COMPLETED', 'paid', 'sync_error'), ('r2', 'COMPLETED', 'paid', 'sync_error'), "
+      "('ok', 'COMPLETED', 'paid', 'synced')"));
+  w.ShowSidebar();
+  EXPECT_EQ(w.Sidebar()->ResendRefusedButton()->Caption(), QStringLiteral("서버 거부 2건 · 다시 보내기"));
+  EXPECT_FALSE(w.Sidebar()->ResendRefusedButton()->isHidden());
+
+  const auto status = [](const char* id) {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT sync_status FROM orders WHERE order_id = :id"));
+    q.Bind(":id", QString::fromLatin1(id));
+    return q.Step() ? q.Text(0) : QString();
+  };
+  boxes.Answer(MsgResult::No);
+  emit w.Sidebar()->OnResendRefusedClick(w.Sidebar());
+  EXPECT_EQ(status("r1"), QStringLiteral("sync_error"));
+
+  boxes.Answer(MsgResult::Yes);
+  emit w.Sidebar()->OnResendRefusedClick(w.Sidebar());
+  EXPECT_EQ(status("r1"), QStringLiteral("local_only"));
+  EXPECT_EQ(status("r2"), QStringLiteral("local_only"));
+  EXPECT_EQ(status("ok"), QStringLiteral("synced"));
+  EXPECT_TRUE(w.Sidebar()->ResendRefusedButton()->isHidden());
+  ASSERT_GE(boxes.Requests().size(), 3u);
+  EXPECT_EQ(boxes.Requests()[0].Text, QStringLiteral("서버가 거부한 판매 2건을 다음 업로드 때 다시 보낼까요?"));
+  EXPECT_EQ(boxes.Requests().back().Text, QStringLiteral("판매 2건을 다음 업로드 때 다시 보냅니다."));
+  EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
 TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRunsOnce) {
   ScriptedMessageBoxes boxes;
   {
@@ -359,6 +394,34 @@ TEST_F(MainWindowTest, TheRecoveryBadgeSettlesAVoidInDoubtFromWhatTheTerminalSho
                                                 "'completed'")),
             1);
   EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
+// A void whose answer was lost before the program stopped is told at start-up,
+// as an unfinished approval is: both hold the customer's money.
+TEST_F(MainWindowTest, TheStartUpNoticeNamesAVoidInDoubt) {
+  ScriptedMessageBoxes boxes;
+  TStoreContextService::EnsureLocalDefaults();
+  TSalesFlowService flow;
+  flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+  const TOrderPaymentEntry card{QStringLiteral("card"), 9'000, QStringLiteral("C-9"), TAppClock::Now()};
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), {card});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), {card});
+  {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  TfrmMain& w = Window();
+  w.show();
+  Drain();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  const QString text = boxes.Requests()[0].Text;
+  EXPECT_EQ(boxes.Requests()[0].DialogType, MsgDlg::Warning);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("결과가 기록되지 않은 카드 취소 1건이 있습니다."))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("1. 주문번호 ") + flow.DisplayOrderNo + QStringLiteral(" / 승인번호 C-9 / 9,000원")))
+      << text.toStdString();
 }
 
 TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {
