@@ -18,7 +18,7 @@
 namespace {
 
 // Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v4";
+const char* const kGeneratorVersion = "year-v5";
 
 struct Menu {
   QString id;
