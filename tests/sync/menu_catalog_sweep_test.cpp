@@ -233,3 +233,19 @@ TEST_F(MenuCatalogSweepTest, AnEditWhileThePushIsAwayInTheSameSecondIsSentNext) 
   EXPECT_EQ(local("sync_status"), SyncStatus::Synced);
   EXPECT_EQ(local("base_price"), QStringLiteral("5000"));
 }
+
+// A page from something between the terminal and the server (a proxy's HTML
+// 400) is not the server's dead letter: the pending rows stay pending and go out
+// with the next sweep, as an order's upload treats the same page.
+TEST_F(MenuCatalogSweepTest, AProxysHtmlRefusalIsNoDeadLetter) {
+  LogIn();
+  Db().ExecSql(QStringLiteral("INSERT OR REPLACE INTO app_settings (setting_key, setting_value, value_type, "
+                              "updated_at) VALUES ('%1', '\"old\"', 'string', 'x')").arg(EtagKey()));
+  InsertCategory(QStringLiteral("c1"), {}, SyncStatus::PendingSync);
+  server_.Script(QStringLiteral("/menuCatalog/sync"),
+                 FakeHttpReply::Json(400, "<html><h1>400 Bad Request</h1>nginx</html>"));
+  Sweep();
+  EXPECT_EQ(CategoryStatus(QStringLiteral("c1")), SyncStatus::PendingSync);
+  Sweep();
+  EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/sync")).size(), 2u);
+}

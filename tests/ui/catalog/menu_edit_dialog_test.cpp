@@ -79,6 +79,27 @@ TEST_F(MenuEditDialogTest, TheChecksRunInOrderWithTheirMessages) {
   }
 }
 
+// The CSV import counts a name in characters, so a menu named with 41 cake
+// emoji (82 UTF-16 units) comes in; the owner must be able to save it again.
+TEST_F(MenuEditDialogTest, ANameIsCountedInCharactersAsTheImportCountsIt) {
+  QString cakes;
+  for (int i = 0; i < 41; ++i) cakes += QString::fromUtf8("\xF0\x9F\x8D\xB0");
+  ASSERT_EQ(cakes.size(), 82);
+  ScriptedMessageBoxes boxes;
+  modals_.Push<TfrmMenuEditDialog>([&](TfrmMenuEditDialog* d) {
+    d->NameEdit()->setText(cakes);
+    d->PriceEdit()->setText(QStringLiteral("100"));
+    Tap(d->OkButton());
+    if (d->isVisible()) d->reject();
+  });
+  TfrmMenuEditDialog dialog(nullptr, Store(), Categories());
+  TMenuCatalogItem menu;
+  menu.CategoryId = QStringLiteral("c-coffee");
+  std::vector<TMenuOptionGroupLinkInfo> links;
+  EXPECT_TRUE(dialog.Execute(menu, links));
+  for (const auto& r : boxes.Requests()) ADD_FAILURE() << r.Text.toStdString();
+}
+
 TEST_F(MenuEditDialogTest, KindNoneClearsTheRuleAndTaxTreatmentMapsBothWays) {
   TMenuCatalogItem menu = StoredMenu(QStringLiteral("m-americano"));
   menu.AutoDiscountKind = TDiscountKind::dkAmount;
