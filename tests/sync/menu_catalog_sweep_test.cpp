@@ -90,8 +90,10 @@ TEST_F(MenuCatalogSweepTest, ReplyOutcomes) {
       {"push 429", "/menuCatalog/sync", limited, "pending_sync", false, true,
        "MenuCatalogSyncThread: push rate limited (429), cooldown set, skip pull"},
       {"push no reply", "/menuCatalog/sync", stalled, "pending_sync", false, false, "MenuCatalogSyncThread: push failed"},
-      {"push 409 html", "/menuCatalog/sync", FakeHttpReply::Json(409, "<html>x</html>"), "sync_error", true, false,
-       "MenuCatalogSyncThread: push dead-letter (카탈로그 동기화 실패 (HTTP 409))"},
+      {"push 409 html", "/menuCatalog/sync", FakeHttpReply::Json(409, "<html>x</html>"), "pending_sync", false, false,
+       "MenuCatalogSyncThread: push failed (카탈로그 동기화 실패 (HTTP 409)), retry next sweep"},
+      {"push 400 blank", "/menuCatalog/sync", FakeHttpReply::Json(400, ""), "sync_error", true, false,
+       "MenuCatalogSyncThread: push dead-letter (카탈로그 동기화 실패 (HTTP 400))"},
       {"push 200 not json", "/menuCatalog/sync", FakeHttpReply::Json(200, "ok"), "pending_sync", true, false,
        "MenuCatalogSyncService: starting sync thread"},
       {"pull 429", "/menuCatalog/snapshot", limited, "synced", true, true,
@@ -117,8 +119,9 @@ TEST_F(MenuCatalogSweepTest, ReplyOutcomes) {
     EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/snapshot")).size() > pullsBefore, c.Pulls);
     EXPECT_EQ(TMenuCatalogSyncService::CooldownUntil().isValid(), c.Cooldown);
     EXPECT_TRUE(LogText().contains(QString::fromUtf8(c.Line)));
-    if (QByteArray(c.Path) == "/menuCatalog/snapshot" || !c.Pulls)
+    if (QByteArray(c.Path) == "/menuCatalog/snapshot" || !c.Pulls) {
       EXPECT_EQ(TMenuCatalogSyncService::ReadSetting(EtagKey()), QStringLiteral("\"old\""));
+    }
   }
   // In cooldown the next start is skipped.
   TMenuCatalogSyncService::ResetState();
