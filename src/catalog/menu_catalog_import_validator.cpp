@@ -51,15 +51,6 @@ constexpr Text kMinorUnitDiffers{"currency_minor_unit %s이(가) 매장의 %s과
                                  "currency_minor_unit %s differs from the store's %s; prices would be read at the "
                                  "wrong scale"};
 
-// Lengths are counted in characters: a letter outside the basic plane (an emoji)
-// is one, not two UTF-16 units.
-qsizetype CharacterCount(const QString& text) {
-  qsizetype count = text.size();
-  for (qsizetype i = 0; i + 1 < text.size(); ++i)
-    if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) --count, ++i;
-  return count;
-}
-
 bool IsTaxTreatment(const QString& cell) {
   const QString s = AppText::LowerAscii(cell);
   return s.isEmpty() || s == QLatin1String("taxable") || s == QLatin1String("exempt");
@@ -146,7 +137,7 @@ void TMenuCatalogImportValidator::CheckSortOrder(const TMenuCatalogCsvRowRef& re
 void TMenuCatalogImportValidator::CheckName(const TMenuCatalogCsvRowRef& ref, const QString& cell, bool limited) {
   if (cell.isEmpty())
     Error(ref, QStringLiteral("name"), kRequired, {QStringLiteral("name")});
-  else if (limited && CharacterCount(cell) > kMaxNameLength)
+  else if (limited && AppText::CharacterCount(cell) > kMaxNameLength)
     Error(ref, QStringLiteral("name"), kNameTooLong);
 }
 
@@ -255,7 +246,7 @@ QSet<QString> TMenuCatalogImportValidator::ValidateMenus(const TMenuCatalogImpor
     if (!r.CategoryCode.isEmpty() && !categoryCodes.contains(CodeKey(r.CategoryCode)))
       Error(ref, QStringLiteral("category_code"), kUnknownCategory, {r.CategoryCode});
     CheckMoney(ref, "base_price", r.BasePrice, true);
-    if (CharacterCount(r.Description) > kMaxDescriptionLength)
+    if (AppText::CharacterCount(r.Description) > kMaxDescriptionLength)
       Error(ref, QStringLiteral("description"), kDescriptionTooLong);
     CheckSortOrder(ref, r.SortOrder, false);
     CheckBool(ref, "is_sold_out", r.IsSoldOut, kBool);
