@@ -70,18 +70,14 @@ TMenuCatalogImportValidator::TMenuCatalogImportValidator(const QStringList& know
 }
 
 void TMenuCatalogImportValidator::AddIssue(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref,
-                                           const QString& column, const QString& message) {
-  issues_.push_back({severity, ref.FileName, ref.RowNumber, column, message});
-}
-
-void TMenuCatalogImportValidator::Report(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
-                                         const TMenuCatalogImportText& text, const QStringList& args) {
-  issues_.push_back(MakeIssue(severity, ref, column, text, args));
+                                           const QString& column, const TMenuCatalogImportText& message,
+                                           const QStringList& args) {
+  issues_.push_back(MakeIssue(severity, ref, column, message, args));
 }
 
 void TMenuCatalogImportValidator::Error(const TMenuCatalogCsvRowRef& ref, const QString& column,
                                         const TMenuCatalogImportText& text, const QStringList& args) {
-  Report(0, ref, column, text, args);
+  AddIssue(0, ref, column, text, args);
 }
 
 void TMenuCatalogImportValidator::CheckCode(const TMenuCatalogCsvRowRef& ref, const char* column,
@@ -150,7 +146,7 @@ void TMenuCatalogImportValidator::CheckKitchenPrinterCode(const TMenuCatalogCsvR
   else if (disabled_kitchen_printer_codes_.contains(key))
     // The route is kept for when the printer is switched on again; until then
     // the kitchen ticket goes where an unrouted one would.
-    Report(1, ref, column, kDisabledPrinter, {cell});
+    AddIssue(1, ref, column, kDisabledPrinter, {cell});
 }
 
 QSet<QString> TMenuCatalogImportValidator::ValidateCategories(const TMenuCatalogImportPackage& package) {
