@@ -379,30 +379,38 @@ void TSalesAiAnalyticsService::QueryStoreProfile(TAiStoreProfileResult& result) 
   result.CurrencyCode = AppText::IsBlank(currency) ? QStringLiteral("KRW") : currency;
 }
 
-void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, std::int32_t limit,
-                                                 TAiShiftSummaryResult& result) {
+namespace {
+
+// The shifts opened on the period's days, newest first, at most the limit.
+// With their sales, each one's paid orders are a range of the store's placed_at
+// index, from its opening to its closing (to the end while it is open); times
+// compare as stored text. The briefing reads them without their sales, which
+// its answer does not use and which cost a read of every order of the shifts.
+void ReadShifts(const TAiPeriodRange& period, std::int32_t limit, bool withSales, TAiShiftSummaryResult& result) {
   const bool ready = Start(result, &period, QStringLiteral("근무조 오픈일(opened_at 날짜) 기준"));
   result.Limit = limit;
   if (!ready) return;
   ReadScope scope;
-  // The shifts are picked first (newest, at most the limit); each one's paid
-  // orders are then a range of the store's placed_at index, from its opening to
-  // its closing (to the end while it is open). Times compare as stored text.
-  Statement q = NewStoreQuery(
-      QStringLiteral(
-          "SELECT s.shift_status, s.opened_at, COALESCE(s.closed_at, '') AS closed_at,        "
-          "s.opening_cash_amount, s.expected_cash_amount, s.actual_cash_amount,        "
-          "COUNT(o.order_id) AS shift_order_count,        COALESCE(SUM(o.total_amount), 0) AS shift_sales_amount "
-          "FROM (SELECT * FROM shift_sessions s WHERE s.store_profile_id = :store_profile_id ") +
-          ShiftDateClause(period, QStringLiteral("s")) +
-          QStringLiteral("ORDER BY s.opened_at DESC LIMIT :row_limit) s "
-                         "LEFT JOIN orders o ON o.store_profile_id = s.store_profile_id "
-                         "AND o.placed_at >= s.opened_at "
-                         "AND o.placed_at <= CASE WHEN trim(COALESCE(s.closed_at, '')) = '' THEN '9999' "
-                         "ELSE s.closed_at END") +
-          kPaidOrderFilter + QStringLiteral("GROUP BY s.shift_session_id ORDER BY s.opened_at DESC"),
-      nullptr);
-  BindDayParams(q, period);
+  const QString shifts = QStringLiteral("FROM (SELECT * FROM shift_sessions s WHERE s.store_profile_id = "
+                                        ":store_profile_id ") +
+                         TSalesAiAnalyticsService::ShiftDateClause(period, QStringLiteral("s")) +
+                         QStringLiteral("ORDER BY s.opened_at DESC LIMIT :row_limit) s ");
+  const QString columns = QStringLiteral(
+      "SELECT s.shift_status, s.opened_at, COALESCE(s.closed_at, '') AS closed_at,        "
+      "s.opening_cash_amount, s.expected_cash_amount, s.actual_cash_amount,        ");
+  Statement q = Db().NewQuery(
+      withSales ? columns +
+                      QStringLiteral("COUNT(o.order_id) AS shift_order_count,        COALESCE(SUM(o.total_amount), "
+                                     "0) AS shift_sales_amount ") +
+                      shifts +
+                      QStringLiteral("LEFT JOIN orders o ON o.store_profile_id = s.store_profile_id "
+                                     "AND o.placed_at >= s.opened_at "
+                                     "AND o.placed_at <= CASE WHEN trim(COALESCE(s.closed_at, '')) = '' THEN '9999' "
+                                     "ELSE s.closed_at END") +
+                      kPaidOrderFilter + QStringLiteral("GROUP BY s.shift_session_id ORDER BY s.opened_at DESC")
+                : columns + QStringLiteral("0, 0 ") + shifts + QStringLiteral("ORDER BY s.opened_at DESC"));
+  TSalesAiAnalyticsService::BindStoreProfileParam(q);
+  TSalesAiAnalyticsService::BindDayParams(q, period);
   q.Bind("row_limit", ClampShiftLimit(limit));
   while (q.Step()) {
     TAiShiftSessionRow row;
@@ -421,6 +429,13 @@ void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, s
       ++result.ClosedCount;
     result.Rows.push_back(std::move(row));
   }
+}
+
+}  // namespace
+
+void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, std::int32_t limit,
+                                                 TAiShiftSummaryResult& result) {
+  ReadShifts(period, limit, true, result);
 }
 
 void TSalesAiAnalyticsService::QueryCashDrawerSummary(const TAiPeriodRange& period,
@@ -504,7 +519,7 @@ void TSalesAiAnalyticsService::QueryOperationsBriefing(const TAiPeriodRange& per
   if (failed(result.PaymentRecovery.ErrorKind)) return;
   QueryMenuStatus(result.MenuStatus);
   if (failed(result.MenuStatus.ErrorKind)) return;
-  QueryShiftSummary(period, 50, result.ShiftSummary);
+  ReadShifts(period, 50, false, result.ShiftSummary);
   if (failed(result.ShiftSummary.ErrorKind)) return;
   QueryDailyClosingSummary(period, result.DailyClosing);
   if (failed(result.DailyClosing.ErrorKind)) return;
@@ -516,24 +531,23 @@ void TSalesAiAnalyticsService::QueryOperationsBriefing(const TAiPeriodRange& per
 
   if (!period.IsSingleDay()) return;
   result.BaselineRequested = true;
+  // The eight latest days on today's weekday among the 56 before it that have
+  // an order of any status, with their refunds and cancellations.
   std::vector<std::int32_t> counts;
   {
+    const QDate today = BusinessDay(period.EndDate);
+    const TAiPeriodRange before{QString(), today.addDays(-56).toString(QStringLiteral("yyyyMMdd")),
+                                today.addDays(-1).toString(QStringLiteral("yyyyMMdd"))};
     ReadScope scope;
-    Statement q = Db().NewQuery(QStringLiteral(
-        "WITH active_days AS (  SELECT o.business_date   FROM orders o   WHERE o.store_profile_id = :store_profile_id "
-        "    AND o.business_date < :today     AND o.business_date >= strftime('%Y%m%d', date(      substr(:today, 1, "
-        "4) || '-' || substr(:today, 5, 2) || '-' || substr(:today, 7, 2), '-56 days'))   GROUP BY o.business_date), "
-        "refund_counts AS (  SELECT o.business_date, COUNT(*) AS refund_count   FROM orders o   WHERE "
-        "o.store_profile_id = :store_profile_id     AND o.business_date < :today     AND o.business_date >= "
-        "strftime('%Y%m%d', date(      substr(:today, 1, 4) || '-' || substr(:today, 5, 2) || '-' || substr(:today, "
-        "7, 2), '-56 days'))  AND upper(o.order_status) IN ('CANCELLED', 'REFUNDED')   GROUP BY o.business_date) "
-        "SELECT d.business_date, COALESCE(r.refund_count, 0) AS refund_count FROM active_days d LEFT JOIN "
-        "refund_counts r ON r.business_date = d.business_date WHERE strftime('%w', date(substr(d.business_date, 1, "
-        "4) || '-' ||       substr(d.business_date, 5, 2) || '-' || substr(d.business_date, 7, 2))) =       "
-        "strftime('%w', date(substr(:today, 1, 4) || '-' ||       substr(:today, 5, 2) || '-' || substr(:today, 7, "
-        "2))) ORDER BY d.business_date DESC LIMIT 8"));
-    BindStoreProfileParam(q);
-    q.Bind("today", period.EndDate);
+    Statement q = FiguresQuery(
+        before,
+        QStringLiteral("SELECT business_date, SUM(CASE WHEN figure = 'orders' THEN 0 ELSE order_count END)"),
+        {Figure::Orders, Figure::Refunded, Figure::Cancelled},
+        QStringLiteral("WHERE strftime('%w', substr(business_date, 1, 4) || '-' || substr(business_date, 5, 2) || "
+                       "'-' || substr(business_date, 7, 2)) = :weekday GROUP BY business_date HAVING "
+                       "SUM(CASE WHEN figure = 'orders' THEN order_count ELSE 0 END) > 0 ORDER BY business_date DESC "
+                       "LIMIT 8"));
+    q.Bind("weekday", QString::number(today.dayOfWeek() % 7));
     while (q.Step()) counts.push_back(q.Int(1));
   }
   std::sort(counts.begin(), counts.end());

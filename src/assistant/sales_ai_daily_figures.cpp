@@ -112,6 +112,11 @@ struct FigureDef {
 };
 
 const FigureDef kFigures[] = {
+    {TSalesAiDailyFigures::Figure::Orders, "orders",
+     [] {
+       return QStringLiteral("SELECT o.business_date, '', COUNT(*), 0, 0, 0, 0, 0 FROM orders o WHERE") + kDays +
+              QStringLiteral("GROUP BY o.business_date");
+     }},
     {TSalesAiDailyFigures::Figure::Sales, "sales", &SalesSql},
     {TSalesAiDailyFigures::Figure::Menu, "menu", &MenuSql},
     {TSalesAiDailyFigures::Figure::Payment, "payment", &PaymentSql},

@@ -16,6 +16,7 @@ class Statement;
 // a day came from.
 //
 // What a figure counts, for the current store's orders of a business day:
+// - orders: every order stored, whatever its status;
 // - sales: paid orders (the sales history's "completed" list), their count and
 //   their subtotal, discount, total and tax;
 // - menu: units sold and their amount by menu name, whatever road paid for them:
@@ -30,7 +31,7 @@ class Statement;
 // Main thread only.
 class TSalesAiDailyFigures {
  public:
-  enum class Figure { Sales, Menu, Payment, Hour, OrderType, Refunded, Cancelled };
+  enum class Figure { Orders, Sales, Menu, Payment, Hour, OrderType, Refunded, Cancelled };
 
   // The days of a period read from kept figures and from the orders; a range
   // whose start is after its end is empty.

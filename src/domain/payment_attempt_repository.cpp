@@ -101,8 +101,10 @@ std::vector<TRecoveryAttemptSummary> TPaymentAttemptRepository::ListRecoveryAtte
       "SELECT p.payment_attempt_id, p.order_id, p.payment_method, p.amount, p.approval_status, "
       "p.finalization_status, p.recovery_status, IFNULL(o.display_order_no, '') AS display_order_no "
       "FROM payment_attempts p LEFT JOIN orders o ON o.order_id = p.order_id "
-      "WHERE p.approval_status = :approval_status AND p.finalization_status <> :finalization_status "
-      "ORDER BY p.updated_at DESC, p.created_at DESC"));
+      // Not finalised, written as two ranges so the (approval, finalisation)
+      // index finds the few open attempts among a year of finalised ones.
+      "WHERE p.approval_status = :approval_status AND (p.finalization_status < :finalization_status OR "
+      "p.finalization_status > :finalization_status) ORDER BY p.updated_at DESC, p.created_at DESC"));
   q.Bind("approval_status", AttemptState::Approved).Bind("finalization_status", AttemptState::Finalized);
   std::vector<TRecoveryAttemptSummary> result;
   while (q.Step()) {
