@@ -190,12 +190,13 @@ bool KeepDays(const QString& store, const QString& from, const QString& to) {
     if (!CanWrite()) return false;
     DailySalesFigures::EnsureSchema(db);
   }
-  // No figure exists before the store's first order or first kept day, so
-  // the days before both need no marker.
+  // A day before the store's first order and before the first day with kept
+  // rows has no figures to read, so it needs no marker. (A day with rows has
+  // an "orders" row: it had an order when it was kept, maybe since deleted.)
   QString first = FirstDay(
       QStringLiteral("SELECT MIN(business_date) FROM orders WHERE store_profile_id = :store_profile_id"), store);
   const QString firstKept = FirstDay(QStringLiteral("SELECT MIN(business_date) FROM daily_sales_figures WHERE "
-                                                    "store_profile_id = :store_profile_id AND figure = 'day'"),
+                                                    "store_profile_id = :store_profile_id AND figure = 'orders'"),
                                      store);
   if (first.isEmpty() || (!firstKept.isEmpty() && firstKept < first)) first = firstKept;
   if (first.isEmpty()) return true;
