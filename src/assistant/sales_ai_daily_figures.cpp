@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 #include "data/store_context_service.h"
+#include "domain/dutch_pay_service.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -47,13 +48,14 @@ QString MenuSql() {
              "SELECT business_date, menu_name, 0, SUM(units), SUM(line_amount), 0, 0, 0 FROM ("
              // The lines of paid orders. A part of a split table that paid an
              // amount, a share, in advance or the balance holds one line that
-             // names the payment ("dutch_pay"), not a menu.
+             // names the payment, not a menu.
              "SELECT o.business_date, COALESCE(oi.menu_name_snapshot, '') AS menu_name, oi.quantity AS units, "
              "oi.line_total_amount AS line_amount FROM orders o JOIN order_items oi ON oi.order_id = o.order_id "
              "WHERE") +
          kDays + paid +
+         QStringLiteral("AND COALESCE(oi.menu_id, '') <> '") + QLatin1String(kPaymentLineMenuId) +
          QStringLiteral(
-             "AND COALESCE(oi.menu_id, '') <> 'dutch_pay' AND NOT (COALESCE(o.parent_table_order_id, '') <> '' AND "
+             "' AND NOT (COALESCE(o.parent_table_order_id, '') <> '' AND "
              "lower(o.settlement_kind) IN ('amount_split', 'equal_split', 'pre_payment', 'balance_pay')) "
              // The units of a closed table that no item payment took, with the
              // last paid part of the table, unless the table's own order was
