@@ -50,7 +50,8 @@ void TMenuCatalogCsvParser::RequireFile(const QString& fullPath, const QString& 
     throw EMenuCatalogCsvException(AppText::Fill(QStringLiteral("%s not found: %s"), {fileName, fullPath}));
 }
 
-QList<QStringList> TMenuCatalogCsvParser::ReadRows(const QString& fullPath, const QString& fileName) {
+QList<QStringList> TMenuCatalogCsvParser::ReadRows(const QString& fullPath, const QString& fileName,
+                                                   QList<int>* lines) {
   QByteArray bytes;
   try {
     bytes = AppFileUtils::ReadFileBytes(fullPath, kMaxFileBytes);
@@ -66,14 +67,18 @@ QList<QStringList> TMenuCatalogCsvParser::ReadRows(const QString& fullPath, cons
             .arg(fileName)
             .arg(line));
   int openQuoteLine = 0;
-  QList<QStringList> parsed = AppCsvUtils::ParseCsvText(QString::fromUtf8(bytes), &openQuoteLine);
+  QList<int> rowLines;
+  QList<QStringList> parsed = AppCsvUtils::ParseCsvText(QString::fromUtf8(bytes), &openQuoteLine, &rowLines);
   if (openQuoteLine > 0)
     throw EMenuCatalogCsvException(
         QStringLiteral("%1 line %2: a quoted field is never closed.").arg(fileName).arg(openQuoteLine));
   QList<QStringList> kept;
   kept.reserve(parsed.size());
-  for (QStringList& row : parsed) {
+  if (lines) lines->clear();
+  for (qsizetype i = 0; i < parsed.size(); ++i) {
+    QStringList& row = parsed[i];
     if (IsSkippedRow(row)) continue;
+    if (lines) lines->append(rowLines[i]);
     for (QString& cell : row) {
       cell = AppText::Trim(cell);
       // Decomposed Hangul (as some editors save it) is stored composed, so the
@@ -98,7 +103,8 @@ QString TMenuCatalogCsvParser::Cell(const THeaderIndex& header, const QStringLis
   return AppText::Trim(row[it.value()]);
 }
 
-TMenuCatalogImportManifest TMenuCatalogCsvParser::ReadManifest(const THeaderIndex& header, const QStringList& row) {
+TMenuCatalogImportManifest TMenuCatalogCsvParser::ReadManifest(const THeaderIndex& header, const QStringList& row,
+                                                               int line) {
   const auto cell = [&](const char* column) { return Cell(header, row, QString::fromLatin1(column)); };
   TMenuCatalogImportManifest m;
   int number = 0;
@@ -114,7 +120,10 @@ TMenuCatalogImportManifest TMenuCatalogCsvParser::ReadManifest(const THeaderInde
   // Every money cell is scaled by 10^digits: beyond 3 no currency exists and the
   // scale would overflow.
   if (number < 0 || number > kMaxMinorUnit)
-    throw EMenuCatalogCsvException(QStringLiteral("manifest.csv: currency_minor_unit must be between 0 and 3"));
+    throw EMenuCatalogCsvException(
+        QStringLiteral("manifest.csv line %1: currency_minor_unit must be between 0 and 3, not %2.")
+            .arg(line)
+            .arg(number));
   m.CurrencyMinorUnit = number;
   m.CurrencyDisplayDecimals = TryParseInt(cell("currency_display_decimals"), number) ? number : m.CurrencyMinorUnit;
   m.ImportModeHint = cell("import_mode_hint");
@@ -134,10 +143,11 @@ TMenuCatalogImportPackage TMenuCatalogCsvParser::ReadPackage(const QString& fold
 
   const QString manifestPath = QDir(folder).filePath(kManifestFile);
   RequireFile(manifestPath, kManifestFile);
-  const QList<QStringList> manifestRows = ReadRows(manifestPath, kManifestFile);
+  QList<int> manifestLines;
+  const QList<QStringList> manifestRows = ReadRows(manifestPath, kManifestFile, &manifestLines);
   if (manifestRows.size() < 2)
     throw EMenuCatalogCsvException(QStringLiteral("manifest.csv must contain a header row and one data row"));
-  package.Manifest = ReadManifest(BuildHeaderIndex(manifestRows[0]), manifestRows[1]);
+  package.Manifest = ReadManifest(BuildHeaderIndex(manifestRows[0]), manifestRows[1], manifestLines[1]);
   if (package.Manifest.FormatVersion != kFormatVersion)
     throw EMenuCatalogCsvException(AppText::Fill(QStringLiteral("Unsupported format_version %d (expected %d)"),
                                                  {QString::number(package.Manifest.FormatVersion),

@@ -187,6 +187,16 @@ QStringList TMenuCatalogImportService::KnownKitchenPrinterCodes() const {
   return codes;
 }
 
+QStringList TMenuCatalogImportService::DisabledKitchenPrinterCodes() const {
+  const QList<TPrinterProfile> profiles = TPrinterProfileRepository().LoadKitchenProfiles();
+  QStringList codes;
+  for (const TPrinterProfile& p : profiles)
+    if (!p.IsEnabled && !AppText::IsBlank(p.ProfileCode) &&
+        TPrinterRouteSyncService::ResolveIn(profiles, p.ProfileCode, false).isEmpty())
+      codes << p.ProfileCode;
+  return codes;
+}
+
 TMenuCatalogImportValidationContext TMenuCatalogImportService::BuildValidationContext(
     const QString& storeProfileId) const {
   TMenuCatalogImportValidationContext context;
@@ -198,7 +208,7 @@ TMenuCatalogImportValidationContext TMenuCatalogImportService::BuildValidationCo
 
 TMenuCatalogImportValidationResult TMenuCatalogImportService::ValidatePackage(const TMenuCatalogImportPackage& package,
                                                                              const QString& storeProfileId) const {
-  TMenuCatalogImportValidator validator(KnownKitchenPrinterCodes());
+  TMenuCatalogImportValidator validator(KnownKitchenPrinterCodes(), DisabledKitchenPrinterCodes());
   return validator.Validate(package, BuildValidationContext(storeProfileId));
 }
 
@@ -285,10 +295,15 @@ void TMenuCatalogImportService::Commit(const TMenuCatalogImportPackage& package,
     const TMenuCatalogItem* stored = storedMenus.Find(row.MenuCode);
     TMenuCatalogItem menu = stored ? *stored : TMenuCatalogItem{};
     if (!stored) menu.MenuId = TAppId::NewId();
-    const auto category = categoryIds.constFind(CodeKey(row.CategoryCode));
-    if (category == categoryIds.constEnd())
-      throw AppError(QStringLiteral("Unknown category_code during commit: ") + row.CategoryCode);
-    MapMenu(row, category.value(), digits, menu);
+    // A blank category_code is a menu without a category.
+    QString categoryId;
+    if (!row.CategoryCode.isEmpty()) {
+      const auto category = categoryIds.constFind(CodeKey(row.CategoryCode));
+      if (category == categoryIds.constEnd())
+        throw AppError(QStringLiteral("Unknown category_code during commit: ") + row.CategoryCode);
+      categoryId = category.value();
+    }
+    MapMenu(row, categoryId, digits, menu);
     catalog_->SaveMenu(menu, storeProfileId);
     menuIds.insert(CodeKey(menu.MenuCode), menu.MenuId);
     ++(stored ? result.MenusUpdated : result.MenusInserted);

@@ -33,9 +33,11 @@ class TMenuCatalogImportService {
 
   TMenuCatalogImportPackage ParsePackage(const QString& folder) const;
   // Codes of the store's kitchen printers, disabled ones included: a package
-  // exported here names them and must import again (a disabled printer simply
-  // gets no route).
+  // exported here names them and must import again (with a warning for a
+  // disabled printer, whose route is kept).
   QStringList KnownKitchenPrinterCodes() const;
+  // Codes whose every kitchen printer is disabled.
+  QStringList DisabledKitchenPrinterCodes() const;
   TMenuCatalogImportValidationContext BuildValidationContext(const QString& storeProfileId) const;
   TMenuCatalogImportValidationResult ValidatePackage(const TMenuCatalogImportPackage& package,
                                                      const QString& storeProfileId) const;

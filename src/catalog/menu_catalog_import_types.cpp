@@ -1,5 +1,6 @@
 #include "catalog/menu_catalog_import_types.h"
 
+#include "core/app_locale.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
 
@@ -64,10 +65,13 @@ bool TryParseMoneyText(const QString& text, int digits, std::int64_t& amount) {
     anyDigit = anyDigit || c.isDigit();
   }
   if (!anyDigit) return false;
-  // ".5" is half a unit, as a spreadsheet may write it.
+  // ".5" is half a unit and "1." one whole unit, as a spreadsheet may write them;
+  // a currency without minor digits takes no "." at all.
   QString cell = trimmed;
   const qsizetype start = cell.startsWith(QLatin1Char('-')) ? 1 : 0;
   if (cell.mid(start).startsWith(QLatin1Char('.'))) cell.insert(start, QLatin1Char('0'));
+  if (digits > 0 && cell.endsWith(QLatin1Char('.')) && cell.size() >= 2 && cell.at(cell.size() - 2).isDigit())
+    cell.chop(1);
   return AppMoney::TryParseMoneyIn(cell, digits, amount);
 }
 
@@ -81,6 +85,19 @@ bool IsValidCode(const QString& text) {
 }
 
 QString CodeKey(const QString& code) { return AppText::UpperAscii(AppText::Trim(code)); }
+
+TMenuCatalogImportIssue MakeIssue(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
+                                  const TMenuCatalogImportText& text, const QStringList& args) {
+  TMenuCatalogImportIssue issue{severity, ref.FileName, ref.RowNumber, column, {}, QString::fromUtf8(text.Korean),
+                                QString::fromUtf8(text.English), args};
+  issue.Message = AppText::Fill(issue.EnglishPattern, args);
+  return issue;
+}
+
+QString LocalIssueMessage(const TMenuCatalogImportIssue& issue) {
+  if (issue.EnglishPattern.isEmpty()) return issue.Message;
+  return AppText::Fill(AppLocale::LocalText(issue.KoreanPattern, issue.EnglishPattern), issue.Args);
+}
 
 int CountErrors(const std::vector<TMenuCatalogImportIssue>& issues) {
   return static_cast<int>(std::count_if(issues.begin(), issues.end(), [](const auto& i) { return i.Severity == 0; }));

@@ -82,7 +82,19 @@ struct TMenuCatalogImportIssue {
   QString FileName;
   std::int32_t RowNumber = 0;
   QString ColumnName;
-  QString Message;
+  QString Message;  // English
+  // The message as a (Korean, English) pattern pair with "%s" places and the
+  // values that fill them, so a screen can show it in the program's language.
+  // Empty patterns: only `Message` is known.
+  QString KoreanPattern;
+  QString EnglishPattern;
+  QStringList Args;
+};
+
+// A (Korean, English) message pattern with "%s" places.
+struct TMenuCatalogImportText {
+  const char* Korean;
+  const char* English;
 };
 
 struct TMenuCatalogImportValidationContext {
@@ -135,8 +147,9 @@ TMenuCatalogCsvRowRef MakeRowRef(const QString& fileName, int rowNumber);
 // negative amount.
 QString FormatMoneyText(int digits, std::int64_t amount);
 // Reads a money cell: "." is the decimal point with at most `digits` fraction
-// digits, "," only groups thousands in threes. Digits outside 0..3, more
-// fraction digits than the currency has and amounts beyond 64 bits fail.
+// digits ("1." is 1 when the currency has minor digits), "," only groups
+// thousands in threes. Digits outside 0..3, more fraction digits than the
+// currency has and amounts beyond 64 bits fail.
 bool TryParseMoneyText(const QString& text, int digits, std::int64_t& amount);
 
 // 1 to 32 characters of A-Z, a-z, 0-9, "-" and "_".
@@ -144,6 +157,14 @@ bool IsValidCode(const QString& text);
 // Codes are one thing whatever their letter case: the key under which they are
 // compared for uniqueness, references and lookups.
 QString CodeKey(const QString& code);
+
+// An issue filled in from its patterns: `Message` in English, with the patterns
+// and values kept for LocalIssueMessage.
+TMenuCatalogImportIssue MakeIssue(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
+                                  const TMenuCatalogImportText& text, const QStringList& args = {});
+// The issue's message in the program's language; file, row, column and the
+// values it names stay as they are.
+QString LocalIssueMessage(const TMenuCatalogImportIssue& issue);
 
 int CountErrors(const std::vector<TMenuCatalogImportIssue>& issues);
 int CountWarnings(const std::vector<TMenuCatalogImportIssue>& issues);

@@ -9,7 +9,10 @@
 // case everywhere (uniqueness and references alike), as the import matches them.
 class TMenuCatalogImportValidator {
  public:
-  explicit TMenuCatalogImportValidator(const QStringList& knownKitchenPrinterCodes);
+  // The store's kitchen printer codes; a code among the disabled ones is known
+  // too, and naming it is a warning rather than an error.
+  explicit TMenuCatalogImportValidator(const QStringList& knownKitchenPrinterCodes,
+                                       const QStringList& disabledKitchenPrinterCodes = {});
 
   TMenuCatalogImportValidationResult Validate(const TMenuCatalogImportPackage& package,
                                               const TMenuCatalogImportValidationContext& context);
@@ -29,13 +32,22 @@ class TMenuCatalogImportValidator {
   // counts as seen even when its format is bad.
   void CheckCode(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, QSet<QString>& seen);
   // Integer cell: blank reads as 0; false (and value 0) when not a number.
-  bool CheckInteger(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, const QString& message,
-                    int& value);
-  void CheckBool(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, const QString& message);
+  bool CheckInteger(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell,
+                    const TMenuCatalogImportText& message, int& value);
+  void CheckBool(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell,
+                 const TMenuCatalogImportText& message);
   void CheckMoney(const TMenuCatalogCsvRowRef& ref, const char* column, const QString& cell, bool required);
-  void CheckSortOrder(const TMenuCatalogCsvRowRef& ref, const QString& cell, const QString& prefix);
+  // Categories name the column in their sort_order messages.
+  void CheckSortOrder(const TMenuCatalogCsvRowRef& ref, const QString& cell, bool namesColumn);
+  // Required; with `limited`, at most 80 characters.
+  void CheckName(const TMenuCatalogCsvRowRef& ref, const QString& cell, bool limited);
+  void Report(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
+              const TMenuCatalogImportText& text, const QStringList& args = {});
+  void Error(const TMenuCatalogCsvRowRef& ref, const QString& column, const TMenuCatalogImportText& text,
+             const QStringList& args = {});
 
-  QSet<QString> known_kitchen_printer_codes_;  // code keys
+  QSet<QString> known_kitchen_printer_codes_;     // code keys, disabled ones included
+  QSet<QString> disabled_kitchen_printer_codes_;  // code keys
   std::vector<TMenuCatalogImportIssue> issues_;
   int money_minor_unit_ = 0;
 };

@@ -6,16 +6,21 @@
 TPrinterRouteSyncService::TPrinterRouteSyncService(IPrinterRouteRuleRepositoryPtr routes)
     : routes_(routes ? std::move(routes) : std::make_shared<TPrinterRouteRuleRepository>()) {}
 
-QString TPrinterRouteSyncService::ResolveIn(const QList<TPrinterProfile>& kitchenProfiles, const QString& code) {
+QString TPrinterRouteSyncService::ResolveIn(const QList<TPrinterProfile>& kitchenProfiles, const QString& code,
+                                            bool orDisabled) {
   const QString wanted = AppText::Trim(code);
   if (wanted.isEmpty()) return {};
-  for (const TPrinterProfile& p : kitchenProfiles)
-    if (p.IsEnabled && AppText::SameText(AppText::Trim(p.ProfileCode), wanted)) return p.PrinterId;
-  return {};
+  QString disabled;
+  for (const TPrinterProfile& p : kitchenProfiles) {
+    if (!AppText::SameText(AppText::Trim(p.ProfileCode), wanted)) continue;
+    if (p.IsEnabled) return p.PrinterId;
+    if (orDisabled && disabled.isEmpty()) disabled = p.PrinterId;
+  }
+  return disabled;
 }
 
 QString TPrinterRouteSyncService::ResolvePrinterId(const QString& kitchenPrinterProfileCode) const {
-  return ResolveIn(TPrinterProfileRepository().LoadKitchenProfiles(), kitchenPrinterProfileCode);
+  return ResolveIn(TPrinterProfileRepository().LoadKitchenProfiles(), kitchenPrinterProfileCode, false);
 }
 
 int TPrinterRouteSyncService::SyncRoutes(const std::vector<TMenuCategoryInfo>& categories,
@@ -24,7 +29,7 @@ int TPrinterRouteSyncService::SyncRoutes(const std::vector<TMenuCategoryInfo>& c
   int written = 0;
   const auto sync = [&](const QString& type, const QString& key, const QString& code, int priority) {
     if (AppText::IsBlank(key)) return;
-    const QString printerId = ResolveIn(profiles, code);
+    const QString printerId = ResolveIn(profiles, code, true);
     if (printerId.isEmpty()) {
       routes_->DeleteRule(type, key);
       return;

@@ -9,7 +9,10 @@
 #include <vector>
 
 // Writes the kitchen route rules of imported categories and menus: a rule to
-// the enabled kitchen printer the row's printer code names, or no rule.
+// the kitchen printer the row's printer code names, or no rule. A disabled
+// printer keeps its rule (the ticket routing passes over it until it is
+// switched on again), so switching a printer off and importing a backup loses
+// no route.
 class TPrinterRouteSyncService {
  public:
   static constexpr int kCategoryPriority = 10;
@@ -23,7 +26,11 @@ class TPrinterRouteSyncService {
   // The number of rules written (upserts).
   int SyncRoutes(const std::vector<TMenuCategoryInfo>& categories, const std::vector<TMenuCatalogItem>& menus) const;
 
+  // The first profile of the list whose code equals the trimmed code (ASCII
+  // case ignored): an enabled one, or with `orDisabled` and no enabled one, a
+  // disabled one; empty when none.
+  static QString ResolveIn(const QList<TPrinterProfile>& kitchenProfiles, const QString& code, bool orDisabled);
+
  private:
-  static QString ResolveIn(const QList<TPrinterProfile>& kitchenProfiles, const QString& code);
   IPrinterRouteRuleRepositoryPtr routes_;
 };

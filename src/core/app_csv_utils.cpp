@@ -20,14 +20,16 @@ QString JoinCsvRow(const QStringList& fields) {
   return quoted.join(QLatin1Char(','));
 }
 
-QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine) {
+QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine, QList<int>* rowLines) {
   QList<QStringList> rows;
   QStringList row;
   QString field;
   bool inQuotes = false;
   bool quoted = false;  // the current field had quotes, so it exists even when empty
   int line = 1;
+  int rowLine = 1;
   int quoteLine = 0;
+  if (rowLines) rowLines->clear();
 
   const auto endField = [&] {
     row.append(field);
@@ -38,6 +40,8 @@ QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine) {
     endField();
     rows.append(row);
     row.clear();
+    if (rowLines) rowLines->append(rowLine);
+    rowLine = line;
   };
 
   const qsizetype n = text.size();

@@ -14,6 +14,7 @@ QString JoinCsvRow(const QStringList& fields);  // no line end added
 // Never fails. A quoted field left open runs to the end of the text; when
 // `openQuoteLine` is given it receives the 1-based line where that quote
 // opened (0 when every quote was closed), so a reader can refuse the file.
-QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine = nullptr);
+// `rowLines`, when given, receives the 1-based line on which each row starts.
+QList<QStringList> ParseCsvText(const QString& text, int* openQuoteLine = nullptr, QList<int>* rowLines = nullptr);
 
 }  // namespace AppCsvUtils

@@ -18,7 +18,7 @@ extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
 // The settings screen: printers, card terminal, store, taxes, assistant connection.
-extern const TranslationRow kSettingsBatch[86];
+extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
 // Refund messages.
@@ -31,11 +31,11 @@ extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 // The payment window's question before closing with tenders taken.
 extern const TranslationRow kPaymentCloseBatch[4];
 // The sales history and the table layout editor.
-extern const TranslationRow kHistoryLayoutBatch[49];
+extern const TranslationRow kHistoryLayoutBatch[50];
 // The menu catalog CSV package: import preview, export mode popup and help.
-extern const TranslationRow kCatalogCsvBatch[62];
+extern const TranslationRow kCatalogCsvBatch[94];
 // The store server login dialog.
-extern const TranslationRow kServerBatch[3];
+extern const TranslationRow kServerBatch[5];
 // Program updates: the update badge, the manual check and the start-up gate.
 extern const TranslationRow kUpdateBatch[26];
 

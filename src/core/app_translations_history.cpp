@@ -3,7 +3,7 @@
 
 namespace AppTranslations::Data {
 
-const TranslationRow kHistoryLayoutBatch[49] = {
+const TranslationRow kHistoryLayoutBatch[50] = {
     {"Today (business date)", "今日（営業日基準）", "今天（按营业日）", "Hôm nay (theo ngày kinh doanh)", "Hoy (día comercial)"},
     {"Yesterday (business date)", "昨日（営業日基準）", "昨天（按营业日）", "Hôm qua (theo ngày kinh doanh)",
      "Ayer (día comercial)"},
@@ -26,6 +26,7 @@ const TranslationRow kHistoryLayoutBatch[49] = {
     {"Delivery", "配達", "外卖", "Giao hàng", "Entrega"},
     {"Other", "その他", "其他", "Khác", "Otro"},
     {"Approval ", "承認番号 ", "授权号 ", "Mã duyệt ", "Aprobación "},
+    {"Mixed", "複合", "混合", "Kết hợp", "Mixto"},
     {"Enter the start date as YYYY-MM-DD.", "開始日をYYYY-MM-DD形式で入力してください。",
      "请按YYYY-MM-DD格式输入开始日。", "Nhập ngày bắt đầu theo dạng YYYY-MM-DD.",
      "Introduzca la fecha de inicio como AAAA-MM-DD."},

@@ -4,7 +4,7 @@
 
 namespace AppTranslations::Data {
 
-const TranslationRow kSettingsBatch[86] = {
+const TranslationRow kSettingsBatch[87] = {
     {"%d menus or categories print to this printer, so it cannot be deleted. Change their kitchen printer in menu management first.",
      "このプリンターで印刷するメニューまたはカテゴリが%d件あるため削除できません。先にメニュー管理でキッチンプリンターの指定を変更してください。",
      "有%d个菜品或分类使用此打印机出单，无法删除。请先在菜单管理中更改其厨房打印机。",
@@ -178,6 +178,8 @@ const TranslationRow kSettingsBatch[86] = {
      "Bạn có thể đăng ký tối đa 2 máy in bếp.", "Puede registrar hasta 2 impresoras de cocina."},
     {"You have unsaved changes. Discard them?", "保存されていない変更があります。破棄しますか？", "有未保存的更改。要放弃吗？",
      "Có thay đổi chưa lưu. Bỏ qua chúng?", "Hay cambios sin guardar. ¿Descartarlos?"},
+    {"You have unsaved changes. Save them?", "保存されていない変更があります。保存しますか？", "有未保存的更改。要保存吗？",
+     "Có thay đổi chưa lưu. Lưu lại?", "Hay cambios sin guardar. ¿Guardarlos?"},
     {"You selected a tax mode other than the Korea default (VAT included).\r\n\r\n- Menu prices must be entered before tax.\r\n- Tax will be added to the payment amount.\r\n- Please review your existing menu prices.\r\n\r\nDo you want to continue?",
      "韓国式 (税込価格) 以外の税方式を選択しました。\r\n\r\n- メニュー単価は税抜価格で入力してください。\r\n- 支払金額に税が加算されます。\r\n- 既存のメニュー価格を確認してください。\r\n\r\n続行しますか？",
      "您选择了韩国式（含增值税）以外的税务方式。\r\n\r\n- 菜品单价须按税前价输入。\r\n- 税费将加到支付金额上。\r\n- 请检查现有菜品价格。\r\n\r\n是否继续？",

@@ -3,6 +3,7 @@
 #include "core/app_text.h"
 #include "data/database.h"
 #include "printing/printer_profile_repository.h"
+#include "printing/receipt_templates.h"
 
 #include <algorithm>
 
@@ -65,4 +66,16 @@ std::vector<TKitchenTicketPlan> TKitchenRouteService::PlanTickets(const TCartLin
     plan->Lines.push_back(line);
   }
   return plans;
+}
+
+std::vector<TKitchenTicket> TKitchenRouteService::BuildTickets(const TOrderDraft& order,
+                                                               const TCartLineView& lines) const {
+  std::vector<TKitchenTicket> tickets;
+  for (const TKitchenTicketPlan& plan : PlanTickets(lines)) {
+    QString preview;
+    TKitchenTicket ticket{plan.Printer, {}};
+    TReceiptTemplates::BuildKitchenTicket(order, plan.Lines, preview, ticket.Bytes);
+    tickets.push_back(std::move(ticket));
+  }
+  return tickets;
 }

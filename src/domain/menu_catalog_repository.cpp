@@ -73,8 +73,9 @@ TMenuCatalogItem ReadMenu(const Statement& q, const TStoreTaxSettings& settings)
   m.HasTaxTreatment = t >= 0 && !q.IsNull(t);
   const QString ownTreatment = m.HasTaxTreatment ? q.Text(t) : QString();
   m.TaxTreatment = m.HasTaxTreatment ? TaxTypes::StrToTaxTreatment(ownTreatment) : TTaxTreatment::ttTaxable;
-  m.EffectiveTaxTreatment =
-      TTaxService::EffectiveTaxTreatment(ownTreatment, OptText(q, "category_tax_treatment"), settings);
+  const QString categoryTreatment = OptText(q, "category_tax_treatment");
+  m.EffectiveTaxTreatment = TTaxService::EffectiveTaxTreatment(ownTreatment, categoryTreatment, settings);
+  m.TakesStoreTaxTreatment = AppText::IsBlank(ownTreatment) && AppText::IsBlank(categoryTreatment);
   m.KitchenPrinterProfileCode = OptText(q, "kitchen_printer_profile_code");
   return m;
 }

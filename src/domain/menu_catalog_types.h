@@ -38,6 +38,9 @@ struct TMenuCatalogItem {
   // The menu's own treatment, else its category's default, else the store's;
   // computed when the row is read.
   TTaxTreatment EffectiveTaxTreatment = TTaxTreatment::ttTaxable;
+  // Neither the menu nor its category names a treatment: the store's default
+  // decides, as it stands when the menu is sold (TTaxService::MenuTaxTreatment).
+  bool TakesStoreTaxTreatment = false;
   TDiscountKind AutoDiscountKind = TDiscountKind::dkNone;
   std::int64_t AutoDiscountValue = 0;
   std::int32_t AutoDiscountMinQuantity = 0;

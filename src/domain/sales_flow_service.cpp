@@ -58,6 +58,10 @@ QString TSalesFlowService::GetTaxLabel(const TCartTotals& totals) {
   return tax_service_->GetTaxLabel(TStoreContextService::CurrentStoreProfileId(), totals);
 }
 
+TTaxTreatment TSalesFlowService::MenuTaxTreatment(const TMenuCatalogItem& menu) const {
+  return tax_service_->MenuTaxTreatment(menu, TStoreContextService::CurrentStoreProfileId());
+}
+
 void TSalesFlowService::EnsureOrderIdentity(const QString& storeProfileId) {
   const TOrderNumberingInfo info = order_repository_->ReadOrderNumbering(OrderId);
   if (info.Found) {

@@ -3,6 +3,7 @@
 #include "domain/cart_line_list.h"
 #include "domain/discount_types.h"
 #include "domain/dutch_pay_service.h"
+#include "domain/menu_catalog_types.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
 
@@ -82,6 +83,8 @@ class TSalesFlowService {
   // Pricing and drafts.
   TCartTotals GetCartTotals();
   QString GetTaxLabel(const TCartTotals& totals);
+  // The treatment a menu added now is sold with, from the store's settings as stored.
+  TTaxTreatment MenuTaxTreatment(const TMenuCatalogItem& menu) const;
   void EnsureOrderIdentity(const QString& storeProfileId);
   TOrderDraft BuildOrderDraft(const QString& storeProfileId);
   bool LoadOrderIntoCart(const QString& orderId, bool fromTableSession);

@@ -11,8 +11,9 @@ namespace {
 
 const QString kKoreaVatName = QStringLiteral("부가세");
 
+// The rate as charged, decimals included: 10.5 % reads "부가세(10.5%)" as on the receipt.
 QString KoreaVatLabel(std::int32_t rateBp) {
-  return AppText::Fill(QStringLiteral("부가세(%s%%)"), {TaxTypes::RateBpToWholePercentText(rateBp)});
+  return AppText::Fill(QStringLiteral("부가세(%s%%)"), {TaxTypes::RateBpToPercentText(rateBp)});
 }
 
 // Whether KR_VAT at this rate is already the store's only active tax.
@@ -124,4 +125,9 @@ TTaxTreatment TTaxService::EffectiveTaxTreatment(const QString& menuText, const 
   if (!AppText::IsBlank(menuText)) return TaxTypes::StrToTaxTreatment(menuText);
   if (!AppText::IsBlank(categoryText)) return TaxTypes::StrToTaxTreatment(categoryText);
   return settings.DefaultTaxTreatment;
+}
+
+TTaxTreatment TTaxService::MenuTaxTreatment(const TMenuCatalogItem& menu, const QString& storeProfileId) const {
+  if (!menu.TakesStoreTaxTreatment) return menu.EffectiveTaxTreatment;
+  return settingsRepository_->Load(storeProfileId).DefaultTaxTreatment;
 }

@@ -2,6 +2,7 @@
 
 #include "domain/cart_line_list.h"
 #include "domain/discount_types.h"
+#include "domain/menu_catalog_types.h"
 #include "domain/sales_flow_types.h"
 #include "domain/tax_types.h"
 
@@ -51,6 +52,10 @@ class TTaxService {
   // default when that is not blank, else the store's default.
   static TTaxTreatment EffectiveTaxTreatment(const QString& menuText, const QString& categoryText,
                                              const TStoreTaxSettings& settings);
+  // The treatment a menu sells with now: a menu that takes the store's default
+  // takes it as stored at this moment, like the VAT rate and mode a cart is
+  // priced with, not as it was when the menu was read.
+  TTaxTreatment MenuTaxTreatment(const TMenuCatalogItem& menu, const QString& storeProfileId) const;
 
  private:
   std::unique_ptr<TStoreTaxSettingsRepository> settingsRepository_;

@@ -24,6 +24,7 @@ struct TPrinterConnectionConfig {
   QString ConnectionType;
   QString ConnectionValue1;
   QString ConnectionValue2;
+  bool operator==(const TPrinterConnectionConfig&) const = default;
 };
 
 // What the output routines work from. The three leading fields are kept for the

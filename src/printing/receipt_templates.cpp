@@ -159,7 +159,7 @@ void TaxBlock(TAppEscPosBuilder& b, const TOrderDraft& order, bool refund) {
   if (settings.ReceiptShowTaxDetail && totals.TaxAmount > 0) {
     if (order.TaxLines.empty()) {
       const QString label = AppText::Fill(LocalText(QStringLiteral("부가세(%s%%)"), QStringLiteral("VAT (%s%%)")),
-                                          {TaxTypes::RateBpToWholePercentText(settings.VatRateBp)});
+                                          {TaxTypes::RateBpToPercentText(settings.VatRateBp)});
       Row(b, label, {{Signed(totals.TaxAmount, refund), 22}});
     } else {
       for (const TOrderTaxLine& tax : order.TaxLines)

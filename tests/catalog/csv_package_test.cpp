@@ -112,8 +112,10 @@ TEST(CsvPackageReader, PackageFaultsAreRefusedWithTheirMessages) {
       {{{kManifestFile, header + "v1,x,s,KRW,0"}}, "manifest.csv: invalid format_version"},
       {{{kManifestFile, header + "2,x,s,KRW,0"}}, "Unsupported format_version 2 (expected 1)"},
       {{{kManifestFile, header + "1,x,s,KRW,two"}}, "manifest.csv: invalid currency_minor_unit"},
-      {{{kManifestFile, header + "1,x,s,KRW,30"}}, "manifest.csv: currency_minor_unit must be between 0 and 3"},
-      {{{kManifestFile, header + "1,x,s,KRW,-1"}}, "manifest.csv: currency_minor_unit must be between 0 and 3"},
+      {{{kManifestFile, header + "1,x,s,KRW,30"}}, "manifest.csv line 2: currency_minor_unit must be between 0 and 3, not 30."},
+      // The line is the file's own, comment and blank lines included.
+      {{{kManifestFile, "# exported by hand\r\n" + header + "\r\n1,x,s,KRW,-1"}},
+       "manifest.csv line 4: currency_minor_unit must be between 0 and 3, not -1."},
       {{{kManifestFile, header + "1,,s,KRW,0"}}, "manifest.csv: exported_at is required"},
       {{{kManifestFile, header + "1,x,,KRW,0"}}, "manifest.csv: store_profile_id is required"},
       {{{kManifestFile, header + "1,x,s,,0"}}, "manifest.csv: currency_code is required"},
@@ -243,6 +245,10 @@ TEST(CsvMoneyText, FormatsAndParsesMajorUnits) {
       {"45,50", 2, false, 0},     {"1,5", 2, false, 0},
       // More fraction digits than the currency has are refused, not cut.
       {"0.129", 2, false, 0},     {"45.999", 2, false, 0},   {"1.0", 0, false, 0},
+      // An empty fraction is the whole number where the currency has minor digits.
+      {"1.", 2, true, 100},       {"1.", 3, true, 1000},     {"-1.", 2, true, -100},
+      {"1,234.", 2, true, 123400}, {"1.", 0, false, 0},      {"1..", 2, false, 0},
+      {".", 2, false, 0},         {"-.", 2, false, 0},
       {"1.2.3", 2, false, 0},     {"abc", 2, false, 0},      {"", 2, false, 0},
       {"-", 2, false, 0},         {"KRW 45", 0, false, 0},   {"45", 4, false, 0},
       {"45", -1, false, 0},       {"92233720368547758.07", 2, true, INT64_MAX},

@@ -3,6 +3,7 @@
 #include "catalog/menu_catalog_csv_parser.h"
 #include "catalog/menu_catalog_import_service.h"
 #include "catalog_import_fixture.h"
+#include "domain/printer_route_rule_repository.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,8 +96,10 @@ TEST_F(CatalogExport, ExportThenImportChangesNothing) {
   TMenuCatalogImportService importer;
   const auto validation = importer.ValidatePackage(package, kStore);
   QStringList issues;
-  for (const auto& i : validation.Issues) issues << i.FileName + ":" + QString::number(i.RowNumber) + ":" + i.Message;
-  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  for (const auto& i : validation.Issues)
+    issues << QString::number(i.Severity) + ":" + i.FileName + ":" + QString::number(i.RowNumber) + ":" + i.Message;
+  // No error; the menu naming the disabled printer is pointed out.
+  EXPECT_EQ(issues, QStringList{"1:menus.csv:2:kitchen printer 'KIT2' is disabled"});
 
   const QString before = Snapshot(true);
   const auto result = importer.ImportPackage(package, kStore);
@@ -113,7 +116,12 @@ TEST_F(CatalogExport, ExportThenImportChangesNothing) {
     return lines.join('\n').toStdString();
   };
   EXPECT_EQ(withoutRoutes(Snapshot(true)), withoutRoutes(before));
-  EXPECT_EQ(result.KitchenRoutesWritten, 1);  // the coffee category to KIT1; the tea's KIT2 is disabled
+  // The coffee category to KIT1, and the tea to KIT2: switched off, but the
+  // route waits for it.
+  EXPECT_EQ(result.KitchenRoutesWritten, 2);
+  TPrinterRouteRule rule;
+  ASSERT_TRUE(TPrinterRouteRuleRepository().FindRule("menu", "m-4", rule));
+  EXPECT_EQ(rule.PrinterId, "p-2");
 
   // A second export gives the same package, cell for cell.
   const TMenuCatalogImportPackage again = TMenuCatalogCsvParser::ReadPackage(ExportTo("second"));
@@ -146,6 +154,16 @@ TEST_F(CatalogExport, RowsCarryTheirFlagsMoneyAndMissingCategory) {
             "카페라떼|CAT|50.00|false|percent|10");
   ASSERT_EQ(p.OptionItems.size(), 3u);
   EXPECT_EQ(p.OptionItems[2].IsHidden, "true");
+
+  // The owner's backup loads again: the tea stays on sale without a category,
+  // and the next export writes it alike.
+  TMenuCatalogImportService importer;
+  EXPECT_FALSE(HasErrors(importer.ValidatePackage(p, kStore).Issues));
+  const auto result = importer.ImportPackage(p, kStore);
+  ASSERT_TRUE(result.Success) << result.Message.toStdString();
+  EXPECT_EQ(result.MenusInserted + result.CategoriesInserted, 0);
+  EXPECT_EQ(Text("SELECT is_hidden || ':' || COALESCE(category_id, '') FROM menus WHERE menu_id = 'm-4'"), "0:");
+  EXPECT_EQ(TMenuCatalogCsvParser::ReadPackage(ExportTo("again")).Menus[0].CategoryCode, "");
 }
 
 TEST_F(CatalogExport, TwoExportsInOneSecondGetTheirOwnFolders) {

@@ -40,7 +40,7 @@ QString Counts(const TMenuCatalogImportCommitResult& r) {
 TEST_F(CatalogImport, ImportsThenUpdatesInPlaceOnASecondRun) {
   const auto first = Import(SamplePackage());
   ASSERT_TRUE(first.Success) << first.Message.toStdString();
-  EXPECT_EQ(Counts(first), "cat +2 ~0, menu +3 ~0, grp +1 ~0, item +2 ~0, link +2 ~0, routes 1");
+  EXPECT_EQ(Counts(first), "cat +2 ~0, menu +3 ~0, grp +1 ~0, item +2 ~0, link +2 ~0, routes 2");
   EXPECT_EQ(Text("SELECT base_price FROM menus WHERE menu_code = 'AMERICANO'"), "4500");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM menus WHERE sync_status <> 'pending_sync'"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM option_items WHERE sync_status <> 'pending_sync'"), 0);
@@ -48,7 +48,7 @@ TEST_F(CatalogImport, ImportsThenUpdatesInPlaceOnASecondRun) {
 
   const auto second = Import(SamplePackage());
   ASSERT_TRUE(second.Success) << second.Message.toStdString();
-  EXPECT_EQ(Counts(second), "cat +0 ~2, menu +0 ~3, grp +0 ~1, item +0 ~2, link +0 ~2, routes 1");
+  EXPECT_EQ(Counts(second), "cat +0 ~2, menu +0 ~3, grp +0 ~1, item +0 ~2, link +0 ~2, routes 2");
   EXPECT_EQ(Snapshot(true), afterFirst);
 }
 
@@ -67,11 +67,14 @@ TEST_F(CatalogImport, RoutesAreKeyedByRowIdAndDecideWhereTheKitchenTicketGoes) {
   ASSERT_TRUE(rules.FindRule("menu", cakeId, rule));
   EXPECT_EQ(rule.PrinterId, "p-kit3");
   EXPECT_EQ(rule.Priority, 20);
-  // The latte names a disabled printer: no rule of its own.
-  EXPECT_FALSE(rules.FindRule("menu", Text("SELECT menu_id FROM menus WHERE menu_code = 'LATTE'"), rule));
+  // The latte names a disabled printer: its rule is kept for when KIT2 is
+  // switched on again.
+  const QString latteId = Text("SELECT menu_id FROM menus WHERE menu_code = 'LATTE'");
+  ASSERT_TRUE(rules.FindRule("menu", latteId, rule));
+  EXPECT_EQ(rule.PrinterId, "p-kit2");
 
-  // Printing a sale of all three: the coffees follow their category to KIT1, the
-  // cake its own rule to KIT3.
+  // Printing a sale of all three: the coffees follow their category to KIT1 (the
+  // latte's own printer is off), the cake its own rule to KIT3.
   TCartLine americano, latte, cake;
   americano.MenuId = Text("SELECT menu_id FROM menus WHERE menu_code = 'AMERICANO'");
   latte.MenuId = Text("SELECT menu_id FROM menus WHERE menu_code = 'LATTE'");
@@ -90,6 +93,20 @@ TEST_F(CatalogImport, RoutesAreKeyedByRowIdAndDecideWhereTheKitchenTicketGoes) {
   EXPECT_FALSE(rules.FindRule("menu", cakeId, rule));
   EXPECT_EQ(TKitchenRouteService().RoutedPrinterId(cakeId), "");
   EXPECT_EQ(TKitchenRouteService().PlanTickets({&cake}).front().Printer.PrinterId, "p-kit1");
+
+  // KIT2 switched on again: the latte's kept route takes it there.
+  Db().ExecSql("UPDATE printer_profiles SET is_enabled = 1 WHERE printer_id = 'p-kit2'");
+  EXPECT_EQ(TKitchenRouteService().RoutedPrinterId(latteId), "p-kit2");
+}
+
+TEST_F(CatalogImport, AMenuWithoutACategoryIsImportedWithoutOne) {
+  TMenuCatalogImportPackage p = SamplePackage();
+  p.Menus[2].CategoryCode = "";
+  ASSERT_TRUE(Import(p).Success);
+  EXPECT_EQ(Text("SELECT COALESCE(category_id, '') FROM menus WHERE menu_code = 'CAKE'"), "");
+  // A code that names no category is still refused.
+  p.Menus[2].CategoryCode = "GONE";
+  EXPECT_EQ(Import(p).Message, "Import validation failed with 1 error(s).");
 }
 
 TEST_F(CatalogImport, RowsThePackageDoesNotListStayAsTheyWere) {

@@ -1,7 +1,9 @@
 #include "catalog/menu_catalog_import_validator.h"
+#include "core/app_locale.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -30,6 +32,10 @@ TMenuCatalogImportPackage CleanPackage() {
 }
 
 TMenuCatalogImportValidationContext StoreContext() { return {"STORE-1", "usd", 2}; }
+
+QString Repeated(const char32_t* character, int count) {
+  return QString::fromUcs4(character, 1).repeated(count);
+}
 
 QStringList Issues(const TMenuCatalogImportValidationResult& result) {
   QStringList out;
@@ -76,9 +82,17 @@ TEST(CatalogValidator, EachFaultGivesItsMessageOnItsCell) {
         "categories.csv:3:category_code:invalid category_code format",
         "categories.csv:3:category_code:duplicate category_code '커피'"}},
       {[](auto& p) { p.Menus[0].CategoryCode = "cat-01"; }, {}},  // references ignore case as well
+      {[](auto& p) { p.Menus[0].CategoryCode = ""; }, {}},        // a menu without a category
       {[n81](auto& p) { p.Categories[0].Name = n81; },
        {"categories.csv:2:name:name must be 80 characters or fewer"}},
       {[n81](auto& p) { p.Categories[0].Name = n81.left(80); }, {}},
+      // Lengths count characters: an emoji is one, not two UTF-16 units.
+      {[](auto& p) { p.Menus[0].Name = Repeated(U"\U0001F370", 41); }, {}},
+      {[](auto& p) { p.Menus[0].Name = Repeated(U"\U0001F370", 80); }, {}},
+      {[](auto& p) { p.Menus[0].Name = Repeated(U"\U0001F370", 81); }, {"menus.csv:2:name:name must be 80 characters or fewer"}},
+      {[](auto& p) { p.Menus[0].Description = Repeated(U"\U0001F370", 500); }, {}},
+      {[](auto& p) { p.Menus[0].Description = Repeated(U"\U0001F370", 250) + QString(251, 'd'); },
+       {"menus.csv:2:description:description must be 500 characters or fewer"}},
       {[](auto& p) { p.Categories[0].IsActive = "Y"; }, {"categories.csv:2:is_active:is_active must be true or false"}},
       {[](auto& p) { p.Categories[0].IsActive = ""; }, {}},
       {[](auto& p) { p.Categories[0].SortOrder = "-1"; }, {"categories.csv:2:sort_order:sort_order must be >= 0"}},
@@ -137,12 +151,51 @@ TEST(CatalogValidator, EachFaultGivesItsMessageOnItsCell) {
        {"menu_option_links.csv:2:min_select_override:must be an integer or blank"}},
   };
   int index = 0;
+  std::vector<TMenuCatalogImportIssue> all;
   for (const Case& c : cases) {
     TMenuCatalogImportPackage p = CleanPackage();
     c.edit(p);
-    EXPECT_EQ(Validate(p), c.issues) << "case " << index;
+    const auto result = TMenuCatalogImportValidator({"KIT1"}).Validate(p, StoreContext());
+    EXPECT_EQ(Issues(result), c.issues) << "case " << index;
+    all.insert(all.end(), result.Issues.begin(), result.Issues.end());
     ++index;
   }
+
+  // Each message reads in the program's language, the values it names as written.
+  const struct Restore {
+    ~Restore() { AppLocale::SetCurrentLanguage(TAppLanguage::Korean); }
+  } restore;
+  for (int l = 0; l < AppLocale::LanguageCount(); ++l) {
+    const auto language = static_cast<TAppLanguage>(l);
+    AppLocale::SetCurrentLanguage(language);
+    for (const TMenuCatalogImportIssue& issue : all) {
+      const QString local = LocalIssueMessage(issue);
+      SCOPED_TRACE((AppLocale::LanguageCode(language) + ": " + issue.Message + " -> " + local).toStdString());
+      if (language == TAppLanguage::English)
+        EXPECT_EQ(local, issue.Message);
+      else
+        EXPECT_NE(local, issue.Message);
+      for (const QString& value : issue.Args) EXPECT_TRUE(local.contains(value));
+    }
+  }
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+  const auto money = std::find_if(all.begin(), all.end(), [](const auto& i) { return i.Message == "invalid money value"; });
+  ASSERT_NE(money, all.end());
+  EXPECT_EQ(LocalIssueMessage(*money), "금액 형식이 올바르지 않습니다");
+}
+
+TEST(CatalogValidator, ADisabledKitchenPrinterIsAWarningNotAnError) {
+  TMenuCatalogImportPackage p = CleanPackage();
+  p.Categories[0].KitchenPrinterProfileCode = "off1";
+  p.Menus[0].KitchenPrinterProfileCode = "OFF1";
+  const auto result = TMenuCatalogImportValidator({"KIT1"}, {"OFF1"}).Validate(p, StoreContext());
+  EXPECT_FALSE(HasErrors(result.Issues));
+  EXPECT_EQ(CountWarnings(result.Issues), 2);
+  EXPECT_EQ(Issues(result),
+            (QStringList{"categories.csv:2:kitchen_printer_profile_code:kitchen printer 'off1' is disabled",
+                         "menus.csv:2:kitchen_printer_profile_code:kitchen printer 'OFF1' is disabled"}));
+  // Known through the disabled list alone, it is still no unknown printer.
+  EXPECT_EQ(Issues(TMenuCatalogImportValidator({}, {"OFF1"}).Validate(p, StoreContext())).size(), 2);
 }
 
 TEST(CatalogValidator, WithoutKitchenPrintersAnyCodePasses) {

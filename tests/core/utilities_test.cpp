@@ -207,6 +207,11 @@ TEST(CsvUtilsTest, ParsesFieldsRowsAndQuotes) {
     EXPECT_EQ(AppCsvUtils::ParseCsvText(QString::fromUtf8(c.text), &openLine), c.rows) << c.text;
     EXPECT_EQ(openLine, c.openQuoteLine) << c.text;
   }
+  // Each row's first line, also after a field that runs over line ends and an empty line.
+  QList<int> lines;
+  EXPECT_EQ(AppCsvUtils::ParseCsvText(QStringLiteral("a\r\n\"x\ny\",1\r\n\rb\nc"), nullptr, &lines),
+            (Rows{{"a"}, {"x\ny", "1"}, {""}, {"b"}, {"c"}}));
+  EXPECT_EQ(lines, (QList<int>{1, 2, 4, 5, 6}));
   // A row written by JoinCsvRow reads back as the same fields.
   const QStringList fields = {QStringLiteral("a,b"), QStringLiteral("\"q\""), QStringLiteral("x\r\ny"), QString()};
   EXPECT_EQ(AppCsvUtils::ParseCsvText(AppCsvUtils::JoinCsvRow(fields)), Rows{fields});

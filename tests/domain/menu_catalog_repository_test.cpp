@@ -1,6 +1,7 @@
 #include "domain/menu_catalog_repository.h"
 
 #include "domain/catalog_fixture.h"
+#include "domain/tax_service.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ class MenuCatalogRepositoryTest : public CatalogDbTest {
 constexpr TTaxTreatment T = TTaxTreatment::ttTaxable;
 constexpr TTaxTreatment E = TTaxTreatment::ttExempt;
 
-// The menu's own treatment, else its category's default, else the store's.
+// The menu's own treatment, else its category's default, else the store's; a
+// menu that takes the store's sells with the store's default as it is when sold.
 TEST_F(MenuCatalogRepositoryTest, EffectiveTreatmentFallsBackFromMenuToCategoryToStore) {
   struct Case {
     const char* menu;      // nullptr: NULL
@@ -37,13 +39,15 @@ TEST_F(MenuCatalogRepositoryTest, EffectiveTreatmentFallsBackFromMenuToCategoryT
     bool hasOwn;
     TTaxTreatment own;
     TTaxTreatment effective;
+    TTaxTreatment afterStoreChange;  // sold after the store's default was turned over
   };
   const Case cases[] = {
-      {nullptr, "exempt", "taxable", false, T, E},
-      {"taxable", "exempt", "taxable", true, T, T},
-      {" Exempt ", nullptr, "taxable", true, E, E},
-      {nullptr, nullptr, "exempt", false, T, E},
-      {nullptr, "  ", "exempt", false, T, E},
+      {nullptr, "exempt", "taxable", false, T, E, E},
+      {"taxable", "exempt", "taxable", true, T, T, T},
+      {" Exempt ", nullptr, "taxable", true, E, E, E},
+      {nullptr, nullptr, "exempt", false, T, E, T},
+      {nullptr, "  ", "exempt", false, T, E, T},
+      {"", nullptr, "taxable", true, T, T, E},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -57,6 +61,9 @@ TEST_F(MenuCatalogRepositoryTest, EffectiveTreatmentFallsBackFromMenuToCategoryT
     EXPECT_EQ(menus[0].HasTaxTreatment, c.hasOwn);
     EXPECT_EQ(menus[0].TaxTreatment, c.own);
     EXPECT_EQ(menus[0].EffectiveTaxTreatment, c.effective);
+    Db().ExecSql(QStringLiteral("UPDATE store_profiles SET default_tax_treatment = '%1'")
+                     .arg(QLatin1String(c.store) == QLatin1String("exempt") ? "taxable" : "exempt"));
+    EXPECT_EQ(TTaxService().MenuTaxTreatment(menus[0], "store-1"), c.afterStoreChange);
   }
 }
 

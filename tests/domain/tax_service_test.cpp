@@ -128,12 +128,15 @@ TEST_F(TaxServiceTest, AStoreWithoutItsRowPricesWithTheDefaults) {
 }
 
 TEST_F(TaxServiceTest, TaxLabels) {
+  // The rate as charged, as the receipt prints it: 10.5 % is not shown as 10 %.
   SetStore("tax_included", 1050);
   TCartTotals none;
-  EXPECT_EQ(tax_.GetTaxLabel("store-1", none), "부가세(10%)");
+  EXPECT_EQ(tax_.GetTaxLabel("store-1", none), "부가세(10.5%)");
 
   TCartTotals included;
   included.TaxLines.push_back({"KR_VAT", "부가세", TTaxCalcMode::tcmIncluded, 1050, 0, 100, 0});
+  EXPECT_EQ(tax_.GetTaxLabel("store-1", included), "부가세(10.5%)");
+  included.TaxLines[0].RateBp = 1000;
   EXPECT_EQ(tax_.GetTaxLabel("store-1", included), "부가세(10%)");
 
   TCartTotals additive;

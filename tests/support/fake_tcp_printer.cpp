@@ -1,5 +1,7 @@
 #include "support/fake_tcp_printer.h"
 
+#include "printing/printer_profile_repository.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -105,4 +107,17 @@ void FakeTcpPrinter::Serve(int fd) {
     jobs_.push_back(job);
   }
   changed_.notify_all();
+}
+
+void SaveLocalTcpPrinter(const QString& id, const QString& role, int port) {
+  TPrinterProfile p;
+  p.PrinterId = id;
+  p.PrinterRole = role;
+  p.ProfileCode = id;
+  p.DisplayName = id;
+  p.ConnectionType = QStringLiteral("tcp");
+  p.ConnectionValue1 = QStringLiteral("127.0.0.1");
+  p.ConnectionValue2 = QString::number(port);
+  p.IsEnabled = true;
+  TPrinterProfileRepository().Save(p);
 }

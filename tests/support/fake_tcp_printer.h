@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <condition_variable>
@@ -51,3 +52,7 @@ class FakeTcpPrinter {
   std::vector<int> held_;
   std::thread thread_;
 };
+
+// Stores an enabled printer profile (`role` "receipt" or "kitchen"), named and
+// coded by its id, that prints over TCP to `port` on 127.0.0.1.
+void SaveLocalTcpPrinter(const QString& id, const QString& role, int port);

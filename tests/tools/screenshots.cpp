@@ -4,6 +4,8 @@
 //   xvfb-run -a build/default/bin/pos_screenshots OUT_FOLDER
 // It writes OUT_FOLDER/<language code>/<screen>.png.
 
+#include "catalog/menu_catalog_import_service.h"
+#include "catalog/menu_catalog_import_validator.h"
 #include "core/app_locale.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
@@ -11,6 +13,7 @@
 #include "domain/table_order_repository.h"
 #include "support/showcase_store.h"
 #include "support/temp_env.h"
+#include "ui/catalog/menu_catalog_import_preview.h"
 #include "ui/catalog/menu_management_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
@@ -114,6 +117,28 @@ void ShootMessageBox(QWidget* owner) {
                              MsgFlags::YesNo | MsgFlags::IconQuestion);
 }
 
+// The import preview of a package with a few faulty cells and a menu routed to
+// a kitchen printer that is switched off.
+void ShootImportPreview(QWidget* owner) {
+  using namespace MenuCatalogImportTypes;
+  TMenuCatalogImportPackage p;
+  p.Manifest = {1, "2026-12-01T10:00:00", "other-store", "카페", "KRW", 0, 0, "merge_upsert"};
+  p.Categories.push_back({{kCategoriesFile, 2}, "COFFEE", "커피", "1", "Y", "", ""});
+  TMenuCatalogImportMenuRow menu;
+  menu.RowRef = {kMenusFile, 2};
+  menu.MenuCode = "LATTE";
+  menu.Name = "카페라떼";
+  menu.CategoryCode = "COFFEE";
+  menu.BasePrice = "4.5";
+  menu.KitchenPrinterProfileCode = "OFF1";
+  p.Menus.push_back(menu);
+  const TMenuCatalogImportValidationResult validation =
+      TMenuCatalogImportValidator({"KIT1"}, {"OFF1"}).Validate(p, {"store-1", "KRW", 0});
+  TMenuCatalogImportService service;
+  ShootNextDialog(QStringLiteral("17_popup"));
+  TfrmMenuCatalogImportPreview::Execute(owner, service, validation, QStringLiteral("store-1"), p);
+}
+
 void ShootLanguage(TAppLanguage language) {
   AppLocale::SetCurrentLanguage(language);
   SaveAppLanguage();
@@ -135,9 +160,9 @@ void ShootLanguage(TAppLanguage language) {
     Tap(cards[i]);
     if (sales->OptionSelector() && !sales->OptionSelector()->isHidden()) {
       Shot(&window, QStringLiteral("02_sales_options_%1").arg(i));
-      // One choice in every group (a single-choice group keeps the last one).
-      for (QCheckBox* box : sales->OptionSelector()->findChildren<QCheckBox*>())
-        if (box->isVisible()) Tap(box);
+      // The first item of every group; each tap rebuilds the cards, so the box
+      // is looked up again for every group.
+      for (int g = 0; QCheckBox* box = sales->OptionSelector()->ItemBox(g, 0); ++g) Tap(box);
       Tap(sales->OptionSelector()->ConfirmButton());
       if (!sales->OptionSelector()->isHidden()) Tap(sales->OptionSelector()->CancelButton());
     }
@@ -202,6 +227,7 @@ void ShootLanguage(TAppLanguage language) {
     ShootNextDialog(QStringLiteral("16_popup"));
     menus->AddCategory();
   }
+  ShootImportPreview(&window);
 
   ShootMessageBox(&window);
   window.hide();

@@ -3,6 +3,7 @@
 #include "catalog/menu_catalog_import_service.h"
 #include "core/app_locale.h"
 #include "core/app_log.h"
+#include "core/app_text.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
@@ -139,24 +140,32 @@ TfrmMenuCatalogImportPreview::TfrmMenuCatalogImportPreview(QWidget* owner, TMenu
 }
 
 void TfrmMenuCatalogImportPreview::FillIssues() {
-  std::vector<const TMenuCatalogImportIssue*> errors;
-  for (const auto& issue : validation_.Issues)
-    if (issue.Severity == 0) errors.push_back(&issue);
+  // Errors first, then the warnings: they do not stop the import, but what they
+  // name (a kitchen printer that is switched off) should not pass unseen.
+  std::vector<const TMenuCatalogImportIssue*> shown;
+  for (std::uint8_t severity : {0, 1})
+    for (const auto& issue : validation_.Issues)
+      if (issue.Severity == severity) shown.push_back(&issue);
   const auto cell = [this](int row, int column, const QString& text) {
-    grdIssues_->setItem(row, column, new QTableWidgetItem(text));
+    auto* item = new QTableWidgetItem(text);
+    // A long column name or message is cut by its column; the whole text stays one hover away.
+    item->setToolTip(text);
+    grdIssues_->setItem(row, column, item);
   };
-  if (errors.empty()) {
+  if (shown.empty()) {
     grdIssues_->setRowCount(1);
     cell(0, 3, LocalText(QStringLiteral("오류 없음"), QStringLiteral("No errors")));
     return;
   }
-  grdIssues_->setRowCount(static_cast<int>(errors.size()));
-  for (int i = 0; i < static_cast<int>(errors.size()); ++i) {
-    const TMenuCatalogImportIssue& issue = *errors[static_cast<std::size_t>(i)];
+  const QString warning = LocalText(QStringLiteral("경고"), QStringLiteral("Warning")) + QStringLiteral(": ");
+  grdIssues_->setRowCount(static_cast<int>(shown.size()));
+  for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+    const TMenuCatalogImportIssue& issue = *shown[static_cast<std::size_t>(i)];
     cell(i, 0, issue.FileName);
     cell(i, 1, issue.RowNumber < 1 ? QString() : QString::number(issue.RowNumber));
     cell(i, 2, issue.ColumnName);
-    cell(i, 3, issue.Message);
+    cell(i, 3, (issue.Severity == 0 ? QString() : warning) + LocalIssueMessage(issue));
+    if (issue.Severity != 0) grdIssues_->item(i, 3)->setForeground(QColor(0x80, 0x00, 0x00));
   }
 }
 
@@ -182,8 +191,9 @@ void TfrmMenuCatalogImportPreview::btnImportClick() {
     return;
   }
   const auto counts = [](const QString& korean, const QString& english, int inserted, int updated) {
-    return LocalText(korean, english) + QStringLiteral(": +") + QString::number(inserted) + QStringLiteral(" / ~") +
-           QString::number(updated);
+    return LocalText(korean, english) + QStringLiteral(": ") +
+           AppText::Fill(LocalText(QStringLiteral("추가 %s / 수정 %s"), QStringLiteral("%s added / %s updated")),
+                         {QString::number(inserted), QString::number(updated)});
   };
   const QString text = QStringList{LocalText(QStringLiteral("가져오기가 완료되었습니다."), QStringLiteral("Import completed.")),
                                    counts(QStringLiteral("카테고리"), QStringLiteral("Categories"),

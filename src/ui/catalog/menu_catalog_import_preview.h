@@ -11,8 +11,9 @@ class TAppTileButton;
 class TMenuCatalogImportService;
 
 // Shows what a read and validated package holds before anything is written: the
-// row counts, every error, and a confirmation when the package belongs to another
-// store or currency code. "가져오기" runs the import and reports its counts.
+// row counts, every error and warning in the program's language, and a
+// confirmation when the package belongs to another store or currency code.
+// "가져오기" runs the import and reports its counts.
 class TfrmMenuCatalogImportPreview : public QDialog {
   Q_OBJECT
  public:

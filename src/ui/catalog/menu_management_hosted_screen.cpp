@@ -21,6 +21,8 @@ class TMenuManagementHostedScreen : public IHostedScreen {
   }
   QWidget* Widget() override { return screen_; }
   void ApplyLanguage() override { screen_->ApplyLanguage(); }
+  // The catalog sync may have brought changes in while the screen was away.
+  void ReloadData() override { screen_->ReloadData(); }
 
  private:
   TfrmMenuManagement* screen_;

@@ -26,6 +26,7 @@
 #include <QAbstractTableModel>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -533,8 +534,16 @@ void TfrmMenuManagement::ReloadCatalog() {
   storeProfileId_ = TStoreContextService::CurrentStoreProfileId();
   categories_ = service_->ListActiveCategories(storeProfileId_);
   menus_ = service_->ListVisibleMenus(storeProfileId_);
+  // A category removed meanwhile (by the sync, or deleted here) leaves "All".
+  TMenuCategoryInfo selected;
+  if (selectedCategoryId_ != QLatin1String("all") && !FindSelectedCategory(selected))
+    selectedCategoryId_ = QStringLiteral("all");
   BuildCategoryTiles();
   RefreshMenuGrid();
+}
+
+void TfrmMenuManagement::ReloadData() {
+  RunEdit([this] { ReloadCatalog(); });
 }
 
 void TfrmMenuManagement::RefreshMenuGrid() {
@@ -751,9 +760,11 @@ void TfrmMenuManagement::ShowCsvHelp() {
 }
 
 void TfrmMenuManagement::ImportCsv() {
+  // An owner who exported to edit the package imports it back from there.
+  const bool exported = !lastExportFolder_.isEmpty() && QFileInfo(lastExportFolder_).isDir();
   const QString folder = hooks_.ChooseFolder(
       this, LocalText(QStringLiteral("CSV 패키지 폴더 선택"), QStringLiteral("Select CSV package folder")),
-      TMenuCatalogExportService::DefaultImportFolder());
+      exported ? lastExportFolder_ : TMenuCatalogExportService::DefaultImportFolder());
   if (folder.isEmpty()) return;
   // A package fault of the reader or a database error: shown, nothing imported.
   RunEdit([&] {
@@ -776,6 +787,7 @@ void TfrmMenuManagement::ExportCsv() {
   RunEdit([&] {
     const QString folder = TMenuCatalogExportService::NewExportFolder(parent);
     exportService_->ExportPackage(storeProfileId_, folder, mode == 2);
+    lastExportFolder_ = folder;
     // Codes made for rows that had none are saved by the export.
     catalogChanged_ = true;
     const QString text = LocalText(QStringLiteral("CSV 패키지를 저장했습니다.\r\n"), QStringLiteral("CSV package saved.\r\n")) +

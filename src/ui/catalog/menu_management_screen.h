@@ -44,6 +44,10 @@ class TfrmMenuManagement : public QWidget {
 
   void ApplyLanguage();
   void ReloadCatalog();
+  // Each time the screen is shown: the catalog as it is stored now (the catalog
+  // sync may have changed it meanwhile). A failure is shown and the screen keeps
+  // what it showed.
+  void ReloadData();
 
   void AddCategory();
   void EditCategory();
@@ -121,6 +125,8 @@ class TfrmMenuManagement : public QWidget {
   std::vector<int> pageStarts_;
   int page_ = 0;
   bool catalogChanged_ = false;
+  // The package folder of the last export: where the next import starts.
+  QString lastExportFolder_;
 
   QWidget* headerBar_ = nullptr;
   QLabel* headerTitle_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_text.h"
+#include "printing/receipt_templates.h"
 
 using AppLocale::LocalText;
 
@@ -107,9 +108,14 @@ QString BadgeText(TSaleBadge badge) {
 }
 
 QString PaymentsText(const std::vector<TOrderPaymentEntry>& payments, const QString& orderPaymentMethod) {
+  // Methods are stored as codes ("card", "cash"); the owner reads the words the
+  // receipt prints for them.
+  const auto methodWord = [](const QString& method) {
+    return TReceiptTemplates::PaymentMethodText(AppText::Trim(method));
+  };
   QStringList parts;
   for (const TOrderPaymentEntry& payment : payments) {
-    const QString method = AppText::Trim(payment.PaymentMethod);
+    const QString method = methodWord(payment.PaymentMethod);
     const QString approval = AppText::Trim(payment.ApprovalNo);
     if (!method.isEmpty() && !approval.isEmpty())
       parts << method + QStringLiteral(" (") + approval + QStringLiteral(")");
@@ -118,7 +124,7 @@ QString PaymentsText(const std::vector<TOrderPaymentEntry>& payments, const QStr
     else if (!method.isEmpty())
       parts << method;
   }
-  QString text = payments.empty() ? AppText::Trim(orderPaymentMethod) : AppText::Trim(parts.join(QStringLiteral(" + ")));
+  QString text = payments.empty() ? methodWord(orderPaymentMethod) : AppText::Trim(parts.join(QStringLiteral(" + ")));
   return text.isEmpty() ? QStringLiteral("-") : text;
 }
 

@@ -36,8 +36,9 @@ enum class TSaleBadge { None, Completed, RefundPending, Refunded };
 TSaleBadge BadgeOf(const QString& orderStatus, const QString& refundStatus);
 QString BadgeText(TSaleBadge badge);
 
-// "card (12345678) + cash": the stored tenders in order, or the order's own
-// method when it has none; "-" when there is nothing to show.
+// "카드 (12345678) + 현금": the stored tenders in order, or the order's own
+// method when it has none, each method in the program's language; "-" when
+// there is nothing to show.
 QString PaymentsText(const std::vector<TOrderPaymentEntry>& payments, const QString& orderPaymentMethod);
 
 }  // namespace SalesHistoryFormat

@@ -488,8 +488,10 @@ void TfrmSalesHistory::OpenCalendar(QLineEdit* field, QToolButton* button) {
 
 // ------------------------------------------------------------------ list
 
-void TfrmSalesHistory::ReloadData() {
-  Guarded("ReloadData", [this] {
+void TfrmSalesHistory::ReloadData() { Reload(QString(), 0); }
+
+void TfrmSalesHistory::Reload(const QString& keepOrderId, int keptIndex) {
+  Guarded("ReloadData", [&] {
     try {
       RefreshSalesList();
     } catch (...) {
@@ -498,7 +500,15 @@ void TfrmSalesHistory::ReloadData() {
       SelectSale(-1);
       throw;
     }
-    SelectSale(model_->Sales().empty() ? -1 : 0);
+    if (keepOrderId.isEmpty()) {
+      SelectSale(model_->Sales().empty() ? -1 : 0);
+      return;
+    }
+    while (static_cast<int>(model_->Sales().size()) <= keptIndex && model_->canFetchMore()) model_->fetchMore();
+    const auto& sales = model_->Sales();
+    const auto kept = std::find_if(sales.begin(), sales.end(),
+                                   [&](const TSaleHistorySummary& sale) { return sale.OrderId == keepOrderId; });
+    SelectSale(kept == sales.end() ? -1 : static_cast<int>(kept - sales.begin()));
   });
 }
 
@@ -732,7 +742,9 @@ void TfrmSalesHistory::RefundSelected() {
     return;
   }
   VclCompat::ShowMessage(LocalText(QStringLiteral("환불이 완료되었습니다."), QStringLiteral("Refund completed.")));
-  ReloadData();
+  // The refunded sale stays in front of the owner, its refund tile now off; the
+  // first row's live tile could be pressed for a sale nobody looked at.
+  Reload(sale.OrderId, selected_);
 }
 
 // ------------------------------------------------------------------ layout

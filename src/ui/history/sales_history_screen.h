@@ -92,6 +92,10 @@ class TfrmSalesHistory : public QWidget {
   void SetRange(const QString& start, const QString& end);
   void SetCustomRange(bool on);
   void RefreshSalesList();
+  // Runs the search again and shows the sale `keepOrderId` where it is still
+  // listed (reading the pages up to where it stood), else the empty detail; with
+  // no id, the first sale.
+  void Reload(const QString& keepOrderId, int keptIndex);
   void UpdateResults();
   void UpdateCaption();
   void ShowEmptyDetail();

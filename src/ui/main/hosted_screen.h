@@ -37,7 +37,8 @@ class IHostedScreen {
   virtual QWidget* Widget() = 0;
   // Re-reads every text in the current language.
   virtual void ApplyLanguage() {}
-  // Tables, orders, settings, sales history, table management: on every showing.
+  // Tables, orders, settings, sales history, menu and table management: on
+  // every showing.
   virtual void ReloadData() {}
   // The assistant: lays itself out and focuses its question box when shown.
   virtual void ActivateAssistant() {}

@@ -514,6 +514,7 @@ void TfrmMain::ShowBackOffice(TScreenIndex index) {
     switch (index) {
       case TScreenIndex::Settings:
       case TScreenIndex::SalesHistory:
+      case TScreenIndex::MenuManagement:
       case TScreenIndex::TableManagement: screen->ReloadData(); break;
       case TScreenIndex::AiAssistant: screen->ActivateAssistant(); break;
       default: break;

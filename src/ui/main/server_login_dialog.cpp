@@ -43,6 +43,12 @@ TfrmServerLoginDialog::TfrmServerLoginDialog(QWidget* owner) : QDialog(owner), o
   lblPassword_ = new QLabel(LocalText(QStringLiteral("비밀번호"), QStringLiteral("Password")), this);
   edtPassword_ = new QLineEdit(this);
   edtPassword_->setEchoMode(QLineEdit::Password);
+  lblError_ = new QLabel(this);
+  lblError_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblError_->setStyleSheet(QStringLiteral("color:#EF4444;"));
+  lblError_->hide();
+  for (QLineEdit* field : {edtStoreId_, edtPassword_})
+    connect(field, &QLineEdit::textEdited, lblError_, &QLabel::hide);
 
   btnCancel_ = new TAppTileButton(this);
   btnCancel_->SetCaption(LocalText(QStringLiteral("취소"), QStringLiteral("Cancel")));
@@ -76,7 +82,27 @@ void TfrmServerLoginDialog::LayoutControls() {
   btnCancel_->setGeometry(w - 130, 134, 100, 36);
 }
 
-void TfrmServerLoginDialog::HandleLoginClick() { accept(); }
+void TfrmServerLoginDialog::HandleLoginClick() {
+  // The server login refuses both; saying it here keeps what was typed.
+  if (AppText::IsBlank(edtStoreId_->text())) {
+    ShowFieldError(lblStoreId_, edtStoreId_,
+                   LocalText(QStringLiteral("매장 ID를 입력해 주세요."), QStringLiteral("Please enter the store ID.")));
+    return;
+  }
+  if (edtPassword_->text().isEmpty()) {
+    ShowFieldError(lblPassword_, edtPassword_,
+                   LocalText(QStringLiteral("비밀번호를 입력해 주세요."), QStringLiteral("Please enter the password.")));
+    return;
+  }
+  accept();
+}
+
+void TfrmServerLoginDialog::ShowFieldError(QLabel* caption, QLineEdit* field, const QString& text) {
+  lblError_->setText(text);
+  lblError_->setGeometry(caption->geometry());
+  lblError_->show();
+  field->setFocus();
+}
 
 void TfrmServerLoginDialog::HandleCancelClick() { reject(); }
 

@@ -11,7 +11,8 @@ class TAppTileButton;
 
 // The small modal window in which the user enters the server store id and the
 // password; the login id is always the default one. "Sign Up" opens the back
-// office's login page in the browser and keeps the dialog open.
+// office's login page in the browser and keeps the dialog open. Login with a
+// blank store id or password keeps the dialog open and says so beside the field.
 class TfrmServerLoginDialog : public QDialog {
   Q_OBJECT
  public:
@@ -32,16 +33,20 @@ class TfrmServerLoginDialog : public QDialog {
   TAppTileButton* LoginButton() const { return btnLogin_; }
   TAppTileButton* CancelButton() const { return btnCancel_; }
   TAppTileButton* SignUpButton() const { return btnSignUp_; }
+  // What is missing, on the caption row of the field; hidden when nothing is.
+  QLabel* ErrorLabel() const { return lblError_; }
 
  private:
   void HandleLoginClick();
   void HandleCancelClick();
   void HandleSignUpClick();
+  void ShowFieldError(QLabel* caption, QLineEdit* field, const QString& text);
 
   QLabel* lblStoreId_ = nullptr;
   QLineEdit* edtStoreId_ = nullptr;
   QLabel* lblPassword_ = nullptr;
   QLineEdit* edtPassword_ = nullptr;
+  QLabel* lblError_ = nullptr;
   TAppTileButton* btnCancel_ = nullptr;
   TAppTileButton* btnSignUp_ = nullptr;
   TAppTileButton* btnLogin_ = nullptr;

@@ -112,8 +112,8 @@ TfrmOrdersMain::TfrmOrdersMain(QWidget* owner) : QWidget(owner) {
   hooks_.ChoosePrint = [](QWidget* o, bool session) { return int(TfrmPrintSelectionPopup::Execute(o, session)); };
   hooks_.ExecuteReprint = [](QWidget* o, const QString& text, const QByteArray& bytes, const QString& target,
                              const QString& orderId, const QString& tableOrderId, const QString& type,
-                             const QString& scope) {
-    TfrmReceiptPreview::ExecuteReprint(o, text, bytes, target, orderId, tableOrderId, type, scope);
+                             const QString& scope, const std::vector<TKitchenTicket>& tickets) {
+    TfrmReceiptPreview::ExecuteReprint(o, text, bytes, target, orderId, tableOrderId, type, scope, tickets);
   };
   hooks_.ShowHelp = [](QWidget* o, int page) { TfrmTableOrderHelp::Execute(o, page); };
   BuildControls();
@@ -614,6 +614,7 @@ void TfrmOrdersMain::PrintSelectedOrder() {
   QByteArray bytes;
   QString reprintType;
   QString scope;
+  std::vector<TKitchenTicket> tickets;
   if (choice == 1) {
     TOrderPaymentRepository payments;
     TReceiptTemplates::BuildReceipt(draft, view, payments.ListByOrder(draft.OrderId),
@@ -621,7 +622,9 @@ void TfrmOrdersMain::PrintSelectedOrder() {
     reprintType = QStringLiteral("customer");
     scope = QStringLiteral("receipt");
   } else if (choice == 2) {
+    // The preview shows the whole ticket; each kitchen printer gets its routed lines.
     TReceiptTemplates::BuildKitchenTicket(draft, view, preview, bytes);
+    tickets = TKitchenRouteService().BuildTickets(draft, view);
     reprintType = QStringLiteral("kitchen");
     scope = QStringLiteral("kitchen");
   } else {
@@ -632,5 +635,6 @@ void TfrmOrdersMain::PrintSelectedOrder() {
   const QString target = row.IsTableSession ? QStringLiteral("table_order") : QStringLiteral("order");
   const QString tableOrderId = row.IsTableSession ? row.UniqueId : QString();
   const QString orderId = row.IsTableSession ? QString() : draft.OrderId;
-  if (hooks_.ExecuteReprint) hooks_.ExecuteReprint(window(), preview, bytes, target, orderId, tableOrderId, reprintType, scope);
+  if (hooks_.ExecuteReprint)
+    hooks_.ExecuteReprint(window(), preview, bytes, target, orderId, tableOrderId, reprintType, scope, tickets);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/kitchen_route_service.h"
 #include "ui/kit/order_list_row_renderer.h"
 #include "ui/orders/orders_screen_data.h"
 
@@ -36,7 +37,8 @@ class TfrmOrdersMain : public QWidget {
     std::function<int(QWidget* owner, bool isTableSession)> ChoosePrint;
     std::function<void(QWidget* owner, const QString& previewText, const QByteArray& bytes,
                        const QString& targetType, const QString& orderId, const QString& tableOrderId,
-                       const QString& reprintType, const QString& printerScope)>
+                       const QString& reprintType, const QString& printerScope,
+                       const std::vector<TKitchenTicket>& kitchenTickets)>
         ExecuteReprint;
     std::function<void(QWidget* owner, int page)> ShowHelp;
   };

@@ -21,21 +21,15 @@ namespace {
 
 bool Usable(const TPrinterProfile& p) { return p.IsEnabled && !AppText::IsBlank(p.ConnectionValue1); }
 
-// The printer for a scope, with the kitchen scope falling back to the receipt
-// printer. `resolvedScope` tells which one was taken.
+// The printer for a scope when no routed kitchen ticket is at hand: the receipt
+// printer, which also takes the kitchen scope's document when no kitchen printer
+// can print. `resolvedScope` tells which one was taken.
 bool ResolvePrinter(const QString& scope, TPrinterProfile& profile, QString& resolvedScope) {
-  TPrinterProfileRepository repository;
   resolvedScope = scope;
   const bool kitchen = AppText::SameText(scope, QStringLiteral("kitchen"));
-  if (AppText::IsBlank(scope) || AppText::SameText(scope, QStringLiteral("receipt"))) {
-    repository.LoadReceiptProfile(profile);
-    return Usable(profile);
-  }
-  if (!kitchen) return false;
-  // The ticket goes where the sale sent it: the first kitchen printer that can print.
-  if (repository.FindUsableKitchenProfile(profile)) return true;
-  repository.LoadReceiptProfile(profile);
-  resolvedScope = QStringLiteral("receipt");
+  if (!kitchen && !AppText::IsBlank(scope) && !AppText::SameText(scope, QStringLiteral("receipt"))) return false;
+  TPrinterProfileRepository().LoadReceiptProfile(profile);
+  if (kitchen) resolvedScope = QStringLiteral("receipt");
   return Usable(profile);
 }
 
@@ -97,8 +91,10 @@ void TfrmReceiptPreview::SetDocument(const QString& previewText, const QByteArra
 }
 
 void TfrmReceiptPreview::SetAudit(const QString& targetType, const QString& orderId, const QString& tableOrderId,
-                                  const QString& reprintType, const QString& printerScope) {
+                                  const QString& reprintType, const QString& printerScope,
+                                  const std::vector<TKitchenTicket>& kitchenTickets) {
   audit_ = true;
+  kitchenTickets_ = kitchenTickets;
   targetType_ = targetType;
   orderId_ = orderId;
   tableOrderId_ = tableOrderId;
@@ -115,10 +111,11 @@ void TfrmReceiptPreview::Execute(QWidget* owner, const QString& previewText, con
 void TfrmReceiptPreview::ExecuteReprint(QWidget* owner, const QString& previewText, const QByteArray& printBytes,
                                         const QString& targetType, const QString& orderId,
                                         const QString& tableOrderId, const QString& reprintType,
-                                        const QString& printerScope) {
+                                        const QString& printerScope,
+                                        const std::vector<TKitchenTicket>& kitchenTickets) {
   TfrmReceiptPreview preview(owner);
   preview.SetDocument(previewText, printBytes);
-  preview.SetAudit(targetType, orderId, tableOrderId, reprintType, printerScope);
+  preview.SetAudit(targetType, orderId, tableOrderId, reprintType, printerScope, kitchenTickets);
   ModalRunner::Exec(&preview);
 }
 
@@ -129,12 +126,18 @@ void TfrmReceiptPreview::Print() {
     return;
   }
   const bool kitchenScope = printerScope_ == QStringLiteral("kitchen");
-  TPrinterProfile profile;
-  QString resolved;
-  const bool usable = ResolvePrinter(printerScope_, profile, resolved);
+  // A kitchen ticket goes where the sale sent it: each routed ticket to its printer.
+  std::vector<TKitchenTicket> jobs;
+  QString resolved = printerScope_;
+  if (AppText::SameText(printerScope_, QStringLiteral("kitchen")) && !kitchenTickets_.empty()) {
+    jobs = kitchenTickets_;
+  } else {
+    TPrinterProfile profile;
+    if (ResolvePrinter(printerScope_, profile, resolved)) jobs.push_back({profile, bytes_});
+  }
   const bool fellBack = kitchenScope && resolved == QStringLiteral("receipt");
   TOrderRepository orders;
-  if (!usable) {
+  if (jobs.empty()) {
     QString comment;
     if (fellBack)
       comment = QStringLiteral("kitchen printer unavailable, fallback receipt printer unavailable");
@@ -149,22 +152,29 @@ void TfrmReceiptPreview::Print() {
                   QStringLiteral("No available printer configuration was found. Please check Settings.")));
     return;
   }
-  bool printed = false;
-  QString raised;
-  try {
-    printed = TAppPrinterManager::Print(profile, bytes_);
-  } catch (const std::exception& e) {
-    // An unreachable network printer raises; it is a failed print like any other
-    // and is recorded (and logged below) as one.
-    raised = QString::fromUtf8(e.what());
+  QStringList failedPrinters;
+  QStringList raised;
+  for (const TKitchenTicket& job : jobs) {
+    bool done = false;
+    try {
+      done = TAppPrinterManager::Print(job.Printer, job.Bytes);
+    } catch (const std::exception& e) {
+      // An unreachable network printer raises; it is a failed print like any other
+      // and is recorded (and logged below) as one.
+      raised << QString::fromUtf8(e.what());
+    }
+    if (!done) failedPrinters << job.Printer.DisplayName;
   }
+  const bool printed = failedPrinters.isEmpty();
   QString comment;
   if (printed)
     comment = fellBack ? QStringLiteral("kitchen printer unavailable, printed via receipt fallback") : QString();
   else
     comment = fellBack ? QStringLiteral("kitchen printer unavailable, fallback to receipt printer failed")
                        : QStringLiteral("PrintReceipt returned false");
-  if (!raised.isEmpty()) comment += QStringLiteral(": ") + raised;
+  // With tickets on several printers the record names the ones that failed.
+  if (!printed && jobs.size() > 1) comment += QStringLiteral(" (") + failedPrinters.join(QStringLiteral(", ")) + QStringLiteral(")");
+  if (!raised.isEmpty()) comment += QStringLiteral(": ") + raised.join(QStringLiteral("; "));
   if (!printed) AppLog::WriteLog(QStringLiteral("ReceiptPreview.Print: print failed: ") + comment);
   orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_,
                             PrinterTypes::PrintResultText(printed), comment);

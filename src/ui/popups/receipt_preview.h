@@ -1,8 +1,12 @@
 #pragma once
 
+#include "domain/kitchen_route_service.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -19,13 +23,17 @@ class TfrmReceiptPreview : public QDialog {
   static void Execute(QWidget* owner, const QString& previewText, const QByteArray& printBytes);
   // targetType "order" or "table_order"; reprintType "customer", "kitchen" or
   // "bill"; printerScope "receipt", "kitchen" or empty (the receipt printer).
+  // The kitchen scope prints `kitchenTickets`, each on its routed printer; with
+  // none (no usable kitchen printer) the whole document goes to the receipt printer.
   static void ExecuteReprint(QWidget* owner, const QString& previewText, const QByteArray& printBytes,
                              const QString& targetType, const QString& orderId, const QString& tableOrderId,
-                             const QString& reprintType, const QString& printerScope);
+                             const QString& reprintType, const QString& printerScope,
+                             const std::vector<TKitchenTicket>& kitchenTickets = {});
 
   void SetDocument(const QString& previewText, const QByteArray& printBytes);
   void SetAudit(const QString& targetType, const QString& orderId, const QString& tableOrderId,
-                const QString& reprintType, const QString& printerScope);
+                const QString& reprintType, const QString& printerScope,
+                const std::vector<TKitchenTicket>& kitchenTickets = {});
 
   QPlainTextEdit* Preview() const { return preview_; }
   TAppBaseButton* PrintButton() const { return print_; }
@@ -45,4 +53,5 @@ class TfrmReceiptPreview : public QDialog {
   QString tableOrderId_;
   QString reprintType_;
   QString printerScope_;
+  std::vector<TKitchenTicket> kitchenTickets_;
 };

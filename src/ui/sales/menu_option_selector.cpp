@@ -30,6 +30,18 @@ std::uint64_t TickMs() { return static_cast<std::uint64_t>(QDateTime::currentMSe
 
 constexpr const char* kTagProperty = "optionTag";
 
+// An option item's check box spread over its whole row: a tap anywhere on the
+// row toggles the item, not only on the box and its caption (a tap to the right
+// of a short caption otherwise did nothing and the dish went to the cart without
+// the option the cashier saw chosen).
+class TOptionRowCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 int RequiredMinimum(const TMenuOptionGroupLinkInfo& link) {
   return link.MinSelectOverride > 0 ? link.MinSelectOverride : 1;
 }
@@ -265,16 +277,18 @@ void TfraMenuOptionSelector::BuildGroupCards() {
         auto* row = new QWidget(card);
         SetPanelColor(row, rowColour);
         row->setGeometry(12, 48 + j * 46, cardWidth - 24, 38);
-        auto* box = new QCheckBox(row);
+        auto* box = new TOptionRowCheckBox(row);
         box->setText(QStringLiteral("%1 (%2원)").arg(items[j].Name, AppMoney::FormatMoneyAmount(items[j].PriceDelta)));
         box->setChecked(selected);
         box->setProperty(kTagProperty, (static_cast<int>(g) << 16) | (j & 0xFFFF));
         box->setFont(AppFonts::UiFont(10));
+        // The box covers the row; the padding keeps the indicator and caption
+        // where a 22-high box at (12, 8) would put them.
         box->setStyleSheet(QStringLiteral(
-            "QCheckBox{color:#1F2937;background:transparent;spacing:10px;}"
+            "QCheckBox{color:#1F2937;background:transparent;spacing:10px;padding:0px 12px;}"
             "QCheckBox::indicator{width:16px;height:16px;border:2px solid #9CA3AF;border-radius:4px;background:#FFFFFF;}"
             "QCheckBox::indicator:checked{border-color:#F97316;background:#F97316;}"));
-        box->setGeometry(12, 8, row->width() - 24, 22);
+        box->setGeometry(0, 0, row->width(), row->height());
         connect(box, &QCheckBox::clicked, this, [this, box] { HandleOptionItemClick(box); });
       }
       for (QWidget* w : card->findChildren<QWidget*>()) w->show();

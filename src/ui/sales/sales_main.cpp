@@ -830,12 +830,12 @@ bool TfrmSalesMain::BlocksTableMoveOrMerge(const QString& tableId, QString& mess
   return true;
 }
 
-void TfrmSalesMain::LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line) {
+void TfrmSalesMain::LogAdd(const QString& stage, const TMenuCatalogItem& item, TTaxTreatment treatment,
+                           const TCartLine* line) {
   AppLog::WriteLog(QStringLiteral("[SalesAdd] stage=%1 menuId=%2 menuName=\"%3\" basePrice=%4 resolvedTax=%5")
                        .arg(stage, item.MenuId, item.Name)
                        .arg(item.BasePrice)
-                       .arg(item.EffectiveTaxTreatment == TTaxTreatment::ttExempt ? QStringLiteral("exempt")
-                                                                                   : QStringLiteral("taxable")));
+                       .arg(TaxTypes::TaxTreatmentToStr(treatment)));
   if (line) {
     AppCartLog::LogCartLine(QStringLiteral("[SalesAdd]"),
                             std::max(0, static_cast<int>(salesFlow_->Cart().Lines().size()) - 1), line);
@@ -885,10 +885,10 @@ void TfrmSalesMain::HandleProductCardClick(QWidget* sender) {
     return;
   }
   AppLog::WriteLog(QStringLiteral("[SalesMain] HandleProductCardClick add configured item without selector"));
-  TCartLine* line = salesFlow_->Cart().AddLine(card->MenuId(), card->MenuName(), item.EffectiveTaxTreatment, 1, {},
-                                               card->Price());
+  const TTaxTreatment treatment = salesFlow_->MenuTaxTreatment(item);
+  TCartLine* line = salesFlow_->Cart().AddLine(card->MenuId(), card->MenuName(), treatment, 1, {}, card->Price());
   if (line) line->AutoDiscount = MenuCatalogTypes::MenuItemAutoDiscountState(item);
-  LogAdd(QStringLiteral("productCard.noOptions"), item, line);
+  LogAdd(QStringLiteral("productCard.noOptions"), item, treatment, line);
   RenderCart();
   RefreshTotals();
   AppLog::LogElapsed(QStringLiteral("[SalesMain] HandleProductCardClick finished without options"), start);
@@ -928,10 +928,10 @@ void TfrmSalesMain::HandleOptionSelectorConfirm(const TMenuCatalogItem& item,
     editingLineId_.clear();
   } else {
     if (!Guard(salesFlow_->CanAddItem(TableKey(), mode_ == 2, message), message)) return;
-    TCartLine* line = salesFlow_->Cart().AddLine(item.MenuId, item.Name, item.EffectiveTaxTreatment, 1, options,
-                                                 item.BasePrice);
+    const TTaxTreatment treatment = salesFlow_->MenuTaxTreatment(item);
+    TCartLine* line = salesFlow_->Cart().AddLine(item.MenuId, item.Name, treatment, 1, options, item.BasePrice);
     if (line) line->AutoDiscount = MenuCatalogTypes::MenuItemAutoDiscountState(item);
-    LogAdd(QStringLiteral("optionSelector.confirm.newLine"), item, line);
+    LogAdd(QStringLiteral("optionSelector.confirm.newLine"), item, treatment, line);
   }
   optionSelector_->CloseSelector();
   if (mode_ == 1) SetMode(0);
@@ -1539,12 +1539,17 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
   try {
     TPrinterProfileRepository repository;
     repository.LoadReceiptProfile(receiptProfile);
-    if (AppText::IsBlank(receiptProfile.PrinterId) || !receiptProfile.IsEnabled ||
-        AppText::IsBlank(receiptProfile.ConnectionValue1)) {
+    if (AppText::IsBlank(receiptProfile.PrinterId) || AppText::IsBlank(receiptProfile.ConnectionValue1)) {
       completion_->Failed = true;
       completion_->Error = QStringLiteral(
           "영수증 프린터가 설정되지 않았습니다.\r\n[설정 > 영수증] 메뉴에서 프린터 연결 설정을 완료하고 [저장]을 "
           "눌러주세요.");
+    } else if (!receiptProfile.IsEnabled) {
+      // Connected but switched off: the fix is the section's "프린터 사용" box.
+      completion_->Failed = true;
+      completion_->Error = QStringLiteral(
+          "영수증 프린터가 사용 안 함으로 저장되어 있습니다.\r\n[설정 > 영수증 프린터] 메뉴에서 [프린터 사용]을 "
+          "선택하고 [저장]을 눌러주세요.");
     } else if (!TAppPrinterManager::Print(receiptProfile, receipt)) {
       completion_->Failed = true;
       completion_->Error = QStringLiteral(
@@ -1557,17 +1562,17 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
   }
   // Each kitchen printer gets the lines its route rules send it; lines without a
   // rule go to the default kitchen printer.
-  std::vector<TKitchenTicketPlan> kitchen;
+  std::vector<TKitchenTicket> kitchen;
   if (!completion_->Lines.empty()) {
     try {
-      kitchen = TKitchenRouteService().PlanTickets(ViewOfLines(completion_->Lines));
+      kitchen = TKitchenRouteService().BuildTickets(completion_->Draft, ViewOfLines(completion_->Lines));
     } catch (const std::exception& e) {
       completion_->Failed = true;
       completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
     }
   }
-  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicketPlan& plan) {
-    return PrinterTypes::SameConnection(receiptProfile, plan.Printer);
+  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicket& ticket) {
+    return PrinterTypes::SameConnection(receiptProfile, ticket.Printer);
   });
   if (sameDevice) {
     // The same device needs a pause between the two jobs. The screen takes no
@@ -1583,19 +1588,16 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
   FinishCompletion();
 }
 
-void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans) {
-  for (const TKitchenTicketPlan& plan : plans) PrintKitchenTicket(plan);
+void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicket>& tickets) {
+  for (const TKitchenTicket& ticket : tickets) PrintKitchenTicket(ticket);
 }
 
-void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicketPlan& plan) {
+void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicket& ticket) {
   if (!completion_) return;
   const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
   bool printed = false;
   try {
-    QString preview;
-    QByteArray bytes;
-    TReceiptTemplates::BuildKitchenTicket(completion_->Draft, plan.Lines, preview, bytes);
-    printed = TAppPrinterManager::Print(plan.Printer, bytes);
+    printed = TAppPrinterManager::Print(ticket.Printer, ticket.Bytes);
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
   }

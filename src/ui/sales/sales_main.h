@@ -153,13 +153,13 @@ class TfrmSalesMain : public QWidget {
   void UpdateCartScrollButtons();
   void ScrollCart(int delta);
   void ResetOrder();
-  void LogAdd(const QString& stage, const TMenuCatalogItem& item, const TCartLine* line);
+  void LogAdd(const QString& stage, const TMenuCatalogItem& item, TTaxTreatment treatment, const TCartLine* line);
 
   std::int32_t AmountDue();
   void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
                      const QByteArray& receipt, bool tablePayment);
-  void PrintKitchenTicket(const TKitchenTicketPlan& plan);
-  void PrintKitchenTickets(const std::vector<TKitchenTicketPlan>& plans);
+  void PrintKitchenTicket(const TKitchenTicket& ticket);
+  void PrintKitchenTickets(const std::vector<TKitchenTicket>& tickets);
   void FinishCompletion();
   QString TableKey() const { return isTableMode_ ? tableId_ : QString(); }
   bool Guard(bool allowed, const QString& message);
@@ -228,7 +228,7 @@ class TfrmSalesMain : public QWidget {
   };
   std::unique_ptr<Completion> completion_;
   QTimer* kitchenTimer_ = nullptr;
-  std::vector<TKitchenTicketPlan> pendingKitchen_;
+  std::vector<TKitchenTicket> pendingKitchen_;
 
   TAppRoundPanel* pnlOrderList_ = nullptr;
   QWidget* pnlOrderListHost_ = nullptr;

@@ -52,6 +52,11 @@ class TSettingsSection : public QWidget {
   virtual void ApplyLanguage() {}
   virtual void ReloadData() {}
   virtual void LayoutSection() {}
+  // Edits shown but not stored yet: leaving the section asks about them.
+  virtual bool HasUnsavedChanges() { return false; }
+  // Stores them as the section's own Save does; false when nothing was stored
+  // (a refused field or an error, already shown to the owner).
+  virtual bool SaveChanges() { return true; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -151,6 +151,11 @@ void TfraSettingsKitchenSection::HandleDraftChanged() {
   dirty_ = true;
 }
 
+bool TfraSettingsKitchenSection::HasUnsavedChanges() {
+  ReadDraftFromControls();
+  return dirty_;
+}
+
 bool TfraSettingsKitchenSection::ConfirmDiscard() {
   ReadDraftFromControls();
   if (!dirty_) return true;
@@ -199,19 +204,19 @@ void TfraSettingsKitchenSection::HandleConnectionCardClick() {
   dirty_ = true;
 }
 
-void TfraSettingsKitchenSection::SaveKitchen() {
+bool TfraSettingsKitchenSection::SaveKitchen() {
   ReadDraftFromControls();
   if (AppText::IsBlank(draft_.DisplayName)) {
     VclCompat::ShowMessage(LocalText(QStringLiteral("프린터명을 입력해주세요"), QStringLiteral("Please enter a printer name.")));
     edtKitchenName_->setFocus();
-    return;
+    return false;
   }
   TPrinterProfile profile;
   const QString now = TAppClock::NowIsoText();
   if (newMode_) {
     if (profiles_.size() >= kMaxKitchenPrinters) {
       ShowLimitMessage();
-      return;
+      return false;
     }
     profile.PrinterId = TAppId::NewId();
     profile.PrinterRole = QStringLiteral("kitchen");
@@ -236,7 +241,7 @@ void TfraSettingsKitchenSection::SaveKitchen() {
   profile.FallbackPrinterId = draft_.FallbackPrinterId;
   const QString errorPrefix =
       LocalText(QStringLiteral("저장 중 오류가 발생하였습니다: "), QStringLiteral("An error occurred while saving: "));
-  SettingsStyle::RunGuarded(errorPrefix, [&] {
+  return SettingsStyle::RunGuarded(errorPrefix, [&] {
     TPrinterProfileRepository repository;
     repository.Save(profile);
     VclCompat::ShowMessage(

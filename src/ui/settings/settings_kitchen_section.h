@@ -25,12 +25,15 @@ class TfraSettingsKitchenSection : public TSettingsSection {
   void ApplyLanguage() override;
   void ReloadData() override;
   void LayoutSection() override;
+  bool HasUnsavedChanges() override;
+  bool SaveChanges() override { return SaveKitchen(); }
 
   void LoadProfiles();
   void HandleTabClick(int tag);
   void HandleAddKitchenClick();
   void HandleConnectionCardClick();
-  void SaveKitchen();
+  // False when nothing was stored (the reason is shown).
+  bool SaveKitchen();
   void DeleteKitchen();
 
   const QList<TPrinterProfile>& Profiles() const { return profiles_; }

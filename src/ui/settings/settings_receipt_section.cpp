@@ -22,6 +22,9 @@ TfraSettingsReceiptSection::TfraSettingsReceiptSection(QWidget* owner) : TSettin
   resize(756, 680);
   scrollContent_ = SettingsStyle::MakeScrollBox(this, pnlRoot_);
   lblPrinterTitle_ = SettingsStyle::MakeLabel(pnlRoot_, 16, true, SettingsStyle::kTextColor);
+  chkReceiptEnabled_ = new QCheckBox(pnlRoot_);
+  chkReceiptEnabled_->setFont(AppFonts::UiFont(11));
+  chkReceiptEnabled_->setChecked(true);
   fraConnectionCard_ = new TfraPrinterConnectionCard(pnlRoot_);
   connect(fraConnectionCard_, &TfraPrinterConnectionCard::OnConfigureClick, this, [this](QWidget*) {
     SettingsStyle::RunGuarded(QString(), [this] { HandleConnectionCardClick(); });
@@ -41,6 +44,7 @@ TfraSettingsReceiptSection::TfraSettingsReceiptSection(QWidget* owner) : TSettin
 
 void TfraSettingsReceiptSection::ApplyLanguage() {
   lblPrinterTitle_->setText(LocalText(QStringLiteral("영수증 프린터 설정"), QStringLiteral("Receipt Printer Settings")));
+  chkReceiptEnabled_->setText(LocalText(QStringLiteral("프린터 사용"), QStringLiteral("Enabled")));
   btnSavePrinter_->SetCaption(AppLocale::TextSave());
   lblBarcodeTitle_->setText(LocalText(QStringLiteral("바코드 출력"), QStringLiteral("Barcode Printing")));
   chkReceiptBarcode_->setText(
@@ -53,6 +57,10 @@ void TfraSettingsReceiptSection::ReloadData() {
   TPrinterProfile profile;
   TPrinterProfileRepository().LoadReceiptProfile(profile);
   connection_ = PrinterTypes::ConfigOf(profile);
+  storedConnection_ = connection_;
+  // A printer not stored yet is offered as used.
+  storedEnabled_ = AppText::IsBlank(profile.PrinterId) || profile.IsEnabled;
+  chkReceiptEnabled_->setChecked(storedEnabled_);
   fraConnectionCard_->UpdateCard(connection_);
   chkReceiptBarcode_->setChecked(TStoreContextService::ReceiptBarcodeEnabled());
   LayoutSection();
@@ -66,10 +74,14 @@ void TfraSettingsReceiptSection::HandleConnectionCardClick() {
   LayoutSection();
 }
 
-void TfraSettingsReceiptSection::SavePrinter() {
+bool TfraSettingsReceiptSection::HasUnsavedChanges() {
+  return connection_ != storedConnection_ || chkReceiptEnabled_->isChecked() != storedEnabled_;
+}
+
+bool TfraSettingsReceiptSection::SavePrinter() {
   const QString errorPrefix =
       LocalText(QStringLiteral("저장 중 오류가 발생하였습니다: "), QStringLiteral("An error occurred while saving: "));
-  SettingsStyle::RunGuarded(errorPrefix, [this] {
+  return SettingsStyle::RunGuarded(errorPrefix, [this] {
     TPrinterProfileRepository repository;
     TPrinterProfile profile;
     repository.LoadReceiptProfile(profile);
@@ -82,17 +94,19 @@ void TfraSettingsReceiptSection::SavePrinter() {
       profile.DisplayName = QStringLiteral("Main Receipt Printer");
       profile.SortOrder = 1;
       profile.CreatedAt = now;
-      // The defaults of a new printer; a stored one keeps the width, state and
-      // station the owner did not edit here.
+      // The defaults of a new printer; a stored one keeps the width and station
+      // the owner does not edit here.
       profile.PaperWidthMm = 80;
-      profile.IsEnabled = true;
       profile.StationCode = QStringLiteral("POS1");
     }
+    profile.IsEnabled = chkReceiptEnabled_->isChecked();
     profile.ConnectionType = connection_.ConnectionType;
     profile.ConnectionValue1 = connection_.ConnectionValue1;
     profile.ConnectionValue2 = connection_.ConnectionValue2;
     profile.UpdatedAt = now;
     repository.Save(profile);
+    storedConnection_ = connection_;
+    storedEnabled_ = profile.IsEnabled;
     VclCompat::ShowMessage(
         LocalText(QStringLiteral("프린터 설정이 저장되었습니다."), QStringLiteral("Printer settings have been saved.")));
   });
@@ -107,9 +121,10 @@ void TfraSettingsReceiptSection::LayoutSection() {
   const auto place = [this](int rootWidth) {
     const int inner = std::max(0, rootWidth - 48);
     lblPrinterTitle_->setGeometry(24, 12, inner, 28);
+    chkReceiptEnabled_->setGeometry(24, 48, inner, 28);
     const int cardHeight = fraConnectionCard_->HeightForWidth(inner);
-    fraConnectionCard_->setGeometry(24, 52, inner, cardHeight);
-    const int saveTop = 52 + cardHeight + 8;
+    fraConnectionCard_->setGeometry(24, 84, inner, cardHeight);
+    const int saveTop = 84 + cardHeight + 8;
     btnSavePrinter_->setGeometry(24, saveTop, SettingsStyle::ButtonWidth(btnSavePrinter_, 120), 40);
     const int barcodeTop = saveTop + 40 + 24;
     pnlBarcode_->setGeometry(0, barcodeTop, rootWidth, 104);

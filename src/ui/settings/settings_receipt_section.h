@@ -9,9 +9,9 @@ class QScrollArea;
 class TAppBaseButton;
 class TfraPrinterConnectionCard;
 
-// The receipt printer: how it is reached (stored on Save as the profile
-// "receipt_main") and whether receipts carry the order number as a barcode
-// (stored at once).
+// The receipt printer: whether it is used and how it is reached (both stored on
+// Save as the profile "receipt_main"), and whether receipts carry the order
+// number as a barcode (stored at once).
 class TfraSettingsReceiptSection : public TSettingsSection {
   Q_OBJECT
  public:
@@ -19,13 +19,17 @@ class TfraSettingsReceiptSection : public TSettingsSection {
   void ApplyLanguage() override;
   void ReloadData() override;
   void LayoutSection() override;
+  bool HasUnsavedChanges() override;
+  bool SaveChanges() override { return SavePrinter(); }
 
   void HandleConnectionCardClick();
-  void SavePrinter();
+  // False when nothing was stored (the error is shown).
+  bool SavePrinter();
   void HandleBarcodeClick();
 
   const TPrinterConnectionConfig& EditedConnection() const { return connection_; }
   TfraPrinterConnectionCard* ConnectionCard() const { return fraConnectionCard_; }
+  QCheckBox* EnabledCheck() const { return chkReceiptEnabled_; }
   QCheckBox* BarcodeCheck() const { return chkReceiptBarcode_; }
   TAppBaseButton* SaveButton() const { return btnSavePrinter_; }
 
@@ -33,10 +37,14 @@ class TfraSettingsReceiptSection : public TSettingsSection {
   QScrollArea* scrollContent_ = nullptr;
   QWidget* pnlRoot_ = nullptr;
   QLabel* lblPrinterTitle_ = nullptr;
+  QCheckBox* chkReceiptEnabled_ = nullptr;
   TfraPrinterConnectionCard* fraConnectionCard_ = nullptr;
   TAppBaseButton* btnSavePrinter_ = nullptr;
   QWidget* pnlBarcode_ = nullptr;
   QLabel* lblBarcodeTitle_ = nullptr;
   QCheckBox* chkReceiptBarcode_ = nullptr;
   TPrinterConnectionConfig connection_;
+  // What the last reload or save showed, to tell unsaved edits.
+  TPrinterConnectionConfig storedConnection_;
+  bool storedEnabled_ = true;
 };

@@ -5,6 +5,8 @@
 #include "ui/kit/app_base_button.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_tile_button.h"
+#include "ui/kit/app_ui_utils.h"
+#include "ui/kit/message_boxes.h"
 #include "ui/kit/popup_layout.h"
 #include "ui/settings/settings_common.h"
 #include "ui/settings/settings_integration_section.h"
@@ -47,7 +49,11 @@ TfrmSettings::TfrmSettings(QWidget* owner) : QWidget(owner) {
   btnBack_ = new TAppTileButton(pnlHeader_);
   btnBack_->resize(36, 36);
   lblTitle_ = new QLabel(pnlHeader_);
-  connect(btnBack_, &TAppBaseButton::OnClick, this, [this](QWidget*) { Q_EMIT OnBack(this); });
+  connect(btnBack_, &TAppBaseButton::OnClick, this, [this](QWidget*) {
+    bool leave = false;
+    SettingsStyle::RunGuarded(QString(), [&] { leave = ConfirmLeaveSection(); });
+    if (leave) Q_EMIT OnBack(this);
+  });
   pnlContent_ = new QWidget(this);
   pnlSectionNav_ = new QWidget(pnlContent_);
   pnlSectionHost_ = new QWidget(pnlContent_);
@@ -174,7 +180,21 @@ void TfrmSettings::HandleSectionClick(QWidget* sender) {
   auto* button = qobject_cast<TAppBaseButton*>(sender);
   if (!button) return;
   const int index = button->Tag();
-  SettingsStyle::RunGuarded(QString(), [&] { ShowSection(index); });
+  SettingsStyle::RunGuarded(QString(), [&] {
+    if (ConfirmLeaveSection()) ShowSection(index);
+  });
+}
+
+bool TfrmSettings::ConfirmLeaveSection() {
+  TSettingsSection* section = sections_[static_cast<size_t>(current_)];
+  if (!section || section->isHidden() || !section->HasUnsavedChanges()) return true;
+  const int answer = AppUIUtils::ShowMessageBox(
+      this,
+      LocalText(QStringLiteral("저장하지 않은 변경 사항이 있습니다. 저장하시겠습니까?"),
+                QStringLiteral("You have unsaved changes. Save them?")),
+      AppLocale::TextNotice(), MsgFlags::YesNoCancel | MsgFlags::IconQuestion);
+  if (answer == MsgResult::Yes) return section->SaveChanges();
+  return answer == MsgResult::No;
 }
 
 void TfrmSettings::resizeEvent(QResizeEvent* event) {

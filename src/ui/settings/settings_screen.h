@@ -12,6 +12,8 @@ class TSettingsSection;
 // The settings screen: a header with the back tile, a column of six section
 // buttons and a host that shows one section at a time. Each section is created
 // the first time it is shown and kept; the screen reopens on the section shown last.
+// Leaving a section that holds unsaved edits (another section's button, its own,
+// or the back tile) first asks whether to save them, drop them or stay.
 class TfrmSettings : public QWidget {
   Q_OBJECT
  public:
@@ -49,6 +51,9 @@ class TfrmSettings : public QWidget {
   void UpdateButtonColors();
   TSettingsSection* EnsureSection(int index);
   void HandleSectionClick(QWidget* sender);
+  // True when the shown section may be left: it had nothing unsaved, or the
+  // owner saved (successfully) or dropped it.
+  bool ConfirmLeaveSection();
 
   QWidget* pnlHeader_ = nullptr;
   TAppTileButton* btnBack_ = nullptr;

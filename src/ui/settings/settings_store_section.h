@@ -56,6 +56,8 @@ class TfraSettingsStoreSection : public TSettingsSection {
   QLineEdit* StoreEdit(int index) const { return edits_[static_cast<size_t>(index)]; }
   QComboBox* CurrencyList() const { return cboCurrency_; }
   QComboBox* DecimalsList() const { return cboDecimals_; }
+  TAppBaseButton* SaveStoreButton() const { return btnSaveStore_; }
+  QScrollArea* ScrollContent() const { return scrollContent_; }
 
   // Tax card.
   void LoadTaxSettings();
@@ -69,6 +71,7 @@ class TfraSettingsStoreSection : public TSettingsSection {
   QCheckBox* SupplyCheck() const { return chkSupply_; }
   QCheckBox* TaxDetailCheck() const { return chkTaxDetail_; }
   TAppBaseButton* AddTaxButton() const { return btnAddTax_; }
+  TAppBaseButton* SaveTaxButton() const { return btnSaveTax_; }
   const std::vector<TIntlTaxEditRow*>& TaxRows() const { return taxRows_; }
   int LastAppliedModeIndex() const { return lastAppliedModeIndex_; }
 

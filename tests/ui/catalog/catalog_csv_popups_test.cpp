@@ -42,6 +42,8 @@ class CatalogCsvPopups : public CatalogImportTest {
 };
 
 TEST_F(CatalogCsvPopups, ErrorsAreListedAndImportStaysDisabled) {
+  AddKitchenPrinter("p-kit1", "KIT1", true, 1);
+  AddKitchenPrinter("p-kit2", "KIT2", false, 2);
   TMenuCatalogImportPackage p = SamplePackage();
   p.Menus[0].BasePrice = "4,50";
   p.OptionItems[1].IsDefault = "true";
@@ -49,17 +51,26 @@ TEST_F(CatalogCsvPopups, ErrorsAreListedAndImportStaysDisabled) {
   p.OptionGroups[0].SelectionType = "single";
   const auto validation = service_.ValidatePackage(p, kStore);
   TfrmMenuCatalogImportPreview preview(nullptr, service_, validation, kStore, p);
-  EXPECT_EQ(GridRows(preview), (QStringList{"option_items.csv||is_default|single-select group 'SHOT' allows only one "
-                                            "default item",
-                                            "menus.csv|2|base_price|invalid money value"}));
+  // Errors first, then the warning about the latte's switched-off printer; each
+  // in the program's language, file, row, column and values as written.
+  EXPECT_EQ(GridRows(preview),
+            (QStringList{"option_items.csv||is_default|단일 선택 그룹 'SHOT'에는 기본 항목을 하나만 둘 수 있습니다",
+                         "menus.csv|2|base_price|금액 형식이 올바르지 않습니다",
+                         "menus.csv|3|kitchen_printer_profile_code|경고: 주방 프린터 'KIT2'은(는) 사용 중지 상태입니다"}));
   EXPECT_FALSE(preview.ImportButton()->isEnabled());
   EXPECT_EQ(preview.Summary()->text(),
-            "카테고리: 2\n메뉴: 3\n옵션 그룹: 1\n옵션 항목: 2\n메뉴-옵션 링크: 2\n오류: 2\n경고: 0");
+            "카테고리: 2\n메뉴: 3\n옵션 그룹: 1\n옵션 항목: 2\n메뉴-옵션 링크: 2\n오류: 2\n경고: 1");
   EXPECT_FALSE(preview.Warning()->isVisible() || preview.Warning()->isVisibleTo(&preview));
   const QString before = Snapshot();
   preview.btnImportClick();
   EXPECT_EQ(Snapshot(), before);
   EXPECT_TRUE(boxes_.Requests().empty());
+
+  AppLocale::SetCurrentLanguage(TAppLanguage::Spanish);
+  TfrmMenuCatalogImportPreview spanish(nullptr, service_, validation, kStore, p);
+  EXPECT_EQ(GridRows(spanish)[1], "menus.csv|2|base_price|importe no válido");
+  EXPECT_EQ(GridRows(spanish)[2],
+            "menus.csv|3|kitchen_printer_profile_code|Advertencia: la impresora de cocina 'KIT2' está desactivada");
 }
 
 TEST_F(CatalogCsvPopups, ACleanPackageImportsAndReportsItsCounts) {
@@ -69,7 +80,8 @@ TEST_F(CatalogCsvPopups, ACleanPackageImportsAndReportsItsCounts) {
   const auto validation = service_.ValidatePackage(p, kStore);
   PopupTest::ScopedModals modals;
   modals.Push<TfrmMenuCatalogImportPreview>([&](TfrmMenuCatalogImportPreview* preview) {
-    EXPECT_EQ(GridRows(*preview), QStringList{"|||오류 없음"});
+    EXPECT_EQ(GridRows(*preview), QStringList{"menus.csv|3|kitchen_printer_profile_code|경고: 주방 프린터 'KIT2'은(는) "
+                                              "사용 중지 상태입니다"});
     EXPECT_TRUE(preview->ImportButton()->isEnabled());
     Tap(preview->ImportButton());
     if (preview->isVisible()) preview->reject();  // never leave the test in a loop nobody ends
@@ -77,9 +89,26 @@ TEST_F(CatalogCsvPopups, ACleanPackageImportsAndReportsItsCounts) {
   EXPECT_TRUE(TfrmMenuCatalogImportPreview::Execute(nullptr, service_, validation, kStore, p));
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_EQ(boxes_.Requests()[0].Text,
-            "가져오기가 완료되었습니다.\r\n카테고리: +2 / ~0\r\n메뉴: +3 / ~0\r\n옵션 그룹: +1 / ~0\r\n주방 라우팅: 1");
+            "가져오기가 완료되었습니다.\r\n카테고리: 추가 2 / 수정 0\r\n메뉴: 추가 3 / 수정 0\r\n옵션 그룹: 추가 1 / 수정 0\r\n"
+            "주방 라우팅: 2");
   EXPECT_EQ(boxes_.Requests()[0].Caption, "알림");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM menus"), 3);
+}
+
+TEST_F(CatalogCsvPopups, TheResultLineIsInTheProgramsLanguage) {
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  const TMenuCatalogImportPackage p = SamplePackage();
+  PopupTest::ScopedModals modals;
+  modals.Push<TfrmMenuCatalogImportPreview>([&](TfrmMenuCatalogImportPreview* preview) {
+    EXPECT_EQ(GridRows(*preview), QStringList{"|||No errors"});
+    Tap(preview->ImportButton());
+    if (preview->isVisible()) preview->reject();
+  });
+  EXPECT_TRUE(TfrmMenuCatalogImportPreview::Execute(nullptr, service_, service_.ValidatePackage(p, kStore), kStore, p));
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(boxes_.Requests()[0].Text,
+            "Import completed.\r\nCategories: 2 added / 0 updated\r\nMenus: 3 added / 0 updated\r\n"
+            "Option groups: 1 added / 0 updated\r\nKitchen routes: 0");
 }
 
 TEST_F(CatalogCsvPopups, AMismatchMustBeConfirmedBeforeImporting) {

@@ -75,4 +75,32 @@ TEST_F(MenuManagementHostedTest, TheSalesScreenShowsTheChangedCatalogOnReturn) {
   EXPECT_EQ(screen->SearchEdit()->placeholderText(), QStringLiteral("Search..."));
 }
 
+// What the catalog sync writes while the owner is elsewhere shows the next time
+// the screen is shown, without an edit first; a category it took away while
+// selected leaves the screen on "All".
+TEST_F(MenuManagementHostedTest, ShowingTheScreenAgainReadsWhatTheSyncChanged) {
+  window_ = std::make_unique<TfrmMain>();
+  TfrmMain& w = *window_;
+  w.resize(1024, 768);
+  w.show();
+  w.ShowMenuManagement();
+  Drain();
+  auto* screen = qobject_cast<TfrmMenuManagement*>(w.Screen(TScreenIndex::MenuManagement)->Widget());
+  ASSERT_NE(screen, nullptr);
+  screen->SelectCategory(QStringLiteral("c-tea"));
+  Tap(screen->BackTile());
+
+  const QString now = TAppClock::NowIsoText();
+  TStoreContextService::SeedMenu(QStringLiteral("m-mocha"), QStringLiteral("c-coffee"), QStringLiteral("MOC"),
+                                 QStringLiteral("모카"), 5500, 30, false, now);
+  Db().ExecSql(QStringLiteral("UPDATE menu_categories SET is_active = 0 WHERE category_id = 'c-tea'"));
+  w.ShowMenuManagement();
+  EXPECT_EQ(screen->SelectedCategoryId(), QStringLiteral("all"));
+  QStringList names;
+  for (const TMenuCatalogItem& m : screen->FilteredMenus()) names << m.Name;
+  EXPECT_TRUE(names.contains(QStringLiteral("모카")));
+  EXPECT_EQ(screen->CategoryTiles().size(), 2u) << "All and the one active category";
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
+
 }  // namespace

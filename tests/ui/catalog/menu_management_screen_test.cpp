@@ -1,6 +1,7 @@
 #include "ui/catalog/menu_management_screen.h"
 
 #include "menu_management_fixture.h"
+#include "catalog/menu_catalog_export_service.h"
 #include "ui/catalog/catalog_edit_dialogs.h"
 #include "ui/catalog/menu_edit_dialog.h"
 #include "ui/kit/app_category_button.h"
@@ -30,8 +31,9 @@ class MenuManagementScreenTest : public MenuManagementDbTest {
   }
   TfrmMenuManagement& Screen(TfrmMenuManagement::THooks hooks = {}) {
     if (!hooks.ChooseFolder)
-      hooks.ChooseFolder = [this](QWidget*, const QString& title, const QString&) {
+      hooks.ChooseFolder = [this](QWidget*, const QString& title, const QString& start) {
         folderTitles_ << title;
+        startFolders_ << start;
         return chosenFolder_;
       };
     if (!hooks.OpenFolder) hooks.OpenFolder = [this](const QString& folder) { opened_ << folder; };
@@ -62,6 +64,7 @@ class MenuManagementScreenTest : public MenuManagementDbTest {
   std::unique_ptr<TfrmMenuManagement> screen_;
   QString chosenFolder_;
   QStringList folderTitles_;
+  QStringList startFolders_;
   QStringList opened_;
   int exportMode_ = 1;
 };
@@ -287,6 +290,30 @@ TEST_F(MenuManagementScreenTest, ExportWritesIntoATimedFolderAndCancellingWrites
             (QStringList{QStringLiteral("20261212-090507"), QStringLiteral("20261212-090507-2")}));
   EXPECT_EQ(opened_.size(), 2);
   EXPECT_TRUE(QFileInfo::exists(parent.path() + QStringLiteral("/20261212-090507/menus.csv")));
+}
+
+// The owner exports, edits the package and imports it: the import dialog opens
+// where the export went; without an export, or once that folder is gone, in the
+// imports folder.
+TEST_F(MenuManagementScreenTest, TheImportStartsInTheFolderOfTheLastExport) {
+  QTemporaryDir parent;
+  ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
+  TfrmMenuManagement& s = Screen();
+  chosenFolder_.clear();
+  s.ImportCsv();
+  chosenFolder_ = parent.path();
+  boxes_.Answer(MsgResult::No);
+  s.ExportCsv();
+  chosenFolder_.clear();
+  s.ImportCsv();
+  const QString exported = QDir(parent.path()).filePath(QStringLiteral("20261212-090507"));
+  ASSERT_TRUE(QDir(exported).removeRecursively());
+  s.ImportCsv();
+  const QString imports = TMenuCatalogExportService::DefaultImportFolder();
+  ASSERT_EQ(startFolders_.size(), 4);
+  EXPECT_EQ(startFolders_[0], imports);
+  EXPECT_EQ(QDir::cleanPath(startFolders_[2]), QDir::cleanPath(exported));
+  EXPECT_EQ(startFolders_[3], imports);
 }
 
 }  // namespace

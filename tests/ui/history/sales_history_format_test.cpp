@@ -83,12 +83,16 @@ TEST_F(SalesHistoryFormatTest, BadgesIgnoreTheCaseOfTheStatus) {
 TEST_F(SalesHistoryFormatTest, PaymentsListTheTendersInOrder) {
   const QDateTime at;
   EXPECT_EQ(PaymentsText({{"card", 3000, " 12345678 ", at}, {"cash", 1500, "", at}}, "mixed"),
-            QStringLiteral("card (12345678) + cash"));
+            QStringLiteral("카드 (12345678) + 현금"));
   EXPECT_EQ(PaymentsText({{"", 3000, "999", at}, {" ", 0, " ", at}}, "card"), QStringLiteral("승인번호 999"));
-  EXPECT_EQ(PaymentsText({}, QStringLiteral(" cash ")), QStringLiteral("cash"));
+  EXPECT_EQ(PaymentsText({}, QStringLiteral(" mixed ")), QStringLiteral("복합"));
+  EXPECT_EQ(PaymentsText({{"voucher", 1000, "", at}}, "voucher"), QStringLiteral("voucher")) << "an unknown code as stored";
   EXPECT_EQ(PaymentsText({}, QString()), QStringLiteral("-"));
   AppLocale::SetCurrentLanguage(TAppLanguage::English);
   EXPECT_EQ(PaymentsText({{"", 3000, "999", at}}, "card"), QStringLiteral("Approval 999"));
+  EXPECT_EQ(PaymentsText({{"CARD", 3000, "77", at}, {"cash", 1500, "", at}}, "mixed"), QStringLiteral("Card (77) + Cash"));
+  AppLocale::SetCurrentLanguage(TAppLanguage::Spanish);
+  EXPECT_EQ(PaymentsText({}, QStringLiteral("mixed")), QStringLiteral("Mixto"));
 }
 
 }  // namespace

@@ -56,6 +56,15 @@ class SalesHistoryScreenTest : public DbTest {
     TOrderPaymentRepository().ReplaceForOrder(id, {{QStringLiteral("cash"), total, QString(), placedAt}});
   }
 
+  // `count` sales of the day, "o-000" (the oldest, "N0") onwards, ten seconds apart.
+  void AddSales(int count) const {
+    DbTransaction tx(Db());
+    for (int i = 0; i < count; ++i)
+      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
+              noon_.addSecs(i * 10));
+    tx.Commit();
+  }
+
   static QString Status(const QString& id) {
     Statement q = Db().NewQuery(QStringLiteral("SELECT order_status FROM orders WHERE order_id = :id"));
     q.Bind("id", id);
@@ -143,13 +152,7 @@ TEST_F(SalesHistoryScreenTest, AnEmptySearchShowsOneEmptyRowAndAnEmptyDetail) {
 }
 
 TEST_F(SalesHistoryScreenTest, ALongListIsReadAPageAtATimeAsTheOwnerScrolls) {
-  {
-    DbTransaction tx(Db());
-    for (int i = 0; i < 230; ++i)
-      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
-              noon_.addSecs(i * 10));
-    tx.Commit();
-  }
+  AddSales(230);
   TfrmSalesHistory screen;
   const int page = TSalesHistoryModel::kPageSize;
   EXPECT_EQ(static_cast<int>(screen.Model().Sales().size()), page);
@@ -170,13 +173,7 @@ TEST_F(SalesHistoryScreenTest, ALongListIsReadAPageAtATimeAsTheOwnerScrolls) {
 }
 
 TEST_F(SalesHistoryScreenTest, ANextPageThatCannotBeReadKeepsTheRowsAndIsReported) {
-  {
-    DbTransaction tx(Db());
-    for (int i = 0; i < 150; ++i)
-      AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
-              noon_.addSecs(i * 10));
-    tx.Commit();
-  }
+  AddSales(150);
   ScriptedMessageBoxes boxes;
   boxes.Answer(MsgResult::Ok);
   TfrmSalesHistory screen;
@@ -217,7 +214,7 @@ TEST_F(SalesHistoryScreenTest, ASaleThatCannotBeLoadedShowsAnEmptyDetailNotThePr
   TfrmSalesHistory screen;
   ASSERT_EQ(Ids(screen), QStringList({"kept-order-1", "o-gone"}));
   EXPECT_EQ(screen.DetailTitle()->text(), QStringLiteral("#20260302-01-0002"));
-  EXPECT_EQ(screen.PaymentValue()->text(), QStringLiteral("cash"));
+  EXPECT_EQ(screen.PaymentValue()->text(), QStringLiteral("현금"));
 
   // Without a display number the title shows the start of the order id.
   Db().ExecSql(QStringLiteral("UPDATE orders SET display_order_no = '', order_no = '' WHERE order_id = 'kept-order-1'"));
@@ -274,20 +271,53 @@ TEST_F(SalesHistoryScreenTest, RefundAsksFirstAndReportsEachOutcome) {
   EXPECT_EQ(boxes.Requests().back().Text, QStringLiteral("환불 중 오류가 발생했습니다: 이미 환불된 주문입니다."));
   EXPECT_EQ(screen.Badge(), TSaleBadge::Refunded);
 
-  // Yes on a completed sale: refunded, the list read again and its first row shown.
+  // Yes on a completed sale: refunded, the list read again, and the refunded sale
+  // (not the first row, whose refund tile is live) stays in front of the owner.
   screen.SelectSale(1);
   EXPECT_TRUE(screen.RefundButton()->isEnabled());
   boxes.Answer(MsgResult::Yes);
   screen.RefundSelected();
   EXPECT_EQ(boxes.Requests().back().Text, QStringLiteral("환불이 완료되었습니다."));
   EXPECT_EQ(Status("o-a"), QStringLiteral("REFUNDED"));
-  EXPECT_EQ(screen.SelectedIndex(), 0);
-  screen.SelectSale(1);
+  EXPECT_EQ(screen.SelectedIndex(), 1);
+  EXPECT_EQ(screen.DetailTitle()->text(), QStringLiteral("#20260302-01-0001"));
   EXPECT_EQ(screen.Badge(), TSaleBadge::Refunded);
   EXPECT_FALSE(screen.RefundButton()->isEnabled());
   EXPECT_TRUE(screen.ReprintButton()->isEnabled());
   EXPECT_TRUE(screen.ItemRenderer()->StrikeRefunded());
   EXPECT_EQ(screen.Model().CellText(1, TSalesHistoryModel::ColStatus), QStringLiteral("환불"));
+  EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
+// The refunded sale is found again on the page it stood on; where the search
+// no longer lists it (only completed sales), nothing stays selected and no
+// refund tile is live.
+TEST_F(SalesHistoryScreenTest, AfterARefundTheRefundedSaleStaysSelectedOrNothingIs) {
+  AddSales(150);
+  ScriptedMessageBoxes boxes;
+  TfrmSalesHistory screen;
+  screen.Model().fetchMore();
+  const int deep = 120;  // on the second page
+  ASSERT_EQ(screen.Model().Sales()[deep].OrderId, QStringLiteral("o-029"));
+  screen.SelectSale(deep);
+  boxes.Answer(MsgResult::Yes);
+  screen.RefundSelected();
+  EXPECT_EQ(Status("o-029"), QStringLiteral("REFUNDED"));
+  EXPECT_EQ(screen.SelectedIndex(), deep);
+  EXPECT_EQ(screen.DetailTitle()->text(), QStringLiteral("#N29"));
+  EXPECT_EQ(screen.Badge(), TSaleBadge::Refunded);
+  EXPECT_FALSE(screen.RefundButton()->isEnabled());
+
+  screen.StatusBox()->setCurrentIndex(1);  // completed sales only
+  ASSERT_TRUE(screen.Apply());
+  screen.SelectSale(3);
+  const QString refunded = screen.Model().Sales()[3].OrderId;
+  boxes.Answer(MsgResult::Yes);
+  screen.RefundSelected();
+  EXPECT_EQ(Status(refunded), QStringLiteral("REFUNDED"));
+  EXPECT_EQ(screen.SelectedIndex(), -1);
+  EXPECT_EQ(screen.DetailTitle()->text(), QStringLiteral("#-"));
+  EXPECT_FALSE(screen.RefundButton()->isEnabled());
   EXPECT_EQ(boxes.Unexpected(), 0);
 }
 
@@ -304,7 +334,7 @@ TEST_F(SalesHistoryScreenTest, ADeclinedCardVoidIsReportedAndTheSaleStaysPaid) {
   });
   ScriptedMessageBoxes boxes;
   TfrmSalesHistory screen(nullptr, std::move(service));
-  EXPECT_EQ(screen.PaymentValue()->text(), QStringLiteral("card (30001234)"));
+  EXPECT_EQ(screen.PaymentValue()->text(), QStringLiteral("카드 (30001234)"));
   boxes.Answer(MsgResult::Yes);
   screen.RefundSelected();
   EXPECT_EQ(voids, 1);

@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, BackOfficeReturnGoesToTheScreenBeforeTheFirstBackOfficeSc
   EXPECT_EQ(w.Sidebar()->Entry(TfraSidebarMenu::ItemMenu)->Active(), true);
   w.ShowTableManagement();  // from one back-office screen to another
   EXPECT_EQ(Created(TScreenIndex::TableManagement)->reloads, 1);
-  EXPECT_EQ(Created(TScreenIndex::MenuManagement)->reloads, 0);
+  EXPECT_EQ(Created(TScreenIndex::MenuManagement)->reloads, 1);  // it shows what the catalog sync changed
   w.ReturnFromBackOffice();
   EXPECT_EQ(w.CurrentScreen(), TScreenIndex::Sales);
   EXPECT_FALSE(w.Header()->isHidden());

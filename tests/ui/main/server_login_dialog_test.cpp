@@ -9,6 +9,7 @@
 #include "ui/main/sidebar_menu.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +72,42 @@ TEST_F(ServerLoginDialogTest, LoginReturnsTheTrimmedStoreIdTheDefaultLoginIdAndT
   EXPECT_EQ(storeId, QStringLiteral("store-77"));
   EXPECT_EQ(loginId, QStringLiteral("0001"));
   EXPECT_EQ(password, QStringLiteral("pass "));
+}
+
+// A blank store id or password is said beside its field; the dialog stays open
+// with what was typed, and no failed login follows it.
+TEST_F(ServerLoginDialogTest, ABlankStoreIdOrPasswordIsShownBesideTheFieldAndTheDialogStays) {
+  TMainWindowServices::SetLoginRunner(RunServerLoginDialog);
+  ScriptedMessageBoxes boxes;
+  QStringList shown;
+  bool stayedOpen = true;
+  WhenDialogShows([&](TfrmServerLoginDialog* d) {
+    EXPECT_TRUE(d->ErrorLabel()->isHidden());
+    Type(d, QStringLiteral("   "), QStringLiteral("secret"));
+    QTest::mouseClick(d->LoginButton(), Qt::LeftButton);
+    QApplication::processEvents();  // the tile's click arrives queued
+    stayedOpen = stayedOpen && d->isVisible();
+    shown << d->ErrorLabel()->text();
+    EXPECT_FALSE(d->ErrorLabel()->isHidden());
+    EXPECT_EQ(d->ErrorLabel()->y(), 20) << "on the store id's caption row";
+    EXPECT_EQ(d->PasswordBox()->text(), QStringLiteral("secret"));
+
+    Type(d, QStringLiteral("store-77"), QString());
+    QTest::mouseClick(d->LoginButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    stayedOpen = stayedOpen && d->isVisible();
+    shown << d->ErrorLabel()->text();
+    EXPECT_EQ(d->ErrorLabel()->y(), 74) << "on the password's caption row";
+    QTest::keyClicks(d->PasswordBox(), QStringLiteral("x"));
+    EXPECT_TRUE(d->ErrorLabel()->isHidden()) << "typing clears it";
+    QTest::mouseClick(d->CancelButton(), Qt::LeftButton);
+  });
+  auto window = std::make_unique<TfrmMain>();
+  window->HandleSettingsLoginRequest();
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(shown, QStringList({QStringLiteral("매장 ID를 입력해 주세요."), QStringLiteral("비밀번호를 입력해 주세요.")}));
+  EXPECT_TRUE(boxes.Requests().empty()) << "cancelled: no login failure reported";
+  window.reset();
 }
 
 TEST_F(ServerLoginDialogTest, CloseBoxAndCancelReturnFalseWithEmptyOutputs) {

@@ -3,10 +3,14 @@
 #include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/table_fixture.h"
+#include "domain/printer_route_rule_repository.h"
 #include "domain/table_merge_service.h"
+#include "printing/cp949_codec.h"
+#include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/orders/orders_screen.h"
+#include "ui/popups/receipt_preview.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -281,7 +285,7 @@ TEST_F(OrdersScreenTest, ReprintsGoToThePreviewWithTheirTargetAndUnpaidReceiptsA
   screen.Hooks().ChoosePrint = [&](QWidget*, bool) { return choice; };
   screen.Hooks().ExecuteReprint = [&](QWidget*, const QString& text, const QByteArray& bytes, const QString& target,
                                       const QString& orderId, const QString& tableOrderId, const QString& type,
-                                      const QString& scope) {
+                                      const QString& scope, const std::vector<TKitchenTicket>&) {
     EXPECT_FALSE(bytes.isEmpty());
     EXPECT_FALSE(text.isEmpty());
     calls << QStringList{target, orderId, tableOrderId, type, scope}.join('|');
@@ -299,6 +303,81 @@ TEST_F(OrdersScreenTest, ReprintsGoToThePreviewWithTheirTargetAndUnpaidReceiptsA
   choice = 0;
   screen.PrintSelectedOrder();
   EXPECT_EQ(calls, QStringList({"order|o-open||kitchen|kitchen", "table_order||s-1|bill|receipt"}));
+}
+
+// A kitchen ticket printed again goes where the sale sent it: each kitchen
+// printer gets the lines its routes give it, for an order and a table alike.
+TEST_F(OrdersScreenTest, AKitchenReprintFollowsTheKitchenRoutes) {
+  FakeTcpPrinter main;
+  FakeTcpPrinter bar;
+  SaveLocalTcpPrinter("k-main", "kitchen", main.Port());
+  SaveLocalTcpPrinter("k-bar", "kitchen", bar.Port());
+  TPrinterRouteRule rule;
+  rule.PrinterId = "k-bar";
+  rule.RouteType = "menu";
+  rule.RouteKey = "menu-아메리카노";
+  rule.Priority = 20;
+  rule.IsEnabled = true;
+  TPrinterRouteRuleRepository().UpsertRule(rule);
+
+  TOrderDraft order = OrderFixtures::MakeDraft("o-two", 9500);
+  order.DisplayOrderNo = "20260302-01-0001";
+  order.BusinessDate = "20260302";
+  TOrderRepository().SaveOrder(order, OrderFixtures::Lines({OrderFixtures::MakeLine("l-1", "아메리카노", 4500, 1),
+                                                            OrderFixtures::MakeLine("l-2", "카페라떼", 5000, 1)}));
+  AddSession("s-1", "t1", 13500, 2);
+  AddItem("si-1", "s-1", "아메리카노", 4500, 1);
+  AddItem("si-2", "s-1", "김치찌개", 9000, 1);
+
+  TfrmOrdersMain screen;
+  ScriptedMessageBoxes boxes;
+  screen.Hooks().ChoosePrint = [](QWidget*, bool) { return 2; };
+  // The preview as the cashier uses it, its Print pressed once.
+  screen.Hooks().ExecuteReprint = [](QWidget*, const QString& text, const QByteArray& bytes, const QString& target,
+                                     const QString& orderId, const QString& tableOrderId, const QString& type,
+                                     const QString& scope, const std::vector<TKitchenTicket>& tickets) {
+    TfrmReceiptPreview preview(nullptr);
+    preview.SetDocument(text, bytes);
+    preview.SetAudit(target, orderId, tableOrderId, type, scope, tickets);
+    preview.Print();
+  };
+  Cp949Codec codec;
+  struct Case {
+    const char* id;
+    const char* barMenu;
+    const char* mainMenu;
+  } cases[] = {{"o-two", "아메리카노", "카페라떼"}, {"s-1", "아메리카노", "김치찌개"}};
+  std::size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ++n;
+    ASSERT_TRUE(screen.SelectOrderById(c.id));
+    screen.PrintSelectedOrder();
+    const auto barJobs = bar.WaitForJobs(n);
+    const auto mainJobs = main.WaitForJobs(n);
+    ASSERT_EQ(barJobs.size(), n);
+    ASSERT_EQ(mainJobs.size(), n);
+    EXPECT_TRUE(barJobs.back().contains(codec.Encode(QString::fromUtf8(c.barMenu))));
+    EXPECT_FALSE(barJobs.back().contains(codec.Encode(QString::fromUtf8(c.mainMenu))));
+    EXPECT_TRUE(mainJobs.back().contains(codec.Encode(QString::fromUtf8(c.mainMenu))));
+    EXPECT_FALSE(mainJobs.back().contains(codec.Encode(QString::fromUtf8(c.barMenu))));
+    ASSERT_FALSE(boxes.Requests().empty());
+    EXPECT_EQ(boxes.Requests().back().Text, "인쇄가 완료되었습니다.");
+  }
+  EXPECT_EQ(Db().ExecScalarInt64("SELECT COUNT(*) FROM order_reprints WHERE reprint_type = 'kitchen' AND "
+                                 "print_result = 'success'"),
+            2);
+
+  // One routed printer down: the reprint is recorded as failed and names it.
+  SaveLocalTcpPrinter("k-bar", "kitchen", FakeTcpPrinter::UnusedPort());
+  ASSERT_TRUE(screen.SelectOrderById("o-two"));
+  screen.PrintSelectedOrder();
+  EXPECT_EQ(main.WaitForJobs(3).size(), 3u);
+  EXPECT_EQ(boxes.Requests().back().Text, "인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요.");
+  Statement q = Db().NewQuery("SELECT print_result, operator_comment FROM order_reprints ORDER BY created_at DESC, rowid DESC");
+  ASSERT_TRUE(q.Step());
+  EXPECT_EQ(q.Text(0), "failure");
+  EXPECT_TRUE(q.Text(1).startsWith("PrintReceipt returned false (k-bar)")) << q.Text(1).toStdString();
 }
 
 TEST(OrdersScreenLayout, CompletedListHeightAndShortNumbers) {

@@ -23,6 +23,7 @@
 #include "ui/popups/receipt_preview.h"
 #include "ui/sales/menu_option_selector.h"
 #include "ui/sales/sales_main.h"
+#include "ui/settings/settings_receipt_section.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -119,6 +120,31 @@ TEST_F(SalesScreenTest, APrintingFailureIsReportedAfterThePreviewAndTheSaleStays
       QStringLiteral("\r\n\r\n주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.")));
   EXPECT_EQ(PopupTest::LogText().count(QStringLiteral("주방 주문서 출력에 실패했습니다. 주방 프린터 연결 상태를 확인해 주세요.")), 2);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE payment_status = 'paid'")), 3);
+}
+
+// A receipt printer stored switched off: the message names the switch, and the
+// fix it names (the box in the receipt printer section, then Save) works.
+TEST_F(SalesScreenTest, ADisabledReceiptPrinterIsReportedWithTheFixThatTurnsItOn) {
+  FakeTcpPrinter receipt;
+  SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), receipt.Port());
+  Db().ExecSql(QStringLiteral("UPDATE printer_profiles SET is_enabled = 0 WHERE printer_id = 'r1'"));
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(PayCash);
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(boxes_.Requests()[0].Text,
+            QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n영수증 프린터가 사용 안 함으로 저장되어 "
+                           "있습니다.\r\n[설정 > 영수증 프린터] 메뉴에서 [프린터 사용]을 선택하고 [저장]을 눌러주세요."));
+  EXPECT_EQ(receipt.Connections(), 0);
+
+  TfraSettingsReceiptSection section;
+  section.ReloadData();
+  ASSERT_FALSE(section.EnabledCheck()->isChecked());
+  section.EnabledCheck()->click();
+  ASSERT_TRUE(section.SavePrinter());
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(PayCash);
+  EXPECT_EQ(receipt.WaitForJobs(1).size(), 1u);
+  EXPECT_EQ(boxes_.Requests().back().Text, QStringLiteral("프린터 설정이 저장되었습니다."));
 }
 
 TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTheCard) {

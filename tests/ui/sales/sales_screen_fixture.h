@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "printing/printer_profile_repository.h"
+#include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
 #include "support/temp_env.h"
 #include "ui/kit/app_product_card.h"
@@ -56,18 +57,7 @@ class SalesScreenTest : public DbTest {
     TfrmPaymentPopup::SetInputSettleMsForTesting(-1);
     DbTest::TearDown();
   }
-  void SavePrinter(const QString& id, const QString& role, int port) {
-    TPrinterProfile p;
-    p.PrinterId = id;
-    p.PrinterRole = role;
-    p.ProfileCode = id;
-    p.DisplayName = id;
-    p.ConnectionType = QStringLiteral("tcp");
-    p.ConnectionValue1 = QStringLiteral("127.0.0.1");
-    p.ConnectionValue2 = QString::number(port);
-    p.IsEnabled = true;
-    TPrinterProfileRepository().Save(p);
-  }
+  void SavePrinter(const QString& id, const QString& role, int port) { SaveLocalTcpPrinter(id, role, port); }
   TfrmSalesMain& Screen() {
     if (!screen_) {
       screen_ = std::make_unique<TfrmSalesMain>();

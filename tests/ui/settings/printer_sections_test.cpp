@@ -101,6 +101,42 @@ TEST_F(ReceiptSectionTest, SaveKeepsWidthStateAndStationTheOwnerDidNotEdit) {
   EXPECT_EQ(saved.DisplayName, QStringLiteral("Counter"));
 }
 
+// A printer stored switched off (as the legacy copy leaves one whose flag was
+// empty) is shown off, and Save stores whatever the box says.
+TEST_F(ReceiptSectionTest, TheEnabledBoxShowsTheStoredStateAndSaveStoresWhatTheOwnerSets) {
+  DeleteAllPrinters();
+  TfraSettingsReceiptSection section;
+  section.ReloadData();
+  EXPECT_TRUE(section.EnabledCheck()->isChecked()) << "a new printer is offered as used";
+  EXPECT_FALSE(section.HasUnsavedChanges());
+
+  TPrinterProfile off;
+  off.PrinterId = QStringLiteral("legacy-r");
+  off.PrinterRole = QStringLiteral("receipt");
+  off.ConnectionType = QStringLiteral("tcp");
+  off.ConnectionValue1 = QStringLiteral("10.0.0.5");
+  off.ConnectionValue2 = QStringLiteral("9100");
+  off.IsEnabled = false;
+  TPrinterProfileRepository().Save(off);
+  section.ReloadData();
+  EXPECT_FALSE(section.EnabledCheck()->isChecked());
+  EXPECT_FALSE(section.HasUnsavedChanges());
+
+  section.EnabledCheck()->click();
+  EXPECT_TRUE(section.HasUnsavedChanges());
+  EXPECT_FALSE(StoredReceipt().IsEnabled) << "nothing is stored before Save";
+  EXPECT_TRUE(section.SavePrinter());
+  EXPECT_TRUE(StoredReceipt().IsEnabled);
+  EXPECT_EQ(StoredReceipt().ConnectionValue1, QStringLiteral("10.0.0.5"));
+  EXPECT_FALSE(section.HasUnsavedChanges());
+
+  section.EnabledCheck()->click();
+  section.SavePrinter();
+  EXPECT_FALSE(StoredReceipt().IsEnabled);
+  section.ReloadData();
+  EXPECT_FALSE(section.EnabledCheck()->isChecked());
+}
+
 TEST_F(ReceiptSectionTest, CancelAndLeavingWithoutSaveStoreNothingAndTheBarcodeIsStoredAtOnce) {
   TfraSettingsReceiptSection section;
   section.ReloadData();
@@ -169,6 +205,29 @@ TEST_F(KitchenSectionTest, StartsAsANewPrinterAndNumbersSavedPrintersAfterTheHig
   EXPECT_EQ(profiles[0].DisplayName, QStringLiteral("주방 2"));
   EXPECT_EQ(profiles[1].DisplayName, QStringLiteral("주방 3"));
   EXPECT_EQ(profiles[1].SortOrder, 3);
+}
+
+TEST_F(KitchenSectionTest, TheEnabledBoxShowsTheStoredStateAndSaveStoresWhatTheOwnerSets) {
+  DeleteAllPrinters();
+  TPrinterProfile off;
+  off.PrinterId = QStringLiteral("k-off");
+  off.PrinterRole = QStringLiteral("kitchen");
+  off.ProfileCode = QStringLiteral("k-off");
+  off.DisplayName = QStringLiteral("주방");
+  off.IsEnabled = false;
+  TPrinterProfileRepository().Save(off);
+  TfraSettingsKitchenSection section;
+  section.ReloadData();
+  section.HandleTabClick(0);
+  EXPECT_FALSE(section.EnabledCheck()->isChecked());
+  EXPECT_FALSE(section.HasUnsavedChanges());
+  for (bool enabled : {true, false}) {
+    section.EnabledCheck()->click();
+    EXPECT_TRUE(section.HasUnsavedChanges());
+    EXPECT_TRUE(section.SaveKitchen());
+    EXPECT_EQ(TPrinterProfileRepository().LoadKitchenProfiles()[0].IsEnabled, enabled);
+    EXPECT_EQ(section.EnabledCheck()->isChecked(), enabled);
+  }
 }
 
 TEST_F(KitchenSectionTest, UnsavedEditsAskBeforeTheyAreDroppedAndRenamingKeepsTheIdentity) {

@@ -1,18 +1,29 @@
 #include "ui/settings/settings_fixture.h"
 
+#include "../popups/popup_test_util.h"
 #include "core/app_error.h"
+#include "domain/store_tax_settings_repository.h"
+#include "support/wheel_input.h"
 #include "ui/kit/app_base_button.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/main_window.h"
+#include "printing/printer_profile_repository.h"
 #include "ui/settings/settings_integration_section.h"
+#include "ui/settings/settings_kitchen_section.h"
+#include "ui/settings/settings_receipt_section.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_store_section.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 void RegisterAppScreens();
 
@@ -72,6 +83,76 @@ TEST_F(SettingsScreenTest, ShowingEverySectionWritesNothing) {
   screen.ReloadData();
   EXPECT_EQ(Changes(), before);
   EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+// A printer chosen in the dialog but not saved is not dropped without a word:
+// leaving the section asks to save it, drop it or stay.
+TEST_F(SettingsScreenTest, LeavingASectionWithUnsavedEditsAsksToSaveDropOrStay) {
+  TfrmSettings screen;
+  screen.ReloadData();
+  auto* receipt = qobject_cast<TfraSettingsReceiptSection*>(screen.SectionFrame(TfrmSettings::Receipt));
+  ASSERT_NE(receipt, nullptr);
+  const TPrinterConnectionConfig stored = receipt->EditedConnection();
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+    d.SelectCard(TfrmPrinterConnectionDialog::Card::Tcp);
+    d.IpAddressEdit()->setText(QStringLiteral("10.0.0.21"));
+    return true;
+  });
+  const auto storedHost = [] {
+    TPrinterProfile p;
+    TPrinterProfileRepository().LoadReceiptProfile(p);
+    return p.ConnectionValue1;
+  };
+  TAppBaseButton* kitchenButton = screen.SectionButton(TfrmSettings::Kitchen);
+  const QString question = QStringLiteral("저장하지 않은 변경 사항이 있습니다. 저장하시겠습니까?");
+
+  // Stay: the section and the chosen printer remain.
+  receipt->HandleConnectionCardClick();
+  boxes_.Answer(MsgResult::Cancel);
+  Q_EMIT kitchenButton->OnClick(kitchenButton);
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(boxes_.Requests()[0].Text, question);
+  EXPECT_EQ(boxes_.Requests()[0].Buttons, MsgFlags::YesNoCancel | MsgFlags::IconQuestion);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::Receipt);
+  EXPECT_EQ(receipt->EditedConnection().ConnectionValue1, QStringLiteral("10.0.0.21"));
+
+  // Drop: the next section opens, nothing is stored, and coming back shows what is.
+  boxes_.Answer(MsgResult::No);
+  Q_EMIT kitchenButton->OnClick(kitchenButton);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::Kitchen);
+  EXPECT_EQ(storedHost(), stored.ConnectionValue1);
+  screen.ShowSection(TfrmSettings::Receipt);
+  EXPECT_EQ(receipt->EditedConnection(), stored);
+
+  // Save: stored as the section's own Save would, then the next section opens.
+  receipt->HandleConnectionCardClick();
+  receipt->EnabledCheck()->click();
+  boxes_.Answer(MsgResult::Yes);
+  Q_EMIT kitchenButton->OnClick(kitchenButton);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::Kitchen);
+  EXPECT_EQ(storedHost(), QStringLiteral("10.0.0.21"));
+  EXPECT_EQ(LastText(), QStringLiteral("프린터 설정이 저장되었습니다."));
+
+  // A kitchen draft whose save is refused (no name) keeps the owner there, on
+  // a section button and on the back tile alike.
+  auto* kitchen = qobject_cast<TfraSettingsKitchenSection*>(screen.SectionFrame(TfrmSettings::Kitchen));
+  ASSERT_NE(kitchen, nullptr);
+  kitchen->HandleConnectionCardClick();
+  QSignalSpy back(&screen, &TfrmSettings::OnBack);
+  boxes_.Answer(MsgResult::Yes);
+  Q_EMIT screen.BackButton()->OnClick(screen.BackButton());
+  EXPECT_EQ(LastText(), QStringLiteral("프린터명을 입력해주세요"));
+  EXPECT_EQ(back.count(), 0);
+  boxes_.Answer(MsgResult::Cancel);
+  Q_EMIT screen.BackButton()->OnClick(screen.BackButton());
+  EXPECT_EQ(back.count(), 0);
+  EXPECT_TRUE(kitchen->Dirty());
+  boxes_.Answer(MsgResult::No);
+  Q_EMIT screen.BackButton()->OnClick(screen.BackButton());
+  EXPECT_EQ(back.count(), 1);
+  EXPECT_TRUE(TPrinterProfileRepository().LoadKitchenProfiles().isEmpty());
+  EXPECT_EQ(boxes_.Unexpected(), 0);
+  EXPECT_EQ(boxes_.PendingAnswers(), 0);
 }
 
 TEST_F(SettingsScreenTest, LanguageSwitchRetextsTheSectionsThatExistAndLaterOnesStartInIt) {
@@ -155,6 +236,50 @@ TEST_F(SettingsScreenTest, TheMainWindowHostsTheScreenAndAnswersItsEvents) {
   }
   TMainWindowServices::SetLoginRunner(nullptr);
   TScreenRegistry::Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Scrolling the store section with the wheel, its lists passing under the
+// pointer, changes none of them; saving the tax card afterwards stores what was
+// stored before.
+TEST_F(SettingsScreenTest, TheWheelScrollsTheStoreSectionPastItsListsWithoutChangingThem) {
+  TfrmSettings screen;
+  screen.resize(1024, 768);
+  screen.show();
+  QApplication::setActiveWindow(&screen);
+  screen.ShowSection(TfrmSettings::Store);
+  auto* store = qobject_cast<TfraSettingsStoreSection*>(screen.SectionFrame(TfrmSettings::Store));
+  ASSERT_NE(store, nullptr);
+  QScrollBar* scroll = store->ScrollContent()->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0) << "the section must be taller than the screen";
+
+  for (QComboBox* list : {store->CurrencyList(), store->TreatmentList(), store->TaxModeList()}) {
+    store->ScrollContent()->ensureWidgetVisible(list);
+    const int index = list->currentIndex();
+    const int pos = scroll->value();
+    TurnWheel(list, -1);
+    EXPECT_EQ(list->currentIndex(), index) << list->currentText().toStdString();
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_TRUE(scroll->value() > pos || scroll->value() == scroll->maximum()) << "the page moved on";
+  }
+  EXPECT_EQ(store->CurrencyList()->currentText(), QStringLiteral("KRW — 원화 (정수)"));
+  EXPECT_EQ(store->TreatmentList()->currentText(), QStringLiteral("과세"));
+
+  store->ScrollContent()->ensureWidgetVisible(store->SaveTaxButton());
+  PopupTest::Tap(store->SaveTaxButton());
+  EXPECT_EQ(LastText(), QStringLiteral("세금 설정이 저장되었습니다."));
+  EXPECT_EQ(TStoreTaxSettingsRepository().Load(TStoreContextService::CurrentStoreProfileId()).DefaultTaxTreatment,
+            TTaxTreatment::ttTaxable);
+  EXPECT_EQ(TStoreContextService::CurrencyCode(), QStringLiteral("KRW"));
+
+  // A list the owner has clicked into takes the wheel.
+  store->TreatmentList()->setFocus();
+  ASSERT_TRUE(store->TreatmentList()->hasFocus());
+  TurnWheel(store->TreatmentList(), -1);
+  EXPECT_EQ(store->TreatmentList()->currentText(), QStringLiteral("면세"));
 }
 
 }  // namespace
