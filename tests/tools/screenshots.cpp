@@ -4,16 +4,19 @@
 //   xvfb-run -a build/default/bin/pos_screenshots OUT_FOLDER
 // It writes OUT_FOLDER/<language code>/<screen>.png.
 
+#include "assistant/upstage_chat_provider.h"
 #include "catalog/menu_catalog_import_service.h"
 #include "catalog/menu_catalog_import_validator.h"
 #include "core/app_locale.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
+#include "data/server_session_service.h"
 #include "data/table_layout_repository.h"
 #include "domain/table_order_repository.h"
 #include "support/showcase_store.h"
 #include "support/temp_env.h"
 #include "ui/catalog/menu_catalog_import_preview.h"
+#include "ui/assistant/sales_ai_assistant.h"
 #include "ui/catalog/menu_management_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
@@ -35,8 +38,11 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -229,6 +235,21 @@ void ShootLanguage(TAppLanguage language) {
   }
   ShootImportPreview(&window);
 
+  // A typed question while the AI service cannot be reached: the answer the
+  // tools give by themselves.
+  window.ShowAiAssistant();
+  if (auto* assistant = window.findChild<TfrmSalesAiAssistant*>()) {
+    assistant->QuestionEdit()->setText(QStringLiteral("오늘 매출이랑 결제 비율 알려줘"));
+    assistant->HandleSendClick();
+    QElapsedTimer waited;
+    waited.start();
+    while (assistant->QueryRunning() && waited.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    Shot(&window, QStringLiteral("18_assistant_without_ai"));
+  }
+
   ShootMessageBox(&window);
   window.hide();
 }
@@ -250,6 +271,12 @@ int main(int argc, char** argv) {
   RegisterAppScreens();
   // The start-up update check would stand in front of the first screens.
   TMainWindowServices::SetUpdateGateEnabled(false);
+  // The assistant is on, with a key, but nothing answers at the AI's address.
+  TServerSessionService::EnsureDefaults();
+  TServerSessionService::WriteSetting(QStringLiteral("upstage_ai_enabled"), QStringLiteral("true"));
+  TServerSessionService::WriteSetting(QStringLiteral("upstage_api_key"), QStringLiteral("screenshot-key"));
+  TServerSessionService::SetAiConnectionMode(false);
+  TUpstageChatProvider::OverrideApiBaseUrlForTests(QStringLiteral("http://127.0.0.1:1"));
   MessageBoxes::Install(&gBoxes);
   for (int i = 0; i < AppLocale::LanguageCount(); ++i) ShootLanguage(AppLocale::ClampLanguage(i));
   ModalRunner::Disarm();
