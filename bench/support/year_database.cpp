@@ -19,7 +19,7 @@
 namespace {
 
 // Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v5";
+const char* const kGeneratorVersion = "year-v6";
 
 struct Menu {
   QString id;

@@ -19,7 +19,7 @@ namespace {
 
 // Raise when what a figure counts changes: every kept day is then rebuilt the
 // next time it is read.
-const QString kFiguresVersion = QStringLiteral("figures-v1");
+const QString kFiguresVersion = QStringLiteral("figures-v2");
 
 bool g_keptFiguresEnabled = true;
 
@@ -57,23 +57,19 @@ QString MenuSql() {
          QStringLiteral(
              "' AND NOT (COALESCE(o.parent_table_order_id, '') <> '' AND "
              "lower(o.settlement_kind) IN ('amount_split', 'equal_split', 'pre_payment', 'balance_pay')) "
-             // The units of a closed table that no item payment took, with the
-             // last paid part of the table, unless the table's own order was
-             // paid (its lines are counted above).
+             // The units of a table paid in parts that no item payment took,
+             // once the table is closed, on the business day of the table's own
+             // order (which stays unpaid; when it was paid whole, its lines are
+             // counted above).
              "UNION ALL SELECT o.business_date, COALESCE(i.menu_name_snapshot, ''), i.quantity - i.paid_quantity, "
              "(i.price_snapshot + COALESCE((SELECT SUM(x.price_delta_snapshot * x.quantity) FROM "
              "table_order_item_options x WHERE x.table_order_item_id = i.table_order_item_id), 0)) * "
-             "(i.quantity - i.paid_quantity) FROM orders o JOIN table_orders t ON t.table_order_id = "
-             "o.parent_table_order_id AND t.status = 'closed' JOIN table_order_items i ON i.table_order_id = "
-             "t.table_order_id AND i.quantity > i.paid_quantity WHERE") +
-         kDays + paid +
-         QStringLiteral("AND o.parent_table_order_id <> '' AND NOT EXISTS (SELECT 1 FROM orders later WHERE "
-                        "later.parent_table_order_id = o.parent_table_order_id") +
-         PaidFilter(QStringLiteral("later")) +
-         QStringLiteral(
-             "AND (later.placed_at, later.order_id) > (o.placed_at, o.order_id)) AND NOT EXISTS (SELECT 1 FROM "
-             "orders main WHERE main.order_id = t.order_id AND (lower(main.payment_status) IN ('paid', 'refunded') "
-             "OR upper(main.order_status) IN ('CANCELLED', 'REFUNDED')))) GROUP BY business_date, menu_name");
+             "(i.quantity - i.paid_quantity) FROM orders o JOIN table_orders t ON t.order_id = o.order_id AND "
+             "t.status = 'closed' JOIN table_order_items i ON i.table_order_id = t.table_order_id AND "
+             "i.quantity > i.paid_quantity WHERE") +
+         kDays +
+         QStringLiteral("AND lower(o.payment_status) NOT IN ('paid', 'refunded') AND upper(o.order_status) NOT IN "
+                        "('CANCELLED', 'REFUNDED')) GROUP BY business_date, menu_name");
 }
 
 QString PaymentSql() {

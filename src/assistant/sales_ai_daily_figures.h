@@ -21,8 +21,9 @@ class Statement;
 //   their subtotal, discount, total and tax;
 // - menu: units sold and their amount by menu name, whatever road paid for them:
 //   the lines of paid orders, except the one line with which a part of a split
-//   table records its payment; and the units of a split table that no item
-//   payment took, counted with the payment that settled the table;
+//   table records its payment; and the units of a table paid in parts that no
+//   item payment took, once the table is closed, on the day of the table's own
+//   order;
 // - payment: what was paid by each method: the tenders of paid orders (a mixed
 //   sale's card and cash apart), or the order's own method and total when it
 //   has no tender rows; the count is of orders with a tender of that method;

@@ -10,7 +10,7 @@ namespace {
 // Raise when the table or the triggers change: the old ones are dropped and
 // every kept day is rebuilt. The triggers watch the columns the figures read,
 // so a figure that reads a new column raises this too.
-const QString kSchemaVersion = QStringLiteral("1");
+const QString kSchemaVersion = QStringLiteral("2");
 const QString kMetaKey = QStringLiteral("daily_sales_figures");
 
 const QString kCreateTable = QStringLiteral(
@@ -27,57 +27,52 @@ const QString kCreateTable = QStringLiteral(
     "tax_amount INTEGER NOT NULL DEFAULT 0, "
     "PRIMARY KEY (store_profile_id, figure, business_date, figure_key)) WITHOUT ROWID");
 
-// The days (store, business date) whose figures a changed row can touch.
-// An order: its own day; when it is a part of a table, the days of the session's
-// other parts (the last part of a closed session carries the table's units);
-// when it is a session's main order, the days of that session's parts.
-QString OrderDays(const QString& row) {
-  return QStringLiteral(
-             "SELECT %1.store_profile_id, %1.business_date "
-             "UNION SELECT s.store_profile_id, s.business_date FROM orders s "
-             "WHERE %1.parent_table_order_id <> '' AND s.parent_table_order_id = %1.parent_table_order_id "
-             "UNION SELECT s.store_profile_id, s.business_date FROM table_orders t "
-             "JOIN orders s ON s.parent_table_order_id = t.table_order_id WHERE t.order_id = %1.order_id")
-      .arg(row);
-}
+// The day (store, business date) whose figures a changed row can touch, as a
+// subquery. A day's figures read only that day's orders with their lines and
+// payments, and the table sessions whose own order is of that day, so a row
+// touches one day (two when an update moves it). They stay plain lookups: a
+// trigger is compiled into every statement that writes its table, a sale's too.
 
-// A line or a payment: the day of its order.
-QString ChildDays(const QString& row) {
+// A line or a payment, or a session: the day of the order it names (a
+// session's own order).
+QString NamedOrderDay(const QString& row) {
   return QStringLiteral("SELECT s.store_profile_id, s.business_date FROM orders s WHERE s.order_id = %1.order_id")
       .arg(row);
 }
 
-// A table session, or one of its items: the days of the session's parts.
-QString SessionDays(const QString& row) {
+// An item of a session: the day of the session's own order.
+QString SessionItemDays(const QString& row) {
   return QStringLiteral(
-             "SELECT s.store_profile_id, s.business_date FROM orders s WHERE s.parent_table_order_id = "
-             "%1.table_order_id")
+             "SELECT s.store_profile_id, s.business_date FROM table_orders t JOIN orders s ON s.order_id = t.order_id "
+             "WHERE t.table_order_id = %1.table_order_id")
       .arg(row);
 }
 
-// An option of a session's item: the days of that session's parts.
+// An option of a session's item: the day of the session's own order.
 QString ItemOptionDays(const QString& row) {
   return QStringLiteral(
-             "SELECT s.store_profile_id, s.business_date FROM table_order_items i JOIN orders s ON "
-             "s.parent_table_order_id = i.table_order_id WHERE i.table_order_item_id = %1.table_order_item_id")
+             "SELECT s.store_profile_id, s.business_date FROM table_order_items i JOIN table_orders t ON "
+             "t.table_order_id = i.table_order_id JOIN orders s ON s.order_id = t.order_id WHERE "
+             "i.table_order_item_id = %1.table_order_item_id")
       .arg(row);
 }
 
 struct Watched {
   const char* table;
   const char* columns;  // updates of these columns change a figure
-  QString (*days)(const QString& row);
+  QString (*days)(const QString& row);  // none: an order, whose own columns name its day
 };
 
 const Watched kWatched[] = {
     {"orders",
      "order_id, store_profile_id, business_date, order_status, payment_status, payment_method, order_type, "
      "placed_at, subtotal_amount, discount_amount, tax_amount, total_amount, parent_table_order_id, settlement_kind",
-     &OrderDays},
-    {"order_items", "order_id, menu_id, menu_name_snapshot, quantity, line_total_amount", &ChildDays},
-    {"order_payments", "order_id, payment_method, amount", &ChildDays},
-    {"table_orders", "table_order_id, order_id, status", &SessionDays},
-    {"table_order_items", "table_order_id, menu_name_snapshot, quantity, paid_quantity, price_snapshot", &SessionDays},
+     nullptr},
+    {"order_items", "order_id, menu_id, menu_name_snapshot, quantity, line_total_amount", &NamedOrderDay},
+    {"order_payments", "order_id, payment_method, amount", &NamedOrderDay},
+    {"table_orders", "table_order_id, order_id, status", &NamedOrderDay},
+    {"table_order_items", "table_order_id, menu_name_snapshot, quantity, paid_quantity, price_snapshot",
+     &SessionItemDays},
     {"table_order_item_options", "table_order_item_id, price_delta_snapshot, quantity", &ItemOptionDays},
 };
 
@@ -85,6 +80,18 @@ QString Forget(const QString& days) {
   return QStringLiteral(
              "DELETE FROM daily_sales_figures WHERE figure = 'day' AND (store_profile_id, business_date) IN (%1);")
       .arg(days);
+}
+
+// An order: its own day, by its own columns.
+QString ForgetOrderDay(const QString& row) {
+  return QStringLiteral(
+             "DELETE FROM daily_sales_figures WHERE figure = 'day' AND store_profile_id = %1.store_profile_id AND "
+             "business_date = %1.business_date;")
+      .arg(row);
+}
+
+QString ForgetDays(const Watched& w, const QString& row) {
+  return w.days ? Forget(w.days(row)) : ForgetOrderDay(row);
 }
 
 QString TriggerName(const Watched& w, const char* event) {
@@ -101,12 +108,12 @@ QStringList TriggerNames() {
 void CreateTriggers(TdmDatabase& db, const Watched& w) {
   const QString table = QLatin1String(w.table);
   db.ExecSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
-                 .arg(TriggerName(w, "insert"), table, Forget(w.days(QStringLiteral("NEW")))));
+                 .arg(TriggerName(w, "insert"), table, ForgetDays(w, QStringLiteral("NEW"))));
   db.ExecSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
                  .arg(TriggerName(w, "update"), QLatin1String(w.columns), table,
-                      Forget(w.days(QStringLiteral("OLD"))), Forget(w.days(QStringLiteral("NEW")))));
+                      ForgetDays(w, QStringLiteral("OLD")), ForgetDays(w, QStringLiteral("NEW"))));
   db.ExecSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
-                 .arg(TriggerName(w, "delete"), table, Forget(w.days(QStringLiteral("OLD")))));
+                 .arg(TriggerName(w, "delete"), table, ForgetDays(w, QStringLiteral("OLD"))));
 }
 
 QString StoredVersion(TdmDatabase& db) {
