@@ -68,12 +68,17 @@ const int kRegistered = [] {
 // The first question over a year once nothing is kept (a database upgraded to
 // this version, or every day changed): the year's figures are rebuilt from the
 // orders, then read.
-void BM_AssistantFirstQuestionOfTheYear(benchmark::State& state) {
+TAiToolCall TopMenusOfTheYear() {
   OrderBench::OpenYear();
   TAiToolCall call;
   call.Name = QStringLiteral("top_menus");
   call.Period = PeriodEndingLastDay(365);
   call.Limit = 10;
+  return call;
+}
+
+void BM_AssistantFirstQuestionOfTheYear(benchmark::State& state) {
+  const TAiToolCall call = TopMenusOfTheYear();
   QString text;
   for (auto _ : state) {
     state.PauseTiming();
@@ -86,11 +91,7 @@ BENCHMARK(BM_AssistantFirstQuestionOfTheYear)->Unit(benchmark::kMillisecond)->It
 
 // A refund of a sale months ago: the next question rebuilds that one day.
 void BM_AssistantAfterAnOldRefund(benchmark::State& state) {
-  OrderBench::OpenYear();
-  TAiToolCall call;
-  call.Name = QStringLiteral("top_menus");
-  call.Period = PeriodEndingLastDay(365);
-  call.Limit = 10;
+  const TAiToolCall call = TopMenusOfTheYear();
   QString text;
   TSalesAiAnalyticsService::ExecuteTool(call, text);
   const QString oldDay = OrderBench::MiddleBusinessDate();

@@ -19,7 +19,7 @@
 namespace {
 
 // Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v6";
+const char* const kGeneratorVersion = "year-v7";
 
 struct Menu {
   QString id;
@@ -140,12 +140,11 @@ class Generator {
               "VALUES (:id, :no, :store, :terminal, :type, :channel, :status, :total, :at, :pay_status, :method, "
               ":total, 0, :tax, :at, :done, :display, :bdate, :seq, '01', 1, :sync, :synced, :at, :done, 'KRW', "
               ":net, :parent, :kind)"))),
-          item(db.NewQuery(
-              QStringLiteral("INSERT INTO order_items (order_item_id, order_id, menu_id, menu_name_snapshot, "
-                             "base_price_snapshot, quantity, "
-                             "line_total_amount, display_sort_order, sync_status, created_at, updated_at, net_amount, "
-                             "tax_amount) VALUES "
-                             "(:id, :order, :menu, :name, :price, :qty, :total, :sort, :sync, :at, :at, :net, :tax)"))),
+          item(db.NewQuery(QStringLiteral(
+              "INSERT INTO order_items (order_item_id, order_id, menu_id, menu_name_snapshot, base_price_snapshot, "
+              "quantity, line_total_amount, display_sort_order, sync_status, created_at, updated_at, net_amount, "
+              "tax_amount) VALUES (:id, :order, :menu, :name, :price, :qty, :total, :sort, :sync, :at, :at, :net, "
+              ":tax)"))),
           option(db.NewQuery(QStringLiteral(
               "INSERT INTO order_item_options (order_item_option_id, order_item_id, option_group_id, option_item_id, "
               "option_group_name_snapshot, option_item_name_snapshot, price_delta_snapshot, quantity, sync_status, "
@@ -213,6 +212,19 @@ class Generator {
     return lines;
   }
 
+  // An option row of the line, in the order's or in the session's table.
+  Statement& BindOption(Statement& q, const Line& line, const QString& at) {
+    q.Reset();
+    return q.Bind("id", Id("bench-option", ++optionN_))
+        .Bind("item", line.id)
+        .Bind("group", line.option->groupId)
+        .Bind("option", line.option->itemId)
+        .Bind("gname", line.option->groupName)
+        .Bind("oname", line.option->itemName)
+        .Bind("delta", line.option->delta)
+        .Bind("at", at);
+  }
+
   // Card or cash, now and then a mixed payment of both.
   std::vector<Tender> DrawTenders(std::int64_t amount, QString& method) {
     const int kind = static_cast<int>(random_() % 100);
@@ -276,19 +288,7 @@ class Generator {
           .Bind("net", line.amount - lineTax)
           .Bind("tax", lineTax)
           .Exec();
-      if (line.option) {
-        st_->option.Reset();
-        st_->option.Bind("id", Id("bench-option", ++optionN_))
-            .Bind("item", line.id)
-            .Bind("group", line.option->groupId)
-            .Bind("option", line.option->itemId)
-            .Bind("gname", line.option->groupName)
-            .Bind("oname", line.option->itemName)
-            .Bind("delta", line.option->delta)
-            .Bind("sync", day.sync)
-            .Bind("at", at)
-            .Exec();
-      }
+      if (line.option) BindOption(st_->option, line, at).Bind("sync", day.sync).Exec();
     }
 
     for (const Tender& tender : spec.tenders) {
@@ -393,7 +393,7 @@ class Generator {
     if (road < 40) {
       // Paid whole: the session's own order is the sale.
     } else if (road < 55) {
-      const std::int64_t pre = std::max<std::int64_t>(total / 3 / 1000 * 1000, total / 2);
+      const std::int64_t pre = total / 2;
       parts = {{QStringLiteral("pre_payment"), QStringLiteral("선결제"), pre},
                {QStringLiteral("balance_pay"), QStringLiteral("잔액 결제"), total - pre}};
     } else if (road < 70 || (road >= 85 && lines.size() < 2)) {
@@ -456,18 +456,7 @@ class Generator {
           .Bind("price", line.menu->price)
           .Bind("at", at)
           .Exec();
-      if (line.option) {
-        st_->sessionOption.Reset();
-        st_->sessionOption.Bind("id", Id("bench-session-option", ++optionN_))
-            .Bind("item", line.id)
-            .Bind("group", line.option->groupId)
-            .Bind("option", line.option->itemId)
-            .Bind("gname", line.option->groupName)
-            .Bind("oname", line.option->itemName)
-            .Bind("delta", line.option->delta)
-            .Bind("at", at)
-            .Exec();
-      }
+      if (line.option) BindOption(st_->sessionOption, line, at).Exec();
     }
 
     // The parts, each with its share of the table's tax (the last takes the rest).

@@ -147,8 +147,7 @@ Statement FiguresQuery(const TAiPeriodRange& period, const QString& select, std:
 }
 
 // Rows of a key with a count and an amount, largest amount first.
-const QString kKeyCountAmount =
-    QStringLiteral("SELECT figure_key, SUM(order_count), SUM(amount) AS total_amount");
+const QString kKeyCountAmount = QStringLiteral("SELECT figure_key, SUM(order_count), SUM(amount) AS total_amount");
 const QString kByKeyLargestFirst = QStringLiteral("GROUP BY figure_key ORDER BY total_amount DESC, figure_key");
 
 }  // namespace
@@ -278,7 +277,8 @@ void TSalesAiAnalyticsService::QueryOrderList(const TAiToolCall& call, TAiOrderL
 void TSalesAiAnalyticsService::QuerySalesByHour(const TAiPeriodRange& period, TAiSalesByHourResult& result) {
   if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준, placed_at 시각대)"))) return;
   ReadScope scope;
-  Statement q = FiguresQuery(period, kKeyCountAmount, {Figure::Hour}, QStringLiteral("GROUP BY figure_key ORDER BY figure_key"));
+  Statement q =
+      FiguresQuery(period, kKeyCountAmount, {Figure::Hour}, QStringLiteral("GROUP BY figure_key ORDER BY figure_key"));
   while (q.Step()) {
     TAiHourlySalesRow row;
     row.Hour = q.Text(0).toInt();
