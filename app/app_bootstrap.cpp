@@ -12,6 +12,7 @@
 #include "sync/app_update_download_service.h"
 #include "sync/worker_thread.h"
 #include "domain/order_repository.h"
+#include "domain/table_part_taxes.h"
 #include "payment/van_provider_registry.h"
 
 #include <sqlite3.h>
@@ -62,10 +63,14 @@ bool TAppBootstrap::Run(QString& errorText) {
     TVanBootstrap::RegisterProviders();
 
     // 4. Local store, terminal, settings and first-run data.
+    //    Databases written by earlier versions get their order numbers and the
+    //    taxes of their tables' paid parts here, once.
     TStoreContextService::EnsureLocalDefaults({[] {
-      TOrderRepository().BackfillOrderNumbers(TStoreContextService::CurrentStoreProfileId(),
-                                              TStoreContextService::BusinessDayCutoffHour());
-    }});
+                                                 TOrderRepository().BackfillOrderNumbers(
+                                                     TStoreContextService::CurrentStoreProfileId(),
+                                                     TStoreContextService::BusinessDayCutoffHour());
+                                               },
+                                               TablePartTaxes::FillStoredParts});
     TStoreContextService::InstallMoneyProvider();
     TServerSessionService::EnsureDefaults();
 

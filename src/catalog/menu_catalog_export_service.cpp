@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <utility>
 
 namespace {
 
@@ -276,4 +279,22 @@ QString TMenuCatalogExportService::NewExportFolder(const QString& parent) {
   QString candidate = base;
   for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = base + QLatin1Char('-') + QString::number(n);
   return candidate;
+}
+
+QString TMenuCatalogExportService::LatestExportFolder(const QString& parent) {
+  static const QRegularExpression exportName(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d{1,6}))?$"));
+  QString latest;
+  std::pair<QString, int> latestKey;
+  for (const QFileInfo& entry : QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QRegularExpressionMatch match = exportName.match(entry.fileName());
+    if (!match.hasMatch()) continue;
+    if (!QFileInfo(QDir(entry.filePath()).filePath(kManifestFile)).isFile()) continue;
+    // Within one second "-2", "-3", ... came after the plain name, in number order.
+    const std::pair<QString, int> key{match.captured(1), match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()};
+    if (latest.isEmpty() || key > latestKey) {
+      latest = entry.filePath();
+      latestKey = key;
+    }
+  }
+  return latest;
 }

@@ -34,6 +34,10 @@ class TMenuCatalogExportService {
   // A new folder name under `parent` for one export: yyyyMMdd-HHmmss of now, with
   // "-2", "-3", ... when an earlier export of the same second took it.
   static QString NewExportFolder(const QString& parent);
+  // The newest package under `parent` named as NewExportFolder names them (the
+  // name carries the time of the export, which outlives a restart); empty when
+  // there is none.
+  static QString LatestExportFolder(const QString& parent);
 
  private:
   IMenuCatalogRepositoryPtr catalog_;

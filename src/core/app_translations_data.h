@@ -21,8 +21,8 @@ extern const TranslationRow kTableBoardBatch[59];
 extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
-// Refund messages.
-extern const TranslationRow kRefundBatch[2];
+// Refund and payment recovery messages.
+extern const TranslationRow kRefundBatch[21];
 // The assistant's chat screen.
 extern const TranslationRow kAssistantChatBatch[21];
 // Dialog buttons and the texts that keep the screens in one language.

@@ -2,17 +2,79 @@
 
 namespace AppTranslations::Data {
 
-// Refunds: interrupted card voids and tables that cannot be reopened.
-const TranslationRow kRefundBatch[2] = {
+// Refunds and payment recovery: interrupted card voids, tables that cannot be
+// reopened, and the owner's questions on approvals and voids left in doubt.
+const TranslationRow kRefundBatch[21] = {
     {"The result of the card void of approval %1 was not recorded. It is not voided again automatically, so that it "
-     "is never voided twice. Check the void on the card terminal.",
+     "is never voided twice. Check the void on the card terminal, then record what it shows under \"복구 필요\" at "
+     "the top of the screen.",
      "承認番号%1のカード取消の結果が記録されていません。二重取消を防ぐため、自動では再度取り消しません。カード端末で取消"
-     "履歴を確認してください。",
-     "批准号%1的刷卡撤销结果未被记录。为避免重复撤销，系统不会自动再次撤销。请在刷卡终端上确认撤销记录。",
+     "履歴を確認し、画面上部の「복구 필요」でその結果を記録してください。",
+     "批准号%1的刷卡撤销结果未被记录。为避免重复撤销，系统不会自动再次撤销。请在刷卡终端上确认撤销记录，然后在屏幕上方的"
+     "“복구 필요”中记录结果。",
      "Kết quả hủy thẻ của mã phê duyệt %1 chưa được ghi lại. Để không hủy hai lần, hệ thống sẽ không tự động hủy lại. "
-     "Vui lòng kiểm tra giao dịch hủy trên máy quẹt thẻ.",
+     "Vui lòng kiểm tra giao dịch hủy trên máy quẹt thẻ, rồi ghi lại kết quả tại \"복구 필요\" ở đầu màn hình.",
      "No se registró el resultado de la anulación de la aprobación %1. No se anula de nuevo automáticamente, para no "
-     "anularla dos veces. Compruebe la anulación en el terminal de tarjetas."},
+     "anularla dos veces. Compruebe la anulación en el terminal de tarjetas y registre lo que muestra en \"복구 필요\" "
+     "en la parte superior de la pantalla."},
+    {"The sale of this approval is already stored. Refund it from the sales history.",
+     "この承認の販売はすでに保存されています。販売履歴から返金してください。",
+     "此批准的销售已保存。请在销售记录中退款。",
+     "Giao dịch bán của lần phê duyệt này đã được lưu. Vui lòng hoàn tiền từ lịch sử bán hàng.",
+     "La venta de esta aprobación ya está guardada. Reembólsela desde el historial de ventas."},
+    {"A void of this approval was already sent, so its sale cannot be completed. Finish voiding it.",
+     "この承認はすでにカード取消が送信されているため、販売を完了できません。承認の取消を完了してください。",
+     "此批准已发送撤销，无法完成销售。请完成撤销批准。",
+     "Lệnh hủy của lần phê duyệt này đã được gửi nên không thể hoàn tất giao dịch bán. Vui lòng hoàn tất việc hủy.",
+     "Ya se envió una anulación de esta aprobación, por lo que su venta no puede completarse. Termine de anularla."},
+    {"The card approval could not be voided; it stays on the recovery list.",
+     "カード承認を取り消せませんでした。承認は復旧リストに残ります。",
+     "无法撤销刷卡批准，该批准仍保留在恢复列表中。",
+     "Không thể hủy phê duyệt thẻ; phê duyệt vẫn nằm trong danh sách khôi phục.",
+     "No se pudo anular la aprobación de la tarjeta; sigue en la lista de recuperación."},
+    {"Later", "後で", "稍后", "Để sau", "Más tarde"},
+    {"Payment recovery failed.", "決済の復旧に失敗しました。", "付款恢复失败。", "Khôi phục thanh toán thất bại.",
+     "La recuperación del pago falló."},
+    {"The card approval was voided. No sale is stored for it.",
+     "カード承認を取り消しました。この承認による販売は保存されません。",
+     "刷卡批准已撤销。此批准不会保存任何销售。",
+     "Đã hủy phê duyệt thẻ. Không có giao dịch bán nào được lưu cho phê duyệt này.",
+     "Se anuló la aprobación de la tarjeta. No se guarda ninguna venta para ella."},
+    {"Order ID %1", "注文ID %1", "订单ID %1", "Mã đơn %1", "ID de pedido %1"},
+    {"Order no. %1", "注文番号 %1", "订单号 %1", "Số đơn %1", "Pedido n.º %1"},
+    {"%1 / approval no. %2 / %3", "%1 / 承認番号 %2 / %3", "%1 / 批准号 %2 / %3", "%1 / mã phê duyệt %2 / %3",
+     "%1 / aprobación n.º %2 / %3"},
+    {"A card void was sent but its result was not recorded.\r\nCheck the card terminal's list of voids for this "
+     "approval.",
+     "カード取消を送信しましたが、結果が記録されていません。\r\nカード端末の取消履歴でこの承認を確認してください。",
+     "已发送刷卡撤销，但结果未被记录。\r\n请在刷卡终端的撤销记录中查找此批准。",
+     "Đã gửi lệnh hủy thẻ nhưng kết quả chưa được ghi lại.\r\nVui lòng kiểm tra phê duyệt này trong danh sách hủy "
+     "của máy quẹt thẻ.",
+     "Se envió una anulación de tarjeta, pero su resultado no se registró.\r\nBusque esta aprobación en la lista de "
+     "anulaciones del terminal de tarjetas."},
+    {"Card Void Check", "カード取消の確認", "刷卡撤销确认", "Kiểm tra hủy thẻ", "Comprobar anulación"},
+    {"Voided", "取消済み", "已撤销", "Đã hủy", "Anulada"},
+    {"Not Voided", "取消されていない", "未撤销", "Chưa hủy", "No anulada"},
+    {"Card approved: %1 (approval no. %2) / payment amount %3", "カード承認 %1 (承認番号 %2) / 決済金額 %3",
+     "刷卡批准 %1 (批准号 %2) / 付款金额 %3", "Phê duyệt thẻ %1 (mã phê duyệt %2) / số tiền thanh toán %3",
+     "Tarjeta aprobada: %1 (aprobación n.º %2) / importe del pago %3"},
+    {"The card approval was recorded but its sale was not stored.\r\nIf the rest was paid, complete the sale; if "
+     "not, void the approval.",
+     "カード承認は記録されましたが、販売の保存が完了していません。\r\n残りの金額を受け取った場合は販売を完了し、受け取って"
+     "いない場合は承認を取り消してください。",
+     "刷卡批准已记录，但销售未保存。\r\n如已收到其余款项，请完成销售；否则请撤销批准。",
+     "Phê duyệt thẻ đã được ghi lại nhưng giao dịch bán chưa được lưu.\r\nNếu đã nhận phần còn lại, hãy hoàn tất "
+     "giao dịch bán; nếu chưa, hãy hủy phê duyệt.",
+     "La aprobación de la tarjeta se registró, pero su venta no se guardó.\r\nSi se pagó el resto, complete la "
+     "venta; si no, anule la aprobación."},
+    {"Payment Recovery", "決済の復旧", "付款恢复", "Khôi phục thanh toán", "Recuperación de pago"},
+    {"Complete Sale", "販売を完了", "完成销售", "Hoàn tất bán", "Completar venta"},
+    {"Void Approval", "承認を取消", "撤销批准", "Hủy phê duyệt", "Anular aprobación"},
+    {"The payment was recovered. The order is stored as paid.",
+     "決済を復旧しました。注文は支払済みとして保存されました。",
+     "付款已恢复。订单已保存为已付款。",
+     "Đã khôi phục thanh toán. Đơn hàng được lưu là đã thanh toán.",
+     "Se recuperó el pago. El pedido se guardó como pagado."},
     {"This payment cannot be refunded: the table has a new order, so it cannot be opened again. Pay the new order or "
      "move it to another table first.",
      "このテーブルに新しい注文があるため再度開けず、この支払いは返金できません。先に新しい注文を会計するか、別のテーブルに"

@@ -442,6 +442,8 @@ constexpr IndexDef kQueryIndexes[] = {
     {"idx_order_status_logs_order_id", "order_status_logs", "order_id"},
     {"idx_refund_transactions_order_id", "refund_transactions", "order_id"},
     {"idx_refund_transactions_sync_status", "refund_transactions", "sync_status"},
+    // The recovery badge looks for card voids in doubt after every payment.
+    {"idx_refund_transactions_refund_status", "refund_transactions", "refund_status"},
     {"idx_menus_category_id", "menus", "category_id"},
     {"idx_menu_categories_store_profile_id", "menu_categories", "store_profile_id, sort_order"},
     {"idx_menu_option_groups_option_group_id", "menu_option_groups", "option_group_id"},

@@ -214,6 +214,33 @@ void TOrderRepository::UpdatePaymentStatus(const QString& orderId, const QString
   tx.Commit();
 }
 
+void TOrderRepository::UpdateTaxFigures(const QString& orderId, std::int64_t total, std::int64_t netAmount,
+                                        std::int64_t taxAmount, const std::vector<TOrderTaxLine>& taxLines,
+                                        const TCartLineList& lines) {
+  const QString now = NowText();
+  DbTransaction tx(Db());
+  Db().NewQuery(QStringLiteral("UPDATE orders SET total_amount = :total, net_amount = :net, tax_amount = :tax, "
+                               "local_revision = local_revision + 1, sync_status = 'local_only', updated_at = :now "
+                               "WHERE order_id = :order_id"))
+      .Bind("total", total)
+      .Bind("net", netAmount)
+      .Bind("tax", taxAmount)
+      .Bind("now", now)
+      .Bind("order_id", orderId)
+      .Exec();
+  Statement line = Db().NewQuery(QStringLiteral(
+      "UPDATE order_items SET net_amount = :net, tax_amount = :tax, updated_at = :now WHERE order_item_id = :id "
+      "AND order_id = :order_id"));
+  for (const auto& l : lines) {
+    line.Reset();
+    line.Bind("net", l->NetAmount).Bind("tax", l->TaxAmount).Bind("now", now).Bind("id", l->LineId);
+    line.Bind("order_id", orderId);
+    line.Exec();
+  }
+  tax_lines_->SaveForOrder(orderId, taxLines);
+  tx.Commit();
+}
+
 void TOrderRepository::UpdateOrderStatus(const QString& orderId, const QString& newStatus, const QString& remark) {
   if (AppText::IsBlank(orderId)) throw AppError(QStringLiteral("Order id is required to update order status."));
   if (!OrderExists(orderId)) throw AppError(QStringLiteral("Order was not found: %1").arg(orderId));

@@ -83,6 +83,11 @@ class TOrderRepository {
   void UpdatePaymentStatus(const QString& orderId, const QString& orderStatus, const QString& paymentMethod,
                            const QString& paymentStatus);
   void UpdateOrderStatus(const QString& orderId, const QString& newStatus, const QString& remark);
+  // The money an order carries, set anew: its total, supply value and tax with
+  // its tax lines, and the supply value and tax of the given lines (by line id).
+  // Everything else of the order, its lines and payments stays.
+  void UpdateTaxFigures(const QString& orderId, std::int64_t total, std::int64_t netAmount, std::int64_t taxAmount,
+                        const std::vector<TOrderTaxLine>& taxLines, const TCartLineList& lines = {});
   // Next number of the terminal's day. Standing alone it commits at once, so a
   // number once handed out is never handed out again that day.
   TDailyOrderNumber NextDailyOrderNumber(const QString& storeProfileId, const QString& terminalId,

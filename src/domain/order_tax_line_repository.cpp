@@ -46,16 +46,18 @@ std::vector<TOrderTaxLine> TOrderTaxLineRepository::ListForOrder(const QString& 
       "SELECT tax_code, tax_name, calc_mode, rate_bp, base_amount, tax_amount, sort_order FROM order_tax_lines "
       "WHERE order_id = :order_id ORDER BY sort_order, tax_code"));
   q.Bind(":order_id", id);
-  while (q.Step()) {
-    TOrderTaxLine line;
-    line.TaxCode = q.Text(0);
-    line.TaxName = q.Text(1);
-    line.CalcMode = TaxTypes::StrToTaxCalcMode(q.Text(2));
-    line.RateBp = static_cast<std::int32_t>(q.Int64(3));
-    line.BaseAmount = q.Int64(4);
-    line.TaxAmount = q.Int64(5);
-    line.SortOrder = q.Int(6);
-    result.push_back(std::move(line));
-  }
+  while (q.Step()) result.push_back(FromRow(q));
   return result;
+}
+
+TOrderTaxLine TOrderTaxLineRepository::FromRow(const Statement& row) {
+  TOrderTaxLine line;
+  line.TaxCode = row.Text(0);
+  line.TaxName = row.Text(1);
+  line.CalcMode = TaxTypes::StrToTaxCalcMode(row.Text(2));
+  line.RateBp = static_cast<std::int32_t>(row.Int64(3));
+  line.BaseAmount = row.Int64(4);
+  line.TaxAmount = row.Int64(5);
+  line.SortOrder = row.Int(6);
+  return line;
 }

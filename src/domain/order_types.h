@@ -42,6 +42,9 @@ namespace AttemptState {
 inline const QString Pending = QStringLiteral("pending");
 inline const QString Approved = QStringLiteral("approved");
 inline const QString Finalized = QStringLiteral("finalized");
+// Both states of an approval that was taken back at the terminal before its
+// sale was completed: no money is held and no sale follows.
+inline const QString Voided = QStringLiteral("voided");
 inline const QString RecoveryNone = QStringLiteral("none");
 inline const QString RecoveryRequired = QStringLiteral("required");
 inline const QString RecoveryManualReview = QStringLiteral("manual_review");

@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "domain/approval_record.h"
 
 void TPaymentAttemptRepository::Upsert(const TPaymentAttemptDraft& attempt) {
   const QString now = TAppClock::NowIsoText();
@@ -54,15 +55,38 @@ void TPaymentAttemptRepository::UpdateStatus(const QString& attemptId, const QSt
 }
 
 void TPaymentAttemptRepository::RecordApproval(const QString& attemptId, const QString& approvalNo,
-                                               const QString& metaJson) {
+                                               const QString& paymentMethod, const QString& metaJson) {
   const QString now = TAppClock::NowIsoText();
   Db().NewQuery(QStringLiteral(
                     "UPDATE payment_attempts SET approval_status = :approved, approval_no = :approval_no, "
-                    "approved_at = COALESCE(approved_at, :now), payment_meta_json = :meta, updated_at = :now "
-                    "WHERE payment_attempt_id = :payment_attempt_id"))
+                    "payment_method = :payment_method, approved_at = COALESCE(approved_at, :now), "
+                    "payment_meta_json = :meta, updated_at = :now WHERE payment_attempt_id = :payment_attempt_id"))
       .Bind("approved", AttemptState::Approved)
       .BindTextOrNull("approval_no", AppText::Trim(approvalNo))
+      .Bind("payment_method", paymentMethod)
       .BindTextOrNull("meta", metaJson)
+      .Bind("now", now)
+      .Bind("payment_attempt_id", attemptId)
+      .Exec();
+}
+
+void TPaymentAttemptRepository::SetPaymentMethod(const QString& attemptId, const QString& paymentMethod) {
+  Db().NewQuery(QStringLiteral(
+                    "UPDATE payment_attempts SET payment_method = :payment_method WHERE payment_attempt_id = :id"))
+      .Bind("payment_method", paymentMethod)
+      .Bind("id", attemptId)
+      .Exec();
+}
+
+void TPaymentAttemptRepository::MarkVoided(const QString& attemptId, const QString& message) {
+  const QString now = TAppClock::NowIsoText();
+  Db().NewQuery(QStringLiteral(
+                    "UPDATE payment_attempts SET approval_status = :voided, finalization_status = :voided, "
+                    "recovery_status = :none, response_message = :message, recovery_checked_at = :now, "
+                    "updated_at = :now WHERE payment_attempt_id = :payment_attempt_id"))
+      .Bind("voided", AttemptState::Voided)
+      .Bind("none", AttemptState::RecoveryNone)
+      .BindTextOrNull("message", message)
       .Bind("now", now)
       .Bind("payment_attempt_id", attemptId)
       .Exec();
@@ -99,7 +123,8 @@ QStringList TPaymentAttemptRepository::ListUnfinalizedApprovedIds() {
 std::vector<TRecoveryAttemptSummary> TPaymentAttemptRepository::ListRecoveryAttempts() {
   Statement q = Db().NewQuery(QStringLiteral(
       "SELECT p.payment_attempt_id, p.order_id, p.payment_method, p.amount, p.approval_status, "
-      "p.finalization_status, p.recovery_status, IFNULL(o.display_order_no, '') AS display_order_no "
+      "p.finalization_status, p.recovery_status, IFNULL(o.display_order_no, '') AS display_order_no, "
+      "IFNULL(p.approval_no, ''), IFNULL(p.payment_meta_json, '') "
       "FROM payment_attempts p LEFT JOIN orders o ON o.order_id = p.order_id "
       // Not finalised, written as two ranges so the (approval, finalisation)
       // index finds the few open attempts among a year of finalised ones.
@@ -117,6 +142,9 @@ std::vector<TRecoveryAttemptSummary> TPaymentAttemptRepository::ListRecoveryAtte
     s.FinalizationStatus = q.Text(5);
     s.RecoveryStatus = q.Text(6);
     s.DisplayOrderNo = q.Text(7);
+    s.ApprovalNo = q.Text(8);
+    const TApprovalRecord record = TApprovalRecord::FromJson(q.Text(9));
+    s.ApprovedAmount = record.Tenders.empty() ? s.Amount : record.CardAmount();
     result.push_back(std::move(s));
   }
   return result;

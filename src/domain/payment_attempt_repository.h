@@ -13,10 +13,14 @@ struct TRecoveryAttemptSummary {
   QString OrderId;
   QString DisplayOrderNo;  // empty when the order is unknown
   QString PaymentMethod;
-  std::int64_t Amount = 0;
+  std::int64_t Amount = 0;  // what the payment is for
   QString ApprovalStatus;
   QString FinalizationStatus;
   QString RecoveryStatus;
+  QString ApprovalNo;  // the first card approval's
+  // What the cards approved so far charged: less than Amount while the rest of
+  // the payment was still being taken.
+  std::int64_t ApprovedAmount = 0;
 };
 
 struct TStoredPaymentAttempt {
@@ -47,7 +51,15 @@ class TPaymentAttemptRepository {
   // (not yet finalised) with the approval number and what the sale needs to be
   // completed later (`metaJson`), so that from here on the approval is listed
   // for recovery whatever happens to the rest of the sale.
-  void RecordApproval(const QString& attemptId, const QString& approvalNo, const QString& metaJson);
+  // Called again with each further approval of the same payment.
+  void RecordApproval(const QString& attemptId, const QString& approvalNo, const QString& paymentMethod,
+                      const QString& metaJson);
+  // The method the whole payment was made by (a first card approval was
+  // recorded as "card" before the rest came in cash).
+  void SetPaymentMethod(const QString& attemptId, const QString& paymentMethod);
+  // The approval was taken back at the terminal: the attempt leaves the recovery
+  // list and holds no money.
+  void MarkVoided(const QString& attemptId, const QString& message);
   // One attempt's stored record; false when there is none.
   bool Load(const QString& attemptId, TStoredPaymentAttempt& attempt);
   // Attempts whose money was taken but whose sale was not committed.

@@ -1,8 +1,18 @@
 #include "domain/payment_recovery_service.h"
 
+#include "core/app_error.h"
+#include "core/app_locale.h"
+#include "core/app_log.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "data/database.h"
+#include "domain/approval_record.h"
+#include "domain/order_repository.h"
 #include "domain/sales_flow_service.h"
+#include "domain/sales_history_service.h"
+#include "domain/table_refund_service.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -13,7 +23,61 @@ QString MethodLabel(const QString& method) {
   return method;
 }
 
+void Log(const QString& text) { AppLog::WriteLog(QStringLiteral("PaymentRecovery: ") + text); }
+
+TCardVoidFunction OrDefault(const TCardVoidFunction& voidCard) {
+  return voidCard ? voidCard : TCardVoidFunction(&TRefundPaymentService::VoidTender);
+}
+
+// The card tenders an attempt's approvals charged, as the void of each needs them.
+std::vector<TRefundCardTender> CardTendersOf(const TStoredPaymentAttempt& attempt) {
+  const TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
+  std::vector<TRefundCardTender> cards;
+  for (const TOrderPaymentEntry& t : record.CardTenders()) cards.push_back({QString(), t});
+  // Marked for recovery by an older version: the attempt alone names the approval.
+  if (record.Tenders.empty() && AppText::SameText(attempt.PaymentMethod, QStringLiteral("card")))
+    cards.push_back({QString(), {attempt.PaymentMethod, attempt.Amount, attempt.ApprovalNo, QDateTime()}});
+  return cards;
+}
+
+// The tender a void in doubt was sent for, to send it again: among the order's
+// payments for a refund, among the attempt's approvals for an approval voided
+// before its sale was stored.
+TRefundCardTender TenderOf(const TPendingVoidSummary& row) {
+  const QString approvalNo = AppText::Trim(row.ApprovalNo);
+  for (const TRefundCardTender& t : TRefundTransactionRepository().ListCardTenders(row.OrderId))
+    if (AppText::Trim(t.Payment.ApprovalNo) == approvalNo) return t;
+  TStoredPaymentAttempt attempt;
+  if (TPaymentAttemptRepository().Load(row.PaymentAttemptId, attempt))
+    for (const TRefundCardTender& t : CardTendersOf(attempt))
+      if (AppText::Trim(t.Payment.ApprovalNo) == approvalNo) return t;
+  return {QString(), {QStringLiteral("card"), row.Amount, approvalNo, QDateTime()}};
+}
+
 }  // namespace
+
+namespace PaymentRecoveryTexts {
+
+QString AlreadyStored() {
+  return AppLocale::LocalText(QStringLiteral("이 승인의 판매는 이미 저장되었습니다. 판매 내역에서 환불해 주세요."),
+                              QStringLiteral("The sale of this approval is already stored. Refund it from the sales "
+                                             "history."));
+}
+
+QString VoidSent() {
+  return AppLocale::LocalText(
+      QStringLiteral("이 승인은 카드 취소가 이미 진행되었으므로 판매를 완료할 수 없습니다. 승인 취소를 마쳐 주세요."),
+      QStringLiteral("A void of this approval was already sent, so its sale cannot be completed. Finish voiding "
+                     "it."));
+}
+
+QString VoidDeclined(const QString& message) {
+  return AppLocale::LocalText(QStringLiteral("카드 승인 취소에 실패했습니다. 승인은 복구 목록에 남아 있습니다."),
+                              QStringLiteral("The card approval could not be voided; it stays on the recovery list.")) +
+         QStringLiteral("\r\n\r\n") + message;
+}
+
+}  // namespace PaymentRecoveryTexts
 
 QStringList TPaymentRecoveryService::ListUnfinalizedApprovedIds() {
   return TPaymentAttemptRepository().ListUnfinalizedApprovedIds();
@@ -41,6 +105,103 @@ QString TPaymentRecoveryService::BuildRecoveryReport(const std::vector<TRecovery
 }
 
 void TPaymentRecoveryService::CompleteAttempt(const QString& paymentAttemptId) {
+  // The customer may have that money back already: completing the sale would
+  // record a payment the card no longer holds.
+  if (TRefundTransactionRepository().HasVoidsOfAttempt(paymentAttemptId)) {
+    TStoredPaymentAttempt attempt;
+    if (TPaymentAttemptRepository().Load(paymentAttemptId, attempt) &&
+        attempt.FinalizationStatus != AttemptState::Finalized)
+      throw AppError(PaymentRecoveryTexts::VoidSent());
+  }
   TSalesFlowService flow;
   flow.RecoverApprovedAttempt(paymentAttemptId);
+}
+
+void TPaymentRecoveryService::VoidAttempt(const QString& paymentAttemptId, const TCardVoidFunction& voidCard) {
+  if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
+  TPaymentAttemptRepository attempts;
+  TStoredPaymentAttempt attempt;
+  if (!attempts.Load(paymentAttemptId, attempt))
+    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(paymentAttemptId));
+  if (attempt.ApprovalStatus == AttemptState::Voided) {
+    Log(QStringLiteral("attempt=%1 is voided already").arg(paymentAttemptId));
+    return;
+  }
+  if (attempt.FinalizationStatus == AttemptState::Finalized) throw AppError(PaymentRecoveryTexts::AlreadyStored());
+  if (attempt.ApprovalStatus != AttemptState::Approved)
+    throw AppError(QStringLiteral("Payment attempt %1 was never approved; there is nothing to void.").arg(paymentAttemptId));
+
+  const TCardVoidRun run = TRefundPaymentService::VoidCardTenders(
+      attempt.OrderId, CardTendersOf(attempt), paymentAttemptId, PaymentRecoveryTexts::kVoidReason, OrDefault(voidCard));
+  if (!run.Succeeded) {
+    Log(QStringLiteral("attempt=%1 void declined: %2").arg(paymentAttemptId, run.FailureMessage));
+    throw AppError(PaymentRecoveryTexts::VoidDeclined(run.FailureMessage));
+  }
+
+  // A table's running order carries the table; every other order held only this payment.
+  const bool ownOrder = TApprovalRecord::FromJson(attempt.PaymentMetaJson).Road != ApprovalRoad::kTable;
+  DbTransaction tx(Db());
+  attempts.MarkVoided(paymentAttemptId, PaymentRecoveryTexts::kVoidReason);
+  if (ownOrder) TOrderRepository().UpdateOrderStatus(attempt.OrderId, OrderStatus::Cancelled, PaymentRecoveryTexts::kVoidReason);
+  tx.Commit();
+  Log(QStringLiteral("attempt=%1 order=%2 voided%3")
+          .arg(paymentAttemptId, attempt.OrderId, ownOrder ? QStringLiteral(", order cancelled") : QString()));
+}
+
+std::vector<TPendingVoidSummary> TPaymentRecoveryService::ListPendingVoids() {
+  return TRefundTransactionRepository().ListPendingVoids();
+}
+
+void TPaymentRecoveryService::SettlePendingVoid(const QString& refundTransactionId, bool terminalShowsVoided,
+                                                const TCardVoidFunction& voidCard) {
+  if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
+  TRefundTransactionRepository refunds;
+  TPendingVoidSummary row;
+  QString status;
+  if (!refunds.LoadVoid(refundTransactionId, row, status))
+    throw AppError(QStringLiteral("Card void %1 was not found.").arg(refundTransactionId));
+  if (status != RefundVoidStatus::kPending) {
+    Log(QStringLiteral("void=%1 is not in doubt (%2); left as it is").arg(refundTransactionId, status));
+    return;
+  }
+  const TCardVoidFunction send = OrDefault(voidCard);
+  if (terminalShowsVoided) {
+    DbTransaction tx(Db());
+    refunds.FinishVoid(refundTransactionId, RefundVoidStatus::kCompleted, QString(),
+                       QStringLiteral("Voided: the card terminal's list shows it, as the owner checked."));
+    tx.Commit();
+    Log(QStringLiteral("void=%1 approval=%2 recorded as voided from the terminal's list")
+            .arg(refundTransactionId, row.ApprovalNo));
+  } else {
+    Log(QStringLiteral("void=%1 approval=%2 not on the terminal's list; sending it again")
+            .arg(refundTransactionId, row.ApprovalNo));
+    const TVanApprovalResponse response =
+        TRefundPaymentService::SendRecordedVoid(row.OrderId, TenderOf(row), row.PaymentAttemptId, row.Reason, send,
+                                                refundTransactionId);
+    if (!SalesFlowTypes::VanResponseSucceeded(response))
+      throw AppError(PaymentRecoveryTexts::VoidDeclined(response.Result.Message));
+  }
+
+  // What the void was for goes on from where it stopped; the voids recorded
+  // as completed are not sent again.
+  if (!row.ForRefund) {
+    VoidAttempt(row.PaymentAttemptId, send);
+    return;
+  }
+  TSalesHistoryService history(send);
+  if (!history.RefundOrder(row.OrderId, row.Reason)) throw AppError(TableRefundTexts::kVoidFailed);
+}
+
+bool TPaymentRecoveryService::HasVoidInDoubt(const TRecoveryAttemptSummary& attempt,
+                                             const std::vector<TPendingVoidSummary>& voids) {
+  return std::any_of(voids.begin(), voids.end(), [&](const TPendingVoidSummary& v) {
+    return !v.ForRefund && v.PaymentAttemptId == attempt.PaymentAttemptId;
+  });
+}
+
+int TPaymentRecoveryService::CountOpenItems(const std::vector<TRecoveryAttemptSummary>& attempts,
+                                            const std::vector<TPendingVoidSummary>& voids) {
+  const auto open = std::count_if(attempts.begin(), attempts.end(),
+                                  [&](const TRecoveryAttemptSummary& a) { return !HasVoidInDoubt(a, voids); });
+  return static_cast<int>(open + static_cast<std::ptrdiff_t>(voids.size()));
 }

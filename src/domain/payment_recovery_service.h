@@ -1,21 +1,70 @@
 #pragma once
 
 #include "domain/payment_attempt_repository.h"
+#include "domain/refund_payment_service.h"
+#include "domain/refund_transaction_repository.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-// The attempts whose money was taken but whose sale was not committed, for the
-// main window's recovery badge and notice and the assistant's recovery tool.
+// Money that is stuck until someone settles it, for the main window's recovery
+// badge and notice, the sales history and the assistant's recovery tool:
+//  - approved attempts whose sale was not committed: the card was charged (in
+//    the payment popup, or on the card road before its second transaction) and
+//    the program stopped or failed before the sale was stored. The way out is
+//    to complete the sale with the approvals already taken, or to void them;
+//  - card voids that were sent but whose answer was never recorded (a refund,
+//    or the void of such an approval, killed in flight). Only the card
+//    terminal's own list tells whether they went through; the owner reads it
+//    and the refund or the void is finished from what it shows.
+// Every void is recorded before it is sent and its answer right after, so none
+// is ever sent twice without the owner having looked at the terminal.
 class TPaymentRecoveryService {
  public:
   static QStringList ListUnfinalizedApprovedIds();
   static std::vector<TRecoveryAttemptSummary> ListRecoveryAttempts();
   // The Korean report of the given attempts, one numbered line each.
   static QString BuildRecoveryReport(const std::vector<TRecoveryAttemptSummary>& attempts);
-  // Settles an attempt of the list by completing its sale with the approval
-  // already taken (nothing is charged); raises when it cannot.
+  // Settles an attempt of the list by completing its sale with the approvals
+  // already taken and, for what they leave of the amount due, cash the customer
+  // paid (nothing is charged); raises when it cannot, or when a void of one of
+  // its approvals was sent already.
   static void CompleteAttempt(const QString& paymentAttemptId);
+  // Settles an attempt of the list the other way: each of its card approvals is
+  // voided through the card service (`voidCard`, the payment service by
+  // default), recorded as it goes; then the attempt leaves the list and the
+  // order that only held this payment (a counter sale, a part of a table) is
+  // cancelled. A table's running order stays as it is, payable again. An
+  // attempt voided already is left as it is. Raises, leaving the attempt on the
+  // list, when a void is declined or one was sent whose answer was never
+  // recorded (a pending void to settle first). Must run outside any transaction.
+  static void VoidAttempt(const QString& paymentAttemptId, const TCardVoidFunction& voidCard = {});
+
+  // Voids in doubt, oldest first.
+  static std::vector<TPendingVoidSummary> ListPendingVoids();
+  // The owner's answer from the card terminal's own list for a void in doubt:
+  // voided, and the void is recorded as completed; not voided, and it is sent
+  // once more (recorded first). Then what the void was for is finished: the
+  // refund of the order is stored, or the approval's attempt voided and settled.
+  // Raises when the void sent again is declined or the refund cannot be
+  // finished; a void no longer in doubt is left as it is. Must run outside any
+  // transaction.
+  static void SettlePendingVoid(const QString& refundTransactionId, bool terminalShowsVoided,
+                                const TCardVoidFunction& voidCard = {});
+
+  // How many things wait for the owner: the pending voids, and the approved
+  // attempts that have no void in doubt (that one settles them).
+  static int CountOpenItems(const std::vector<TRecoveryAttemptSummary>& attempts,
+                            const std::vector<TPendingVoidSummary>& voids);
+  static bool HasVoidInDoubt(const TRecoveryAttemptSummary& attempt, const std::vector<TPendingVoidSummary>& voids);
 };
+
+namespace PaymentRecoveryTexts {
+// The reason on the void rows and the log of an approval voided before its sale was stored.
+inline const QString kVoidReason = QStringLiteral("Card approval voided: its sale was not completed");
+QString AlreadyStored();
+QString VoidSent();
+QString VoidDeclined(const QString& message);
+}  // namespace PaymentRecoveryTexts

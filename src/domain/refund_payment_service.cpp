@@ -34,9 +34,11 @@ namespace RefundTexts {
 QString VoidInDoubt(const QString& approvalNo) {
   return AppLocale::LocalText(
              QStringLiteral("승인번호 %1의 카드 취소 결과가 기록되지 않았습니다. 두 번 취소되지 않도록 자동으로 다시 "
-                            "취소하지 않습니다. 카드 단말기의 취소 내역을 확인해 주세요."),
+                            "취소하지 않습니다. 카드 단말기의 취소 내역을 확인한 뒤 화면 위 \"복구 필요\"에서 그 결과를 "
+                            "기록해 주세요."),
              QStringLiteral("The result of the card void of approval %1 was not recorded. It is not voided again "
-                            "automatically, so that it is never voided twice. Check the void on the card terminal."))
+                            "automatically, so that it is never voided twice. Check the void on the card terminal, "
+                            "then record what it shows under \"복구 필요\" at the top of the screen."))
       .arg(approvalNo);
 }
 
@@ -86,13 +88,51 @@ TVanApprovalResponse TRefundPaymentService::AdaptVoidResponse(const TVanApproval
   return replaced;
 }
 
+TVanApprovalResponse TRefundPaymentService::SendRecordedVoid(const QString& orderId, const TRefundCardTender& tender,
+                                                              const QString& paymentAttemptId, const QString& reason,
+                                                              const TCardVoidFunction& voidCard,
+                                                              const QString& replacedRowId) {
+  if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
+  TRefundTransactionRepository refunds;
+  QString rowId;
+  {
+    DbTransaction tx(Db());
+    if (!replacedRowId.isEmpty())
+      refunds.FinishVoid(replacedRowId, RefundVoidStatus::kFailed, QString(),
+                         QStringLiteral("Not voided at the card terminal; the void is sent again."));
+    rowId = refunds.InsertPendingVoid(orderId, tender, paymentAttemptId, reason);
+    tx.Commit();
+  }
+  TVanApprovalResponse response;
+  try {
+    response = voidCard(orderId, tender.Payment, paymentAttemptId);
+  } catch (const std::exception& e) {
+    // The card service raises only while it sets up, before anything is sent.
+    TVanApprovalResponse failed;
+    failed.Result.Message = ExceptionMessage(e);
+    StoreVoidAnswer(refunds, rowId, RefundVoidStatus::kFailed, failed);
+    throw;
+  }
+  const bool voided = SalesFlowTypes::VanResponseSucceeded(response);
+  StoreVoidAnswer(refunds, rowId, voided ? RefundVoidStatus::kCompleted : RefundVoidStatus::kFailed, response);
+  if (VoidStoredHook()) VoidStoredHook()(AppText::Trim(tender.Payment.ApprovalNo));
+  return response;
+}
+
 TCardVoidRun TRefundPaymentService::VoidOrderCards(const QString& orderId, const QString& reason,
                                                    const TCardVoidFunction& voidCard) {
   if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
+  return VoidCardTenders(orderId, TRefundTransactionRepository().ListCardTenders(orderId),
+                         TPaymentAttemptRepository().FindApprovedAttemptId(orderId), reason, voidCard);
+}
+
+TCardVoidRun TRefundPaymentService::VoidCardTenders(const QString& orderId,
+                                                    const std::vector<TRefundCardTender>& tenders,
+                                                    const QString& paymentAttemptId, const QString& reason,
+                                                    const TCardVoidFunction& voidCard) {
+  if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
   TRefundTransactionRepository refunds;
-  TPaymentAttemptRepository attempts;
   TCardVoidRun run;
-  const std::vector<TRefundCardTender> tenders = refunds.ListCardTenders(orderId);
   run.HadCard = !tenders.empty();
   for (const TRefundCardTender& tender : tenders) {
     const QString approvalNo = AppText::Trim(tender.Payment.ApprovalNo);
@@ -104,28 +144,8 @@ TCardVoidRun TRefundPaymentService::VoidOrderCards(const QString& orderId, const
           QStringLiteral(" was sent but its answer was never recorded; not sending it again."));
       throw AppError(RefundTexts::VoidInDoubt(approvalNo));
     }
-
-    const QString attemptId = attempts.FindApprovedAttemptId(orderId);
-    QString rowId;
-    {
-      DbTransaction tx(Db());
-      rowId = refunds.InsertPendingVoid(orderId, tender, attemptId, reason);
-      tx.Commit();
-    }
-    TVanApprovalResponse response;
-    try {
-      response = voidCard(orderId, tender.Payment, attemptId);
-    } catch (const std::exception& e) {
-      // The card service raises only while it sets up, before anything is sent.
-      TVanApprovalResponse failed;
-      failed.Result.Message = ExceptionMessage(e);
-      StoreVoidAnswer(refunds, rowId, RefundVoidStatus::kFailed, failed);
-      throw;
-    }
-    const bool voided = SalesFlowTypes::VanResponseSucceeded(response);
-    StoreVoidAnswer(refunds, rowId, voided ? RefundVoidStatus::kCompleted : RefundVoidStatus::kFailed, response);
-    if (VoidStoredHook()) VoidStoredHook()(approvalNo);
-    if (voided) continue;
+    const TVanApprovalResponse response = SendRecordedVoid(orderId, tender, paymentAttemptId, reason, voidCard);
+    if (SalesFlowTypes::VanResponseSucceeded(response)) continue;
     run.Succeeded = false;
     run.FailureMessage = response.Result.Message;
     return run;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "domain/order_types.h"
+#include "domain/refund_transaction_repository.h"
 #include "payment/van_types.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // How a refund voids one card tender: the card service by default. Tests put a
 // recorder in front of it to see which approvals were voided.
@@ -45,6 +47,20 @@ class TRefundPaymentService {
   // not be voided; the refund stops with a message that asks to check it at the
   // terminal. Must run outside any transaction.
   static TCardVoidRun VoidOrderCards(const QString& orderId, const QString& reason, const TCardVoidFunction& voidCard);
+  // The same for given card tenders of the order (an approval whose sale was
+  // never stored has no order payments yet), their voids recorded under the
+  // given attempt.
+  static TCardVoidRun VoidCardTenders(const QString& orderId, const std::vector<TRefundCardTender>& tenders,
+                                      const QString& paymentAttemptId, const QString& reason,
+                                      const TCardVoidFunction& voidCard);
+  // One void: a 'pending' refund row committed before it is sent, the answer
+  // committed on it right after. `replacedRowId` names a pending row whose void
+  // the terminal does not show: it is marked failed in the same commit as the
+  // new row. Card failures come back in the response. Must run outside any
+  // transaction.
+  static TVanApprovalResponse SendRecordedVoid(const QString& orderId, const TRefundCardTender& tender,
+                                               const QString& paymentAttemptId, const QString& reason,
+                                               const TCardVoidFunction& voidCard, const QString& replacedRowId = {});
 
   // Tests only: called with the approval number once a void's answer is stored,
   // so that a crash test can stop the program exactly there.

@@ -62,3 +62,60 @@ void TRefundTransactionRepository::FinishVoid(const QString& refundTransactionId
       .Bind("id", refundTransactionId)
       .Exec();
 }
+
+namespace {
+
+// A void belongs to a refund unless its attempt is an approval still waiting
+// for its sale (approved, not finalised).
+const char* const kVoidColumns =
+    "SELECT r.refund_transaction_id, r.order_id, IFNULL(o.display_order_no, ''), IFNULL(r.approval_no, ''), "
+    "r.refund_amount, IFNULL(r.created_at, ''), IFNULL(r.payment_attempt_id, ''), "
+    "NOT (IFNULL(p.approval_status, '') = 'approved' AND IFNULL(p.finalization_status, '') <> 'finalized'), "
+    "IFNULL(r.refund_reason, ''), IFNULL(r.refund_status, '') "
+    "FROM refund_transactions r LEFT JOIN orders o ON o.order_id = r.order_id "
+    "LEFT JOIN payment_attempts p ON p.payment_attempt_id = r.payment_attempt_id ";
+
+TPendingVoidSummary ReadVoid(const Statement& q) {
+  TPendingVoidSummary row;
+  row.RefundTransactionId = q.Text(0);
+  row.OrderId = q.Text(1);
+  row.DisplayOrderNo = q.Text(2);
+  row.ApprovalNo = q.Text(3);
+  row.Amount = q.Int64(4);
+  row.SentAt = q.Text(5);
+  row.PaymentAttemptId = q.Text(6);
+  row.ForRefund = q.Int64(7) != 0;
+  row.Reason = q.Text(8);
+  return row;
+}
+
+}  // namespace
+
+std::vector<TPendingVoidSummary> TRefundTransactionRepository::ListPendingVoids() {
+  Statement q = Db().NewQuery(QString::fromLatin1(kVoidColumns) +
+                              QStringLiteral("WHERE r.refund_status = :pending AND upper(r.refund_method) = 'CARD' "
+                                             "ORDER BY r.created_at, r.refund_transaction_id"));
+  q.Bind("pending", RefundVoidStatus::kPending);
+  std::vector<TPendingVoidSummary> rows;
+  while (q.Step()) rows.push_back(ReadVoid(q));
+  return rows;
+}
+
+bool TRefundTransactionRepository::LoadVoid(const QString& refundTransactionId, TPendingVoidSummary& row,
+                                            QString& status) {
+  Statement q = Db().NewQuery(QString::fromLatin1(kVoidColumns) +
+                              QStringLiteral("WHERE r.refund_transaction_id = :id"));
+  q.Bind("id", refundTransactionId);
+  if (!q.Step()) return false;
+  row = ReadVoid(q);
+  status = q.Text(9);
+  return true;
+}
+
+bool TRefundTransactionRepository::HasVoidsOfAttempt(const QString& paymentAttemptId) {
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT 1 FROM refund_transactions WHERE payment_attempt_id = :id AND refund_status IN (:completed, :pending) "
+      "LIMIT 1"));
+  q.Bind("id", paymentAttemptId).Bind("completed", RefundVoidStatus::kCompleted).Bind("pending", RefundVoidStatus::kPending);
+  return q.Step();
+}

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 using TRefundCardTender = TStoredOrderPayment;
@@ -16,6 +17,22 @@ inline const QString kPending = QStringLiteral("pending");
 inline const QString kCompleted = QStringLiteral("completed");
 inline const QString kFailed = QStringLiteral("failed");
 }  // namespace RefundVoidStatus
+
+// A card void that was sent but whose answer was never recorded: only the
+// card terminal's own list tells whether it went through.
+struct TPendingVoidSummary {
+  QString RefundTransactionId;
+  QString OrderId;
+  QString DisplayOrderNo;  // empty when the order is unknown
+  QString ApprovalNo;
+  std::int64_t Amount = 0;
+  QString SentAt;  // when the row was written, just before the void was sent
+  QString PaymentAttemptId;
+  // True for a refund of a stored sale; false for the void of an approval whose
+  // sale was never completed.
+  bool ForRefund = true;
+  QString Reason;
+};
 
 // The refund rows (`refund_transactions`) that record each card void of a
 // refund: one row per void sent, keyed by the order and the approval it voids.
@@ -31,6 +48,13 @@ class TRefundTransactionRepository {
   // A new 'pending' row for a void about to be sent; returns its id.
   QString InsertPendingVoid(const QString& orderId, const TRefundCardTender& tender, const QString& paymentAttemptId,
                             const QString& reason);
+  // Voids in doubt, oldest first.
+  std::vector<TPendingVoidSummary> ListPendingVoids();
+  // One row as a pending-void summary (whatever its status, in `status`); false
+  // when there is none.
+  bool LoadVoid(const QString& refundTransactionId, TPendingVoidSummary& row, QString& status);
+  // Whether any void of the attempt's approvals went through or may have.
+  bool HasVoidsOfAttempt(const QString& paymentAttemptId);
   // Records the card service's answer on the row.
   void FinishVoid(const QString& refundTransactionId, const QString& status, const QString& responseCode,
                   const QString& responseMessage);

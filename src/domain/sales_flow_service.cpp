@@ -37,12 +37,19 @@ TSalesFlowService::TSalesFlowService()
 TSalesFlowService::~TSalesFlowService() = default;
 
 void TSalesFlowService::StartNewOrder() {
+  RenewOrderIdentity();
+  cart_->Clear();
+}
+
+void TSalesFlowService::RenewOrderIdentity() {
   OrderId = TAppId::NewId();
   DisplayOrderNo.clear();
   BusinessDate.clear();
   TerminalCode.clear();
   TerminalDailySequence = 0;
-  cart_->Clear();
+  // The lines stay with the cancelled order that stored them; the cart's lines
+  // become new ones, or saving the new order would take them from it.
+  for (const auto& line : cart_->Lines()) line->LineId = TAppId::NewId();
 }
 
 // ------------------------------------------------------------ pricing and drafts
@@ -144,13 +151,13 @@ void TSalesFlowService::ReplaceLineOptions(const QString& lineId, const std::vec
 // ------------------------------------------------------------ counter payment
 
 void TSalesFlowService::EnsureOrderNotPaid() {
-  // A card is approved by the popup before its order and attempt are written, so
-  // an attempt that never reached "finalized" stands for money already taken,
-  // whether or not its approval could be recorded. The cash road leaves none.
+  // A card approval is recorded as an approved attempt the moment it arrives, so
+  // an attempt that never reached "finalized" (and was not voided) stands for
+  // money already taken. The cash road leaves none.
   Statement q = Db().NewQuery(QStringLiteral(
       "SELECT lower(IFNULL(o.payment_status, '')) = 'paid', "
       "EXISTS (SELECT 1 FROM payment_attempts p WHERE p.order_id = o.order_id "
-      "AND p.finalization_status <> 'finalized') "
+      "AND p.finalization_status NOT IN ('finalized', 'voided')) "
       "FROM orders o WHERE o.order_id = :order_id"));
   q.Bind("order_id", OrderId);
   if (!q.Step()) return;
@@ -230,6 +237,7 @@ void TSalesFlowService::FinalizeExternal(const QString& paymentAttemptId, const 
                                               AttemptState::RecoveryNone, approvalNo, {}, {});
     order_payment_repository_->ReplaceForOrder(OrderId, payments);
     order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::Confirmed, paymentMethod, PaymentStatus::Paid);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizeExternal: order=%1 attempt=%2 failed after approval: %3")

@@ -47,13 +47,16 @@ struct TPartialSettlementResult {
 // The two roads of a counter sale:
 //  - cash: one transaction stores the order, its lines, an attempt that is at
 //    once approved and finalised, the tenders and the paid status;
-//  - card (after the popup's approval): the order and its attempt, already
-//    approved with the approval number and the tenders, in one transaction;
-//    then the tenders and confirmation in a second. From the first commit on the
-//    approval is on the recovery list until the sale is finalised, so a crash
-//    between the two leaves an attempt that RecoverApprovedAttempt completes.
-//    When the second fails, the attempt is also marked "required" in a
-//    committed step of its own.
+//  - card: the order and its attempt, already approved with the approval number
+//    and the tenders, in one transaction (the payment popup runs it the moment
+//    the first card is approved, and UpdateApprovalRecord with each further
+//    one); then the tenders and confirmation in a second (CompleteRecordedAttempt
+//    once the popup has the whole payment). From the first commit on the
+//    approval is on the recovery list until the sale is finalised or the
+//    approval voided, so a crash at any later point leaves an attempt that
+//    RecoverApprovedAttempt completes or the recovery service voids. When the
+//    second fails, the attempt is also marked "required" in a committed step of
+//    its own.
 // Once a COMMIT has succeeded the sale is stored: nothing after it reports a
 // failure. An order whose money was already taken is never charged again.
 class TSalesFlowService {
@@ -79,6 +82,9 @@ class TSalesFlowService {
 
   // A fresh order id without numbers, and an empty cart.
   void StartNewOrder();
+  // A fresh order id without numbers for the cart as it is, its lines with new
+  // ids: the order that held it was cancelled.
+  void RenewOrderIdentity();
 
   // Pricing and drafts.
   TCartTotals GetCartTotals();
@@ -123,6 +129,8 @@ class TSalesFlowService {
                                                          std::int64_t amount);
   static std::int64_t SumPayments(const std::vector<TOrderPaymentEntry>& tenders);
   static QString FirstApprovalNo(const std::vector<TOrderPaymentEntry>& tenders);
+  // "mixed" with cash and card tenders, "card" with card tenders only, else "cash".
+  static QString PaymentMethodOf(const std::vector<TOrderPaymentEntry>& tenders);
   static bool IncludesCard(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   static bool IsNotPrePayment(const QString& settlementKind);
   TPaymentAttemptDraft NewOrderAttempt(const QString& method);
@@ -162,12 +170,25 @@ class TSalesFlowService {
   TCartTotals GetPaidItemParts(const QString& tableOrderId, std::int32_t& quantity);
   void AddPaidItemParts(const QString& tableOrderId, TOrderDraft& draft, TCartLineList& lines);
 
+  // The VAT that a part of the table paying `amount` (for `items` when it pays
+  // chosen items) would carry: what its card request states.
+  std::int64_t PartTaxAmount(const QString& tableId, std::int64_t amount,
+                             const std::vector<TDutchPayLineSelection>& items = {});
+
   TPartialSettlementResult CommitPrePayment(const QString& storeProfileId, const QString& tableId,
                                             const std::vector<TOrderPaymentEntry>& tenders,
                                             const QString& paymentMethod, int guestCount);
   TPartialSettlementResult CommitBalancePayment(const QString& storeProfileId, const QString& tableId,
                                                 const std::vector<TOrderPaymentEntry>& tenders,
                                                 const QString& paymentMethod, int guestCount);
+  // The first transaction of a card pre-payment or balance payment alone: the
+  // part order and its attempt with the approval; CompleteRecordedAttempt ends it.
+  TPaymentAttemptDraft BeginPrePaymentExternal(const QString& storeProfileId, const QString& tableId,
+                                               const std::vector<TOrderPaymentEntry>& tenders,
+                                               const QString& paymentMethod, int guestCount);
+  TPaymentAttemptDraft BeginBalancePaymentExternal(const QString& storeProfileId, const QString& tableId,
+                                                   const std::vector<TOrderPaymentEntry>& tenders,
+                                                   const QString& paymentMethod, int guestCount);
   TPartialSettlementResult CommitDutchPayLocal(const QString& storeProfileId, const QString& tableId,
                                                const QString& paymentMethod,
                                                const std::vector<TOrderPaymentEntry>& tenders, int guestCount,
@@ -208,14 +229,30 @@ class TSalesFlowService {
                                                    const std::vector<TOrderPaymentEntry>& tenders,
                                                    const QString& tableId);
 
+  // A further card approval of a payment whose first approval a Begin... step
+  // recorded: the same attempt records every tender taken so far. Refuses
+  // (AppError) an attempt that is not waiting for its sale.
+  void UpdateApprovalRecord(const QString& paymentAttemptId, const QString& paymentMethod,
+                            const std::vector<TOrderPaymentEntry>& tenders);
+  // The second transaction for a recorded attempt, whatever its road: the sale
+  // is completed with `tenders` through the finalisation the record names (the
+  // counter's, the whole table's, or a part's with what the part pays for). The
+  // result names the order that holds the payment and, for a part, the balance
+  // left and whether the table closed. On failure the attempt is marked for
+  // recovery and the error raised.
+  TPartialSettlementResult CompleteRecordedAttempt(const QString& paymentAttemptId, const QString& paymentMethod,
+                                                   const std::vector<TOrderPaymentEntry>& tenders);
+
   // The recovery road: completes the sale of an approved attempt that was never
   // finalised (the program stopped between the two transactions, or the second
   // one failed) from what its first transaction recorded, through the same
   // finalisation as the card road. The order becomes paid with the approved
-  // tenders; a table's part is settled and its table payable again. Nothing is
-  // charged. Refuses (AppError) an attempt that is unknown, not approved, or
-  // whose record does not say how to complete it; an attempt already finalised
-  // is left as it is.
+  // tenders, and what they leave of the amount due in cash (the program stopped
+  // while the rest was being taken; the owner completes it once the rest was
+  // paid); a table's part is settled and its table payable again. Nothing is
+  // charged. Refuses (AppError) an attempt that is unknown, not approved (or
+  // voided), or whose record does not say how to complete it; an attempt
+  // already finalised is left as it is.
   void RecoverApprovedAttempt(const QString& paymentAttemptId);
 
   // Cart edit guards of a table: true when the edit may go ahead, else false
@@ -236,14 +273,28 @@ class TSalesFlowService {
   bool ValidatePrePayment(const QString& tableId, std::int64_t amount, QString& message);
 
  private:
+  // What a pre-payment or balance payment settles and the line its order holds.
+  struct TPartialPlan {
+    TPartialSettlementCore Core;
+    TCartLineList Lines;
+  };
+  TPartialPlan PlanPrePayment(const QString& tableId, const std::vector<TOrderPaymentEntry>& tenders, int guestCount);
+  TPartialPlan PlanBalancePayment(const QString& tableId, int guestCount);
+  // The card road's two transactions when a card was used, else the local one.
+  TPartialSettlementResult CommitPlan(const QString& storeProfileId, const QString& tableId, const TPartialPlan& plan,
+                                      const QString& paymentMethod, const std::vector<TOrderPaymentEntry>& tenders,
+                                      int guestCount);
   TPaymentAttemptDraft NewOrderAttempt(const QString& method, std::int64_t amount);
   // In the first transaction of the card road: the attempt (already upserted)
   // becomes approved, with what RecoverApprovedAttempt needs to finish the sale.
   void RecordApproval(const TPaymentAttemptDraft& attempt, const QString& paymentMethod,
                       const std::vector<TOrderPaymentEntry>& tenders, const QString& tableId,
                       const TPartialSettlementCore* core);
-  // Closes the session of a table whose balance reached 0; logs when no session closed.
-  bool CloseTableSession(const QString& tableId);
+  // Closes the session of a table whose balance reached 0, its running order then
+  // holding the sum of the parts; logs when no session closed.
+  bool CloseTableSession(const QString& tableId, const QString& tableOrderId);
+  // A part's share of the table's tax and supply value, in its draft and lines.
+  void PricePartTaxes(TOrderDraft& draft, const TPartialSettlementCore& core, const TCartLineList& lines);
   void LogItemDrift(const TPartialSettlementCore& core, bool cardRoad);
   // Marks an approved attempt whose sale could not be committed, in a committed
   // step of its own; "manual_review" when even "required" cannot be written.

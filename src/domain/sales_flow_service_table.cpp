@@ -17,6 +17,8 @@
 #include "domain/payment_service.h"
 #include "domain/sales_flow_service.h"
 #include "domain/table_order_repository.h"
+#include "domain/table_part_taxes.h"
+#include "domain/tax_service.h"
 
 #include <cstdlib>
 
@@ -130,7 +132,8 @@ void TSalesFlowService::EnsureTablePartsSettled(const QString& tableId) {
   if (sessionId.isEmpty()) return;
   Statement q = Db().NewQuery(QStringLiteral(
       "SELECT o.display_order_no FROM payment_attempts p JOIN orders o ON o.order_id = p.order_id "
-      "WHERE p.finalization_status <> 'finalized' AND o.parent_table_order_id = :session_id LIMIT 1"));
+      "WHERE p.finalization_status NOT IN ('finalized', 'voided') AND o.parent_table_order_id = :session_id "
+      "LIMIT 1"));
   q.Bind("session_id", sessionId);
   if (!q.Step()) return;
   const QString label = q.Text(0);
@@ -224,6 +227,7 @@ void TSalesFlowService::FinalizeTableExternal(const QString& paymentAttemptId, c
     order_payment_repository_->ReplaceForOrder(OrderId, payments);
     order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::TableCompleted, paymentMethod, PaymentStatus::Paid);
     table_order_repository_->CloseByOrder(tableId, OrderId);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizeTableExternal: order=%1 attempt=%2 failed after approval: %3")
@@ -275,24 +279,32 @@ QString SettlementLabel(const QString& kind, const QString& metaJson) {
 // settled the rest is stored as "full" and known by its meta.
 QStringList PaidItemSplitOrderIds(const QString& tableOrderId) {
   QStringList ids;
-  Statement q = Db().NewQuery(QStringLiteral(
-      "SELECT s.order_id FROM table_order_settlements s JOIN orders o ON o.order_id = s.order_id "
-      "AND o.payment_status = 'paid' WHERE s.table_order_id = :table_order_id "
-      "AND (s.settlement_kind = 'item_split' OR s.meta_json LIKE '%\"mode\":\"item\"%') "
-      "ORDER BY s.created_at, s.rowid"));
+  Statement q = Db().NewQuery(
+      QStringLiteral("SELECT s.order_id FROM table_order_settlements s JOIN orders o ON o.order_id = s.order_id "
+                     "AND o.payment_status = 'paid' WHERE s.table_order_id = :table_order_id AND %1 "
+                     "ORDER BY s.created_at, s.rowid")
+          .arg(QLatin1String(TableSettlementKinds::kItemSettlementSql)));
   q.Bind("table_order_id", tableOrderId);
   while (q.Step()) ids << q.Text(0);
   return ids;
 }
 
-// Adds a paid part's figures to a whole-table view. A part order stores no net
-// amount of its own; it is what its total holds beyond the tax.
+// Adds a paid part's figures to a whole-table view, tax lines by their code.
 void AddPartFigures(const TOrderDraft& part, TCartTotals& totals) {
   totals.Subtotal += part.Totals.Subtotal;
   totals.Discount += part.Totals.Discount;
-  totals.TaxAmount += part.Totals.TaxAmount;
-  totals.NetAmount += part.Totals.Total - part.Totals.TaxAmount;
-  totals.Total += part.Totals.Total;
+  TPartTaxFigures figures = TablePartTaxes::FromTotals(totals);
+  TablePartTaxes::Add(figures, TablePartTaxes::FromTotals(part.Totals));
+  totals.Total = figures.Total;
+  totals.NetAmount = figures.NetAmount;
+  totals.TaxAmount = figures.TaxAmount;
+  totals.TaxLines = figures.TaxLines;
+}
+
+TPartTaxFigures FiguresOf(const TCartTaxBreakdown& breakdown) {
+  TCartTotals totals;
+  TTaxService::BreakdownToTotals(breakdown, totals);
+  return TablePartTaxes::FromTotals(totals);
 }
 
 }  // namespace
@@ -344,27 +356,15 @@ void TSalesFlowService::AddPaidItemParts(const QString& tableOrderId, TOrderDraf
   if (AppText::IsBlank(tableOrderId)) return;
   const QStringList partIds = PaidItemSplitOrderIds(AppText::Trim(tableOrderId));
   if (partIds.isEmpty()) return;
+  // Each item part carries what its units carried in the table, so the cart's
+  // figures and theirs add up to the whole table's.
   for (const QString& orderId : partIds) {
     TOrderDraft part;
     if (!order_repository_->LoadOrderDraft(orderId, false, part)) continue;
     AddPartFigures(part, draft.Totals);
     for (auto& line : order_repository_->LoadCartLines(orderId, false)) lines.push_back(std::move(line));
   }
-  // A part order records no tax of its own: the tax of the whole table is that
-  // of all its lines priced together, and the supply amount what the total
-  // holds beyond it, so the receipt's tax block adds up with its total.
-  TCartService whole(tax_service_.get());
-  whole.SetStoreProfileId(TStoreContextService::CurrentStoreProfileId());
-  for (const auto& line : lines)
-    whole.AddStoredLine(line->MenuId, line->MenuName, line->TaxTreatment, line->LineId, line->ManualDiscount,
-                        line->AutoDiscount, line->Quantity, line->Options, line->UnitPrice);
-  whole.SetOrderDiscount(cart_->GetOrderDiscount());
-  TCartTotals priced;
-  whole.CartTotals(priced);
-  draft.Totals.TaxAmount = priced.TaxAmount;
-  draft.Totals.NetAmount = draft.Totals.Total - priced.TaxAmount;
-  draft.Totals.TaxLines = priced.TaxLines;
-  draft.TaxLines = priced.TaxLines;
+  draft.TaxLines = draft.Totals.TaxLines;
 }
 
 // ------------------------------------------------------------ partial-settlement engine
@@ -455,6 +455,55 @@ void TSalesFlowService::AssignPartialOrderNumber(TOrderDraft& draft) {
   draft.OrderNo = draft.OrderId;
 }
 
+void TSalesFlowService::PricePartTaxes(TOrderDraft& draft, const TPartialSettlementCore& core,
+                                       const TCartLineList& lines) {
+  const QString store = draft.StoreProfileId;
+  const TOrderDiscountState discount = cart_->GetOrderDiscount();
+  // The cart holds the table's units not paid by item; what it carries beyond
+  // the parts that paid amounts is what is left to carry.
+  TCartTaxBreakdown unpaid;
+  tax_service_->CalculateBreakdown(cart_->Lines(), discount, unpaid, store);
+  const TPartTaxFigures pool =
+      TablePartTaxes::Difference(FiguresOf(unpaid), TablePartTaxes::PaidParts(core.TableOrderId, true));
+  TPartTaxFigures part;
+  if (!core.Items.empty()) TablePartTaxes::PriceLines(*tax_service_, lines, core.QuotedAmount, store);
+  if (core.Items.empty() || core.QuotedAmount >= pool.Total) {
+    part = TablePartTaxes::ShareOf(pool, core.QuotedAmount);
+  } else {
+    // Chosen units carry what they carry in the table: the table priced with
+    // them less the table priced without them.
+    TCartLineList rest;
+    for (const auto& line : cart_->Lines()) {
+      int quantity = line->Quantity;
+      for (const TDutchPayLineSelection& item : core.Items)
+        if (item.Quantity > 0 && AppText::SameText(item.TableOrderItemId, line->LineId)) quantity -= item.Quantity;
+      if (quantity < 1) continue;
+      rest.push_back(std::make_unique<TCartLine>(*line));
+      rest.back()->Quantity = quantity;
+    }
+    TCartTaxBreakdown without;
+    tax_service_->CalculateBreakdown(rest, discount, without, store);
+    part = TablePartTaxes::Difference(FiguresOf(unpaid), FiguresOf(without));
+    part.Total = core.QuotedAmount;
+  }
+  TablePartTaxes::SpreadOverLines(part, lines);
+  TablePartTaxes::ApplyToDraft(part, draft);
+}
+
+std::int64_t TSalesFlowService::PartTaxAmount(const QString& tableId, std::int64_t amount,
+                                              const std::vector<TDutchPayLineSelection>& items) {
+  TPartialSettlementCore core;
+  core.TableOrderId = GetActiveTableOrderId(tableId);
+  core.QuotedAmount = amount;
+  core.Items = items;
+  const TCartLineList lines = items.empty() ? TDutchPayService::BuildAmountLine(QString(), amount)
+                                            : TDutchPayService::BuildItemSplitLines(cart_->Lines(), items);
+  TOrderDraft draft;
+  draft.StoreProfileId = TStoreContextService::CurrentStoreProfileId();
+  PricePartTaxes(draft, core, lines);
+  return draft.Totals.TaxAmount;
+}
+
 TPaymentAttemptDraft TSalesFlowService::NewPartialAttempt(const QString& partialOrderId, const QString& method,
                                                           std::int64_t amount) {
   return TPaymentService::NewPendingAttempt(partialOrderId, TerminalId, method, amount);
@@ -466,7 +515,9 @@ void TSalesFlowService::ApplyPaidQuantities(const std::vector<TDutchPayLineSelec
 }
 
 void TSalesFlowService::LogItemDrift(const TPartialSettlementCore& core, bool cardRoad) {
-  if (core.Items.empty()) return;
+  // Without the table's cart (the recovery road completes a part with none)
+  // there is nothing to compare.
+  if (core.Items.empty() || cart_->Lines().empty()) return;
   const std::int64_t remaining = table_order_repository_->GetRemainingAmount(core.TableOrderId);
   const std::int64_t cartTotal = GetCartTotals().Total;
   // The cart holds every unit not paid by an item split; amount, share and
@@ -491,8 +542,11 @@ void TSalesFlowService::LogItemDrift(const TPartialSettlementCore& core, bool ca
                        .arg(diff));
 }
 
-bool TSalesFlowService::CloseTableSession(const QString& tableId) {
-  if (table_order_repository_->CloseByOrder(tableId, OrderId)) return true;
+bool TSalesFlowService::CloseTableSession(const QString& tableId, const QString& tableOrderId) {
+  if (table_order_repository_->CloseByOrder(tableId, OrderId)) {
+    TablePartTaxes::SettleRunningOrder(*order_repository_, tableOrderId, OrderId);
+    return true;
+  }
   AppLog::WriteLog(QStringLiteral("[TableSettlement] table=%1 order=%2: balance is 0 but no active session carries "
                                   "this order; the session stays open")
                        .arg(tableId, OrderId));
@@ -508,6 +562,7 @@ TPartialSettlementResult TSalesFlowService::CommitPartialLocal(const QString& st
   const QString partialId = TAppId::NewId();
   TOrderDraft draft = BuildPartialOrderDraft(storeProfileId, partialId, core);
   draft.PaymentMethod = paymentMethod;
+  PricePartTaxes(draft, core, lines);
   LogItemDrift(core, false);
   const TPaymentAttemptDraft attempt = NewPartialAttempt(partialId, paymentMethod, core.QuotedAmount);
   const std::vector<TOrderPaymentEntry> payments = ResolvePayments(paymentMethod, tenders, core.QuotedAmount);
@@ -526,7 +581,8 @@ TPartialSettlementResult TSalesFlowService::CommitPartialLocal(const QString& st
                                             core.MetaJson);
   result.OrderId = partialId;
   result.RemainingAmount = table_order_repository_->GetRemainingAmount(core.TableOrderId);
-  if (result.RemainingAmount == 0 && IsNotPrePayment(core.SettlementKind)) result.Closed = CloseTableSession(tableId);
+  if (result.RemainingAmount == 0 && IsNotPrePayment(core.SettlementKind))
+    result.Closed = CloseTableSession(tableId, core.TableOrderId);
   tx.Commit();
   return result;
 }
@@ -540,6 +596,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginPartialExternal(const QString& stor
   const QString partialId = TAppId::NewId();
   TOrderDraft draft = BuildPartialOrderDraft(storeProfileId, partialId, core);
   draft.PaymentMethod = paymentMethod;
+  PricePartTaxes(draft, core, lines);
   const TPaymentAttemptDraft attempt = NewPartialAttempt(partialId, paymentMethod, core.QuotedAmount);
   DbTransaction tx(Db());
   order_repository_->SaveOrder(draft, lines);
@@ -573,7 +630,8 @@ TPartialSettlementResult TSalesFlowService::FinalizePartialExternal(const TParti
     result.OrderId = partialOrderId;
     result.RemainingAmount = table_order_repository_->GetRemainingAmount(core.TableOrderId);
     if (result.RemainingAmount == 0 && IsNotPrePayment(core.SettlementKind))
-      result.Closed = CloseTableSession(tableId);
+      result.Closed = CloseTableSession(tableId, core.TableOrderId);
+    payment_attempt_repository_->SetPaymentMethod(paymentAttemptId, paymentMethod);
     tx.Commit();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Payment.FinalizePartialExternal: order=%1 attempt=%2 failed after approval: %3")
@@ -617,15 +675,16 @@ bool TSalesFlowService::ValidatePrePayment(const QString& tableId, std::int64_t 
   return true;
 }
 
-TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& storeProfileId, const QString& tableId,
-                                                             const std::vector<TOrderPaymentEntry>& tenders,
-                                                             const QString& paymentMethod, int guestCount) {
+TSalesFlowService::TPartialPlan TSalesFlowService::PlanPrePayment(const QString& tableId,
+                                                                 const std::vector<TOrderPaymentEntry>& tenders,
+                                                                 int guestCount) {
   const std::int64_t amount = SumPayments(tenders);
   QString message;
   if (!ValidatePrePayment(tableId, amount, message)) throw AppError(message);
   const std::int64_t remainingAfter = std::max<std::int64_t>(GetTableBalance(tableId) - amount, 0);
 
-  TPartialSettlementCore core;
+  TPartialPlan plan;
+  TPartialSettlementCore& core = plan.Core;
   core.TableOrderId = GetActiveTableOrderId(tableId);
   core.SettlementKind = QStringLiteral("pre_payment");
   core.QuotedAmount = amount;
@@ -633,31 +692,19 @@ TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& stor
   core.MetaJson = QStringLiteral("{\"pre_payment_amount\":%1,\"remaining_after\":%2}")
                       .arg(QString::number(amount), QString::number(remainingAfter));
   core.GuestCount = guestCount;
-  const TCartLineList lines = TDutchPayService::BuildAmountLine(QStringLiteral("선결제"), amount);
-
-  TPartialSettlementResult result;
-  if (IncludesCard(paymentMethod, tenders)) {
-    const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
-    result = FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
-  } else {
-    result = CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
-  }
-  result.Closed = false;
-  return result;
+  plan.Lines = TDutchPayService::BuildAmountLine(QStringLiteral("선결제"), amount);
+  return plan;
 }
 
-TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& storeProfileId,
-                                                                 const QString& tableId,
-                                                                 const std::vector<TOrderPaymentEntry>& tenders,
-                                                                 const QString& paymentMethod, int guestCount) {
+TSalesFlowService::TPartialPlan TSalesFlowService::PlanBalancePayment(const QString& tableId, int guestCount) {
   const std::int64_t balance = GetTableBalance(tableId);
   const bool hadPrior = GetTablePaidAmount(tableId) > 0;
   const QString sessionId = GetActiveTableOrderId(tableId);
   const bool zeroClose = balance <= 0 && hadPrior && table_order_repository_->HasPrePayment(sessionId);
   if (balance <= 0 && !zeroClose) throw AppError(QStringLiteral("이미 결제가 완료된 테이블입니다."));
 
-  TPartialSettlementCore core;
+  TPartialPlan plan;
+  TPartialSettlementCore& core = plan.Core;
   core.TableOrderId = sessionId;
   core.SettlementKind = hadPrior ? QStringLiteral("balance_pay") : QStringLiteral("full");
   QString label;
@@ -673,15 +720,52 @@ TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& 
   }
   core.SubtotalAmount = core.QuotedAmount;
   core.GuestCount = guestCount;
-  const TCartLineList lines = TDutchPayService::BuildAmountLine(label, core.QuotedAmount);
+  plan.Lines = TDutchPayService::BuildAmountLine(label, core.QuotedAmount);
+  return plan;
+}
 
-  if (IncludesCard(paymentMethod, tenders)) {
-    const TPaymentAttemptDraft attempt =
-        BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
-    // The outcome as stored: closed only when the session really closed.
-    return FinalizePartialExternal(core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders, tableId);
-  }
-  return CommitPartialLocal(storeProfileId, tableId, core, lines, paymentMethod, tenders, guestCount);
+TPartialSettlementResult TSalesFlowService::CommitPlan(const QString& storeProfileId, const QString& tableId,
+                                                       const TPartialPlan& plan, const QString& paymentMethod,
+                                                       const std::vector<TOrderPaymentEntry>& tenders, int guestCount) {
+  if (!IncludesCard(paymentMethod, tenders))
+    return CommitPartialLocal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, tenders, guestCount);
+  const TPaymentAttemptDraft attempt =
+      BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
+  // The outcome as stored: closed only when the session really closed.
+  return FinalizePartialExternal(plan.Core, attempt.OrderId, attempt.PaymentAttemptId, paymentMethod, tenders,
+                                 tableId);
+}
+
+TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& storeProfileId, const QString& tableId,
+                                                             const std::vector<TOrderPaymentEntry>& tenders,
+                                                             const QString& paymentMethod, int guestCount) {
+  TPartialSettlementResult result = CommitPlan(storeProfileId, tableId, PlanPrePayment(tableId, tenders, guestCount),
+                                               paymentMethod, tenders, guestCount);
+  result.Closed = false;
+  return result;
+}
+
+TPaymentAttemptDraft TSalesFlowService::BeginPrePaymentExternal(const QString& storeProfileId, const QString& tableId,
+                                                                const std::vector<TOrderPaymentEntry>& tenders,
+                                                                const QString& paymentMethod, int guestCount) {
+  const TPartialPlan plan = PlanPrePayment(tableId, tenders, guestCount);
+  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
+}
+
+TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& storeProfileId,
+                                                                 const QString& tableId,
+                                                                 const std::vector<TOrderPaymentEntry>& tenders,
+                                                                 const QString& paymentMethod, int guestCount) {
+  return CommitPlan(storeProfileId, tableId, PlanBalancePayment(tableId, guestCount), paymentMethod, tenders,
+                    guestCount);
+}
+
+TPaymentAttemptDraft TSalesFlowService::BeginBalancePaymentExternal(const QString& storeProfileId,
+                                                                    const QString& tableId,
+                                                                    const std::vector<TOrderPaymentEntry>& tenders,
+                                                                    const QString& paymentMethod, int guestCount) {
+  const TPartialPlan plan = PlanBalancePayment(tableId, guestCount);
+  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
 }
 
 TPartialSettlementResult TSalesFlowService::CommitDutchPayLocal(const QString& storeProfileId, const QString& tableId,

@@ -55,11 +55,12 @@ const QString kMultipleActiveSave = QStringLiteral(
 
 // The paid orders of a session whose settlement paid chosen items: what the
 // paid item units are worth, exactly as the balance subtracts it.
-constexpr const char* kPaidItemValueSql = R"(SELECT COALESCE(SUM(o.total_amount), 0)
-FROM table_order_settlements s
-INNER JOIN orders o ON o.order_id = s.order_id AND o.payment_status = 'paid'
-WHERE s.table_order_id = :table_order_id
-  AND (s.settlement_kind = 'item_split' OR s.meta_json LIKE '%"mode":"item"%'))";
+QString PaidItemValueSql() {
+  return QStringLiteral("SELECT COALESCE(SUM(o.total_amount), 0) FROM table_order_settlements s "
+                        "INNER JOIN orders o ON o.order_id = s.order_id AND o.payment_status = 'paid' "
+                        "WHERE s.table_order_id = :table_order_id AND ") +
+         QLatin1String(TableSettlementKinds::kItemSettlementSql);
+}
 
 struct StoredItem {
   int paidQuantity = 0;
@@ -368,7 +369,7 @@ std::int64_t TTableOrderRepository::GetTablePaidAmount(const QString& tableId) {
 std::int64_t TTableOrderRepository::GetPaidItemAmount(const QString& tableOrderId) {
   const QString id = Trim(tableOrderId);
   if (id.isEmpty()) return 0;
-  Statement q = Db().NewQuery(QString::fromUtf8(kPaidItemValueSql));
+  Statement q = Db().NewQuery(PaidItemValueSql());
   q.Bind("table_order_id", id);
   return q.Step() ? q.Int64(0) : 0;
 }

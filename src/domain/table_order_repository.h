@@ -95,6 +95,10 @@ inline const QString kEqualSplit = QStringLiteral("equal_split");
 inline const QString kItemSplit = QStringLiteral("item_split");
 inline const QString kPrePayment = QStringLiteral("pre_payment");
 inline const QString kBalancePay = QStringLiteral("balance_pay");
+// SQL condition on a settlement row "s" that paid chosen items; one that settled
+// the rest is stored as "full" and known by its meta.
+inline constexpr const char* kItemSettlementSql =
+    "(s.settlement_kind = 'item_split' OR s.meta_json LIKE '%\"mode\":\"item\"%')";
 }  // namespace TableSettlementKinds
 
 namespace TableRefundStatus {

@@ -65,6 +65,8 @@ struct TVanTerminalConfig {
   TVanConnectionType ConnectionType = TVanConnectionType::Manual;
   QString ConnectionValue1;  // TCP agent: host
   QString ConnectionValue2;  // TCP agent: port as decimal text
+
+  bool operator==(const TVanTerminalConfig&) const = default;
 };
 
 struct TVanApprovalRequest {

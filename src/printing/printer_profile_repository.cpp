@@ -49,17 +49,6 @@ QList<TPrinterProfile> TPrinterProfileRepository::LoadKitchenProfiles() {
   return LoadRole(QStringLiteral("kitchen"), false);
 }
 
-bool TPrinterProfileRepository::FindUsableKitchenProfile(TPrinterProfile& profile) {
-  for (const TPrinterProfile& p : LoadKitchenProfiles()) {
-    if (p.IsEnabled && PrinterTypes::IsConnectionConfigured(PrinterTypes::ConfigOf(p))) {
-      profile = p;
-      return true;
-    }
-  }
-  profile = TPrinterProfile{};
-  return false;
-}
-
 void TPrinterProfileRepository::Save(const TPrinterProfile& profile) {
   TdmDatabase& db = Db();
   DbTransaction tx(db);

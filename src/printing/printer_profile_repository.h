@@ -12,8 +12,6 @@ class TPrinterProfileRepository {
   // not; an all-empty profile when there is none.
   void LoadReceiptProfile(TPrinterProfile& profile);
   QList<TPrinterProfile> LoadKitchenProfiles();
-  // The first kitchen profile that is enabled and has a complete connection.
-  bool FindUsableKitchenProfile(TPrinterProfile& profile);
   // Inserts or updates by printer_id; created_at of an existing row is kept and
   // both time stamps come from the clock, not from the record.
   void Save(const TPrinterProfile& profile);

@@ -5,6 +5,7 @@
 
 #include "core/app_clock.h"
 #include "core/app_error.h"
+#include "core/app_log.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
@@ -15,6 +16,8 @@
 
 #include "support/killed_child.h"
 #include "support/temp_env.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,11 @@ QString Text(const QString& sql) {
 }
 
 std::int64_t Scalar(const QString& sql) { return Db().ExecScalarInt64(sql); }
+
+QString LogText() {
+  QFile log(AppLog::CurrentLogFilePath());
+  return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
 
 TOrderPaymentEntry Tender(const char* method, std::int64_t amount, const char* approvalNo = "") {
   return {QString::fromLatin1(method), amount, QString::fromLatin1(approvalNo), TAppClock::Now()};
@@ -193,6 +201,8 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
 
     TPaymentRecoveryService::CompleteAttempt(listed[0].PaymentAttemptId);
 
+    // Completed without the table's cart, the part is not compared with one.
+    EXPECT_FALSE(LogText().contains(QStringLiteral("item drift"))) << c.name;
     EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
     EXPECT_EQ(Text(QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE order_id = '%1'")
                        .arg(orderId)),
@@ -220,5 +230,60 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
                                   kGuests);
     EXPECT_TRUE(rest.Closed);
     EXPECT_EQ(flow.GetActiveTableOrderId(kTable), QString());
+  }
+}
+
+// Voiding an approval the popup recorded: a declined void leaves it on the
+// list (and the sale may no longer be completed, one card being voided); the
+// next try sends only the void still owed. A counter sale's order is then
+// cancelled; a whole table's running order stays, payable again.
+TEST_F(CardRecoveryTest, VoidingARecordedApprovalVoidsEachCardOnceAndKeepsATablePayable) {
+  for (const bool table : {false, true}) {
+    SCOPED_TRACE(table ? "whole table" : "counter");
+    if (table) OpenTable();
+    TSalesFlowService flow;
+    flow.TerminalId = TStoreContextService::CurrentTerminalId();
+    int guests = 0;
+    if (table)
+      ASSERT_TRUE(flow.RestoreActiveTableOrder(kTable, guests));
+    else
+      flow.Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+    const std::vector<TOrderPaymentEntry> cards{Tender("card", 3'000, "V-1"), Tender("card", 2'000, "V-2")};
+    const TPaymentAttemptDraft attempt =
+        table ? flow.BeginTableExternalPayment(Store(), kTable, kGuests, QStringLiteral("card"), {cards[0]})
+              : flow.BeginExternalPayment(Store(), QStringLiteral("card"), {cards[0]});
+    flow.UpdateApprovalRecord(attempt.PaymentAttemptId, QStringLiteral("card"), cards);
+
+    QStringList sent;
+    bool declineSecond = true;
+    const TCardVoidFunction terminal = [&](const QString&, const TOrderPaymentEntry& tender, const QString&) {
+      sent << tender.ApprovalNo;
+      const bool declined = declineSecond && tender.ApprovalNo == QLatin1String("V-2");
+      return SalesFlowTypes::MakeVanApprovalResponse(
+          declined ? SalesFlowTypes::MakeVanResult(VanResultCode::Failed, QStringLiteral("declined"))
+                   : SalesFlowTypes::MakeVanSuccess(),
+          TVanTransactionKind::CreditVoid);
+    };
+    EXPECT_THROW(TPaymentRecoveryService::VoidAttempt(attempt.PaymentAttemptId, terminal), AppError);
+    EXPECT_EQ(sent, QStringList({"V-1", "V-2"}));
+    ASSERT_EQ(TPaymentRecoveryService::ListRecoveryAttempts().size(), 1u);
+    EXPECT_THROW(TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId), AppError);
+
+    declineSecond = false;
+    TPaymentRecoveryService::VoidAttempt(attempt.PaymentAttemptId, terminal);
+    EXPECT_EQ(sent, QStringList({"V-1", "V-2", "V-2"}));
+    EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
+    const QString state = Text(QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE "
+                                              "order_id = '%1'")
+                                   .arg(attempt.OrderId));
+    if (!table) {
+      EXPECT_EQ(state, QStringLiteral("CANCELLED/pending"));
+      continue;
+    }
+    EXPECT_EQ(state, QStringLiteral("PENDING/pending"));
+    EXPECT_NO_THROW(flow.EnsureOrderNotPaid());
+    flow.FinalizeTableLocal(Store(), kTable, QStringLiteral("cash"), {Tender("cash", 42'000)});
+    EXPECT_EQ(flow.GetActiveTableOrderId(kTable), QString());
+    EXPECT_EQ(sent.size(), 3);
   }
 }

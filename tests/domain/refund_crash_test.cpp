@@ -3,6 +3,7 @@
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
 #include "domain/order_payment_repository.h"
+#include "domain/payment_recovery_service.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/refund_payment_service.h"
 #include "domain/refund_transaction_repository.h"
@@ -29,9 +30,10 @@ namespace {
 
 const QStringList kApprovals = {QStringLiteral("30000001"), QStringLiteral("30000002"), QStringLiteral("30000003")};
 
-// Where the refunding program is killed: once the card agent has answered a
-// void and before the answer is stored, or once the answer is stored.
-enum class KillPoint { AfterAnswer, AfterStored };
+// Where the refunding program is killed: with the void recorded but not yet
+// sent, once the card agent has answered a void and before the answer is
+// stored, or once the answer is stored.
+enum class KillPoint { BeforeSend, AfterAnswer, AfterStored };
 
 // Refunds whose card voids go over a real socket to the fake card agent, run by
 // a forked child that is killed at a chosen void; the refund is then tried
@@ -115,6 +117,9 @@ class RefundCrashTest : public TableDbTest {
         stop_after_answer_ = [&](const QString& answered) {
           if (point == KillPoint::AfterAnswer && answered == approval) stopHere();
         };
+        stop_before_send_ = [&](const QString& sending) {
+          if (point == KillPoint::BeforeSend && sending == approval) stopHere();
+        };
         refund();
       } catch (...) {
         _exit(4);
@@ -136,6 +141,7 @@ class RefundCrashTest : public TableDbTest {
   // The void function of the child: the agent's answer, then the kill point.
   TCardVoidFunction ChildVoid() {
     return [this](const QString& orderId, const TOrderPaymentEntry& tender, const QString& attemptId) {
+      if (stop_before_send_) stop_before_send_(tender.ApprovalNo);
       const TVanApprovalResponse response = VoidAtAgent(orderId, tender, attemptId);
       if (stop_after_answer_) stop_after_answer_(tender.ApprovalNo);
       return response;
@@ -162,10 +168,41 @@ class RefundCrashTest : public TableDbTest {
     }
   }
 
+  // The balance of a closed table session paid with two cards (8,000 and 12,000).
+  void PayTableBalanceWithTwoCards(const QString& session, const QString& order, const QString& table) {
+    AddSession(session, table, 20'000, 2, "closed");
+    AddItem("i-" + session, session, "Steak", 20'000, 1);
+    AddPayment(order, session, "balance_pay", 20'000);
+    TOrderPaymentRepository().ReplaceForOrder(order, {{"card", 8'000, kApprovals[0], TAppClock::Now()},
+                                                      {"card", 12'000, kApprovals[1], TAppClock::Now()}});
+    TPaymentAttemptRepository attempts;
+    attempts.Upsert({"att-" + order, order, "term", "card", 20'000, "pending", "pending", "none"});
+    attempts.UpdateStatus("att-" + order, AttemptState::Approved, AttemptState::Finalized,
+                          AttemptState::RecoveryNone, kApprovals[0], "00", {});
+  }
+
   QTemporaryDir empty_;
   FakeCardAgent agent_;
   std::function<void(const QString&)> stop_after_answer_;
+  std::function<void(const QString&)> stop_before_send_;
 };
+
+// A counter sale of 30,000 whose first two cards were approved in the payment
+// popup (10,000 each) and recorded; the program stopped before the rest was
+// taken. Returns the attempt.
+QString RecordTwoCardsOfACounterSale(QString& orderId) {
+  TSalesFlowService flow;
+  flow.TerminalId = TStoreContextService::CurrentTerminalId();
+  flow.StartNewOrder();
+  flow.Cart().AddLine(QStringLiteral("menu-x"), QStringLiteral("메뉴"), TTaxTreatment::ttTaxable, 1, {}, 30'000);
+  std::vector<TOrderPaymentEntry> tenders{{QStringLiteral("card"), 10'000, kApprovals[0], TAppClock::Now()}};
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), tenders);
+  tenders.push_back({QStringLiteral("card"), 10'000, kApprovals[1], TAppClock::Now()});
+  flow.UpdateApprovalRecord(attempt.PaymentAttemptId, QStringLiteral("card"), tenders);
+  orderId = flow.OrderId;
+  return attempt.PaymentAttemptId;
+}
 
 // A counter sale paid with three cards.
 QString SellWithThreeCards() {
@@ -239,15 +276,7 @@ TEST_F(RefundCrashTest, ATableBalanceRefundKilledAfterAVoidIsFinishedByTheRetry)
     const QString order = QStringLiteral("bal%1").arg(round);
     const QString table = QStringLiteral("t%1").arg(round + 1);
     ++round;
-    AddSession(session, table, 20'000, 2, "closed");
-    AddItem("i-" + session, session, "Steak", 20'000, 1);
-    AddPayment(order, session, "balance_pay", 20'000);
-    TOrderPaymentRepository().ReplaceForOrder(order, {{"card", 8'000, kApprovals[0], TAppClock::Now()},
-                                                      {"card", 12'000, kApprovals[1], TAppClock::Now()}});
-    TPaymentAttemptRepository attempts;
-    attempts.Upsert({"att-" + order, order, "term", "card", 20'000, "pending", "pending", "none"});
-    attempts.UpdateStatus("att-" + order, AttemptState::Approved, AttemptState::Finalized, AttemptState::RecoveryNone,
-                          kApprovals[0], "00", {});
+    PayTableBalanceWithTwoCards(session, order, table);
     const qsizetype voidsBefore = agent_.Requests().size();
 
     RefundInAChildKilledAt(r.point, kApprovals[r.k],
@@ -269,6 +298,90 @@ TEST_F(RefundCrashTest, ATableBalanceRefundKilledAfterAVoidIsFinishedByTheRetry)
     }
     ExpectEveryVoidRecordedOnce(order, voidsBefore);
   }
+}
+
+// A void killed in flight and settled from what the card terminal's own list
+// shows, for a counter refund, a table refund and the void of an approval whose
+// sale was never stored. Killed once the agent answered, the terminal shows it
+// voided and nothing is sent again; killed before it was sent, the terminal
+// does not, and it is sent once. Either way what the void was for is finished
+// and each approval is voided exactly once at the terminal.
+TEST_F(RefundCrashTest, AVoidKilledInFlightIsSettledFromWhatTheTerminalShows) {
+  enum class Kind { CounterRefund, TableRefund, ApprovalVoid };
+  int round = 0;
+  for (const Kind kind : {Kind::CounterRefund, Kind::TableRefund, Kind::ApprovalVoid}) {
+    for (const bool terminalShowsVoided : {true, false}) {
+      SCOPED_TRACE(QStringLiteral("kind %1, %2").arg(static_cast<int>(kind)).arg(terminalShowsVoided ? "voided" : "not voided")
+                       .toStdString());
+      const QString tag = QString::number(++round);
+      QString orderId;
+      QString attemptId;
+      int approvals = 0;
+      std::function<void()> run;
+      if (kind == Kind::CounterRefund) {
+        orderId = SellWithThreeCards();
+        approvals = 3;
+        run = [&] { TSalesHistoryService(ChildVoid()).RefundOrder(orderId, "r"); };
+      } else if (kind == Kind::TableRefund) {
+        orderId = QStringLiteral("bal-") + tag;
+        PayTableBalanceWithTwoCards(QStringLiteral("s-") + tag, orderId, QStringLiteral("t") + tag);
+        approvals = 2;
+        run = [&] { TSalesHistoryService(ChildVoid()).RefundOrder(orderId, "r"); };
+      } else {
+        attemptId = RecordTwoCardsOfACounterSale(orderId);
+        approvals = 2;
+        run = [&] { TPaymentRecoveryService::VoidAttempt(attemptId, ChildVoid()); };
+      }
+      const qsizetype voidsBefore = agent_.Requests().size();
+      RefundInAChildKilledAt(terminalShowsVoided ? KillPoint::AfterAnswer : KillPoint::BeforeSend, kApprovals[1], run);
+
+      // After the restart the void waits on the recovery list, once.
+      const auto pending = TPaymentRecoveryService::ListPendingVoids();
+      ASSERT_EQ(pending.size(), 1u);
+      EXPECT_EQ(pending[0].OrderId, orderId);
+      EXPECT_EQ(pending[0].ApprovalNo, kApprovals[1]);
+      EXPECT_EQ(pending[0].Amount, kind == Kind::TableRefund ? 12'000 : 10'000);
+      EXPECT_EQ(pending[0].ForRefund, kind != Kind::ApprovalVoid);
+      const auto attempts = TPaymentRecoveryService::ListRecoveryAttempts();
+      EXPECT_EQ(TPaymentRecoveryService::CountOpenItems(attempts, pending), 1);
+      // Tried again without the terminal's answer, nothing is sent.
+      if (kind == Kind::ApprovalVoid) {
+        EXPECT_THROW(TPaymentRecoveryService::VoidAttempt(attemptId, AgentVoid()), AppError);
+        EXPECT_THROW(TPaymentRecoveryService::CompleteAttempt(attemptId), AppError);
+      } else {
+        EXPECT_THROW(TSalesHistoryService(AgentVoid()).RefundOrder(orderId, "again"), AppError);
+      }
+      EXPECT_EQ(agent_.Requests().size(), voidsBefore + (terminalShowsVoided ? 2 : 1));
+
+      TPaymentRecoveryService::SettlePendingVoid(pending[0].RefundTransactionId, terminalShowsVoided, AgentVoid());
+
+      EXPECT_TRUE(TPaymentRecoveryService::ListPendingVoids().empty());
+      EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
+      if (kind == Kind::CounterRefund) {
+        EXPECT_EQ(OrderState(orderId), "REFUNDED/refunded");
+      } else if (kind == Kind::TableRefund) {
+        EXPECT_EQ(OrderState(orderId), "REFUNDED/refunded");
+        EXPECT_EQ(Text("SELECT refund_status FROM table_order_settlements WHERE order_id = '" + orderId + "'"),
+                  "completed");
+        EXPECT_EQ(Text("SELECT status FROM table_orders WHERE table_order_id = 's-" + tag + "'"), "active");
+      } else {
+        EXPECT_EQ(OrderState(orderId), "CANCELLED/pending");
+        EXPECT_EQ(Text("SELECT approval_status || '/' || finalization_status FROM payment_attempts WHERE "
+                       "payment_attempt_id = '" + attemptId + "'"),
+                  "voided/voided");
+      }
+      const QMap<QString, int> voids = VoidsPerApproval(voidsBefore);
+      EXPECT_EQ(voids.size(), approvals);
+      for (auto it = voids.cbegin(); it != voids.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "approval " << it.key().toStdString() << " voided " << it.value() << " times";
+
+      // Settled: answering again changes nothing and sends nothing.
+      const qsizetype sent = agent_.Requests().size();
+      TPaymentRecoveryService::SettlePendingVoid(pending[0].RefundTransactionId, false, AgentVoid());
+      EXPECT_EQ(agent_.Requests().size(), sent);
+    }
+  }
+  EXPECT_EQ(Text("PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/app_clock.h"
 #include "core/app_locale.h"
 #include "data/database.h"
+#include "domain/kitchen_route_service.h"
 #include "printing/printer_profile_repository.h"
 #include "support/temp_env.h"
 
@@ -75,21 +76,24 @@ TEST_F(PrinterProfileRepositoryTest, ReceiptProfileIsFirstBySortThenCreationEnab
   EXPECT_FALSE(found.IsEnabled);
 }
 
-TEST_F(PrinterProfileRepositoryTest, UsableKitchenProfileSkipsDisabledAndIncomplete) {
+// A line without a route goes to the default kitchen printer: the first by sort
+// order that is enabled and has a complete connection.
+TEST_F(PrinterProfileRepositoryTest, AnUnroutedLineGoesToTheFirstUsableKitchenPrinter) {
   repo_.Save(Profile(QStringLiteral("k1"), QStringLiteral("kitchen"), 0, QStringLiteral("tcp"), QStringLiteral("10.0.0.1"),
                      QStringLiteral("9100"), false));
   repo_.Save(Profile(QStringLiteral("k2"), QStringLiteral("kitchen"), 1, QStringLiteral("tcp"), QStringLiteral("10.0.0.2"), QString()));
   repo_.Save(Profile(QStringLiteral("k3"), QStringLiteral("kitchen"), 2, QStringLiteral("com"), QStringLiteral("ttyUSB0"),
                      QStringLiteral("9600")));
   repo_.Save(Profile(QStringLiteral("r1"), QStringLiteral("receipt"), 0, QStringLiteral("win"), QStringLiteral("A"), {}));
-  TPrinterProfile p;
-  ASSERT_TRUE(repo_.FindUsableKitchenProfile(p));
-  EXPECT_EQ(p.PrinterId, QStringLiteral("k3"));
+  TCartLine line;
+  line.MenuId = QStringLiteral("m-unrouted");
+  std::vector<TKitchenTicketPlan> plans = TKitchenRouteService().PlanTickets({&line});
+  ASSERT_EQ(plans.size(), 1u);
+  EXPECT_EQ(plans[0].Printer.PrinterId, QStringLiteral("k3"));
   EXPECT_EQ(repo_.LoadKitchenProfiles().size(), 3);
 
   repo_.Delete(QStringLiteral("k3"));
-  EXPECT_FALSE(repo_.FindUsableKitchenProfile(p));
-  EXPECT_TRUE(p.PrinterId.isEmpty());
+  EXPECT_TRUE(TKitchenRouteService().PlanTickets({&line}).empty());
 }
 
 TEST_F(PrinterProfileRepositoryTest, FailedSaveRollsBackAndRaises) {

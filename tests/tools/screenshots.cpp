@@ -9,9 +9,14 @@
 #include "catalog/menu_catalog_import_validator.h"
 #include "core/app_locale.h"
 #include "data/database.h"
+#include "core/app_clock.h"
 #include "data/local_migration_runner.h"
 #include "data/server_session_service.h"
+#include "data/store_context_service.h"
 #include "data/table_layout_repository.h"
+#include "domain/cart_service.h"
+#include "domain/refund_transaction_repository.h"
+#include "domain/sales_flow_service.h"
 #include "domain/table_order_repository.h"
 #include "support/showcase_store.h"
 #include "support/temp_env.h"
@@ -121,6 +126,52 @@ TShootingBoxes gBoxes;
 void ShootMessageBox(QWidget* owner) {
   AppUIUtils::ShowMessageBox(owner, AppLocale::TextExitConfirm(), AppLocale::TextExitConfirmTitle(),
                              MsgFlags::YesNo | MsgFlags::IconQuestion);
+}
+
+// The recovery badge and its two questions: a card approved in the payment
+// popup whose sale was never stored, then a refund's card void in doubt. Each
+// question is photographed and closed (answered "later"); the rows go again.
+void ShootRecovery(TfrmMain& window) {
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  TSalesFlowService flow;
+  flow.TerminalId = TStoreContextService::CurrentTerminalId();
+  flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("아메리카노"), TTaxTreatment::ttTaxable, 2, {},
+                      4'500);
+  // Numbers of their own: the showcase's orders were not numbered by the counter.
+  flow.DisplayOrderNo = QStringLiteral("20260302-01-0031");
+  flow.BeginExternalPayment(store, QStringLiteral("card"),
+                            {{QStringLiteral("card"), 4'000, QStringLiteral("30001234"), TAppClock::Now()}});
+  const QString approvalOrder = flow.OrderId;
+  window.ShowSalesScreen();
+  window.RefreshRecoveryBadge();
+  Shot(&window, QStringLiteral("18_recovery_badge"));
+  window.HandleRecoveryBadgeClick();
+
+  flow.StartNewOrder();
+  flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 2, {},
+                      5'000);
+  flow.DisplayOrderNo = QStringLiteral("20260302-01-0032");
+  const TOrderPaymentEntry card{QStringLiteral("card"), 10'000, QStringLiteral("30005678"), TAppClock::Now()};
+  const TPaymentAttemptDraft attempt = flow.BeginExternalPayment(store, QStringLiteral("card"), {card});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), {card});
+  {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  window.RefreshRecoveryBadge();
+  window.HandleRecoveryBadgeClick();
+
+  for (const char* table : {"refund_transactions", "payment_attempts", "order_payments", "order_tax_lines",
+                            "order_item_options", "order_items", "orders"}) {
+    const QString sql = QString::fromLatin1(table) == QLatin1String("order_item_options")
+                            ? QStringLiteral("DELETE FROM order_item_options WHERE order_item_id IN (SELECT "
+                                             "order_item_id FROM order_items WHERE order_id IN (:a, :b))")
+                            : QStringLiteral("DELETE FROM %1 WHERE order_id IN (:a, :b)").arg(QLatin1String(table));
+    Db().NewQuery(sql).Bind("a", approvalOrder).Bind("b", flow.OrderId).Exec();
+  }
+  window.RefreshRecoveryBadge();
 }
 
 // The import preview of a package with a few faulty cells and a menu routed to
@@ -250,6 +301,7 @@ void ShootLanguage(TAppLanguage language) {
     Shot(&window, QStringLiteral("18_assistant_without_ai"));
   }
 
+  ShootRecovery(window);
   ShootMessageBox(&window);
   window.hide();
 }

@@ -760,11 +760,14 @@ void TfrmMenuManagement::ShowCsvHelp() {
 }
 
 void TfrmMenuManagement::ImportCsv() {
-  // An owner who exported to edit the package imports it back from there.
-  const bool exported = !lastExportFolder_.isEmpty() && QFileInfo(lastExportFolder_).isDir();
+  // An owner who exported to edit the package imports it back from there; after
+  // a restart the newest package in the exports folder is that export.
+  QString start = lastExportFolder_;
+  if (start.isEmpty() || !QFileInfo(start).isDir())
+    start = TMenuCatalogExportService::LatestExportFolder(TMenuCatalogExportService::DefaultExportFolder());
+  if (start.isEmpty()) start = TMenuCatalogExportService::DefaultImportFolder();
   const QString folder = hooks_.ChooseFolder(
-      this, LocalText(QStringLiteral("CSV 패키지 폴더 선택"), QStringLiteral("Select CSV package folder")),
-      exported ? lastExportFolder_ : TMenuCatalogExportService::DefaultImportFolder());
+      this, LocalText(QStringLiteral("CSV 패키지 폴더 선택"), QStringLiteral("Select CSV package folder")), start);
   if (folder.isEmpty()) return;
   // A package fault of the reader or a database error: shown, nothing imported.
   RunEdit([&] {

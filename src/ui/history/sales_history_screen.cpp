@@ -22,6 +22,7 @@
 #include "ui/kit/popup_layout.h"
 #include "ui/kit/ui_assets.h"
 #include "ui/kit/vcl_compat.h"
+#include "ui/popups/payment_recovery_prompt.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -708,6 +709,14 @@ void TfrmSalesHistory::ReprintSelected() {
 void TfrmSalesHistory::RefundSelected() {
   if (selected_ < 0 || selected_ >= static_cast<int>(model_->Sales().size()) || badge_ == TSaleBadge::None) return;
   const TSaleHistorySummary sale = model_->Sales()[static_cast<std::size_t>(selected_)];
+  // A void of this refund was sent and its answer never recorded: trying again
+  // could void the card twice, so the owner answers from the card terminal's
+  // list, as on the recovery badge.
+  for (const TPendingVoidSummary& pending : TPaymentRecoveryService::ListPendingVoids()) {
+    if (pending.OrderId != sale.OrderId) continue;
+    if (PaymentRecoveryPrompt::SettleVoid(this, pending)) Reload(sale.OrderId, selected_);
+    return;
+  }
   const QString question =
       sale.RefundStatus == QLatin1String("pending")
           ? LocalText(QStringLiteral("이전 환불이 정상적으로 완료되지 않았습니다. 환불 승인 취소를 재시도하시겠습니까?"),

@@ -220,6 +220,19 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
   return MessageBoxes::Current().Show(request);
 }
 
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, int iconFlags,
+                  const QStringList& choices) {
+  TMessageRequest request;
+  request.MessageKind = TMessageRequest::Kind::Box;
+  request.Owner = owner;
+  request.Text = text;
+  request.Caption = caption;
+  request.Buttons = iconFlags & 0xF0;
+  request.Choices = choices;
+  const int index = MessageBoxes::Current().Show(request) - MsgResult::FirstChoice;
+  return index >= 0 && index < choices.size() ? index : static_cast<int>(choices.size()) - 1;
+}
+
 void ReleaseMouseCapture() {
   for (int attempt = 0; attempt < 8; ++attempt) {
     QWidget* grabber = QWidget::mouseGrabber();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -97,6 +98,10 @@ QString ElideEnd(const QFontMetrics& fm, const QString& text, int width);
 
 // The owner's message box (MsgFlags buttons and icon); returns MsgResult.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, int flags);
+// The same with buttons of its own (`iconFlags`: a MsgFlags icon); the index of
+// the pressed one, the last when the box is closed.
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, int iconFlags,
+                  const QStringList& choices);
 
 // Ends any mouse grab and restores the normal pointer.
 void ReleaseMouseCapture();

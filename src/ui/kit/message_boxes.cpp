@@ -3,6 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 MessageBoxes* g_installed = nullptr;
@@ -80,13 +83,26 @@ int QtMessageBoxes::Show(const TMessageRequest& request) {
   const QString caption = request.Caption.isEmpty() && request.MessageKind != TMessageRequest::Kind::Box
                               ? QStringLiteral("Velto-POS AI")
                               : request.Caption;
+  if (!request.Choices.isEmpty()) buttons = QMessageBox::NoButton;
   QMessageBox box(icon, caption, request.Text, buttons, request.Owner);
+  box.setTextFormat(Qt::PlainText);
+  if (!request.Choices.isEmpty()) {
+    std::vector<QAbstractButton*> choices;
+    for (qsizetype i = 0; i < request.Choices.size(); ++i) {
+      const bool last = i + 1 == request.Choices.size();
+      choices.push_back(box.addButton(request.Choices[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    box.setEscapeButton(choices.back());
+    box.exec();
+    const auto pressed = std::find(choices.begin(), choices.end(), box.clickedButton());
+    const auto index = pressed == choices.end() ? choices.size() - 1 : static_cast<std::size_t>(pressed - choices.begin());
+    return MsgResult::FirstChoice + static_cast<int>(index);
+  }
   // Escape answers like the window's close button: No where there is one.
   if (buttons & QMessageBox::Cancel)
     box.setEscapeButton(QMessageBox::Cancel);
   else if (buttons & QMessageBox::No)
     box.setEscapeButton(QMessageBox::No);
-  box.setTextFormat(Qt::PlainText);
   const int rc = box.exec();
   return ResultOf(static_cast<QMessageBox::StandardButton>(rc));
 }

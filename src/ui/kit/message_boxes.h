@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,6 +16,8 @@ constexpr int Ok = 1;
 constexpr int Cancel = 2;
 constexpr int Yes = 6;
 constexpr int No = 7;
+// A box with its own buttons answers with FirstChoice + the pressed one's index.
+constexpr int FirstChoice = 100;
 }  // namespace MsgResult
 
 // Message box flags (owner message box): buttons in the low nibble, icon above it.
@@ -48,6 +51,9 @@ struct TMessageRequest {
   QString Caption;
   int DialogType = MsgDlg::Information;  // Kind::Dialog
   int Buttons = MsgDlg::ButtonOk;        // Kind::Dialog: MsgDlg bits; Kind::Box: MsgFlags
+  // Kind::Box: buttons of its own, in this order, in place of the flags' buttons.
+  // Closing the box answers like the last one.
+  QStringList Choices;
 };
 
 class MessageBoxes {

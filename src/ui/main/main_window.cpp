@@ -17,6 +17,7 @@
 #include "ui/kit/qt_translations.h"
 #include "ui/kit/vcl_compat.h"
 #include "ui/main/sidebar_menu.h"
+#include "ui/popups/payment_recovery_prompt.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -25,6 +26,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -531,6 +534,8 @@ void TfrmMain::ShowTableManagement() { ShowBackOffice(TScreenIndex::TableManagem
 void TfrmMain::ShowAiAssistant() { ShowBackOffice(TScreenIndex::AiAssistant); }
 
 void TfrmMain::ReturnFromBackOffice() {
+  // A refund there may have left a void in doubt, or settled one.
+  RefreshRecoveryBadge();
   switch (previous_) {
     case TScreenIndex::Tables: HandleTablesNavClick(); break;
     case TScreenIndex::Orders: ShowOrdersScreen(); break;
@@ -635,7 +640,8 @@ void TfrmMain::ApplyLanguage() {
 void TfrmMain::RefreshRecoveryBadge() {
   recoveryAttemptIds_ = TPaymentRecoveryService::ListUnfinalizedApprovedIds();
   recoveryAttempts_ = TPaymentRecoveryService::ListRecoveryAttempts();
-  const int n = static_cast<int>(recoveryAttemptIds_.size());
+  pendingVoids_ = TPaymentRecoveryService::ListPendingVoids();
+  const int n = TPaymentRecoveryService::CountOpenItems(recoveryAttempts_, pendingVoids_);
   if (n > 0) {
     btnRecoveryBadge_->SetCaption(AppText::Fill(QStringLiteral("복구 필요 %d"), {QString::number(n)}));
     btnRecoveryBadge_->show();
@@ -647,39 +653,27 @@ void TfrmMain::RefreshRecoveryBadge() {
 }
 
 void TfrmMain::HandleRecoveryBadgeClick() {
-  if (recoveryAttempts_.empty()) {
+  // A void in doubt first: until the terminal's list is read, neither its
+  // refund nor its approval can be settled.
+  if (!pendingVoids_.empty()) {
+    PaymentRecoveryPrompt::SettleVoid(this, pendingVoids_.front());
+    RefreshRecoveryBadge();
+    return;
+  }
+  // The customer was charged for this attempt: the sale is completed with the
+  // approvals already taken, or they are voided.
+  const auto attempt = std::find_if(recoveryAttempts_.begin(), recoveryAttempts_.end(), [this](const auto& a) {
+    return !TPaymentRecoveryService::HasVoidInDoubt(a, pendingVoids_);
+  });
+  if (attempt == recoveryAttempts_.end()) {
     VclCompat::MessageDlg(QStringLiteral("현재 복구가 필요한 결제 시도는 없습니다."), MsgDlg::Information,
                           MsgDlg::ButtonOk);
     return;
   }
-  // The customer was charged for this attempt: the sale is completed with the
-  // approval already taken; a sale the customer did not want is then refunded
-  // from the sales history like any other.
-  const TRecoveryAttemptSummary attempt = recoveryAttempts_.front();
-  const QString line = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport({attempt}))
-                           .section(QStringLiteral("\r\n\r\n"), -1);
-  const int answer = AppUIUtils::ShowMessageBox(
-      this,
-      line + QStringLiteral("\r\n\r\n카드 승인은 되었지만 판매 저장이 끝나지 않은 결제입니다.\r\n"
-                            "승인된 결제로 판매를 완료할까요?\r\n\r\n"
-                            "예: 판매 완료  /  아니요: 주문 화면에서 확인"),
-      QStringLiteral("결제 복구"), MsgFlags::YesNoCancel | MsgFlags::IconQuestion);
-  if (answer == MsgResult::No) {
-    OpenRecoveryOrder(attempt.OrderId);
+  const TRecoveryAttemptSummary chosen = *attempt;
+  if (PaymentRecoveryPrompt::SettleAttempt(this, chosen) == PaymentRecoveryPrompt::TAttemptAnswer::ShowOrder) {
+    OpenRecoveryOrder(chosen.OrderId);
     return;
-  }
-  if (answer != MsgResult::Yes) return;
-  try {
-    TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId);
-    AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 order=%2 completed")
-                         .arg(attempt.PaymentAttemptId, attempt.OrderId));
-    VclCompat::MessageDlg(QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."), MsgDlg::Information,
-                          MsgDlg::ButtonOk);
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 failed: %2")
-                         .arg(attempt.PaymentAttemptId, ExceptionMessage(e)));
-    VclCompat::MessageDlg(QStringLiteral("결제 복구에 실패했습니다.\r\n\r\n") + ExceptionMessage(e), MsgDlg::Warning,
-                          MsgDlg::ButtonOk);
   }
   RefreshRecoveryBadge();
 }

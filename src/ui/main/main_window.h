@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/payment_attempt_repository.h"
+#include "domain/refund_transaction_repository.h"
 #include "domain/sales_flow_types.h"
 #include "sync/app_update_check_service.h"
 #include "ui/main/hosted_screen.h"
@@ -167,6 +168,7 @@ class TfrmMain : public QWidget {
   std::array<std::unique_ptr<IHostedScreen>, kScreenCount> screens_;
   QStringList recoveryAttemptIds_;
   std::vector<TRecoveryAttemptSummary> recoveryAttempts_;
+  std::vector<TPendingVoidSummary> pendingVoids_;
   bool recoveryNoticeShown_ = false;
   bool startupNoticePosted_ = false;
 

@@ -4,6 +4,7 @@
 #include "core/app_locale.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "domain/sales_flow_service.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_round_panel.h"
 #include "ui/kit/app_tile_button.h"
@@ -21,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -89,11 +91,11 @@ void TfrmPaymentPopup::InitPaymentContext(TPaymentPopupOptions& options) { optio
 
 bool TfrmPaymentPopup::Execute(QWidget* host, std::int32_t amountDue, const TPaymentPopupOptions& options,
                                bool dutchActive, const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders,
-                               QString& method, const TPaymentStoreFunction& store) {
+                               QString& method, const TPaymentSaleHooks& hooks) {
   tenders.clear();
   method.clear();
   TfrmPaymentPopup popup(host, amountDue, options, dutchActive, dutchLabel);
-  popup.store_ = store;
+  popup.hooks_ = hooks;
   // Nothing left to pay at opening: stored before the panel can say so.
   popup.StoreCompletedSale();
   if (popup.storeFailed_) return false;
@@ -307,6 +309,7 @@ void TfrmPaymentPopup::TakeCard() {
   approvalEndMs_ = MonotonicMs();
   if (outcome.Approved) {
     cardHint_->setText(CardHintIdle());
+    if (!RecordApproval()) return;
     StoreCompletedSale();
     RefreshAll();
     return;
@@ -318,15 +321,31 @@ void TfrmPaymentPopup::TakeCard() {
                              MsgFlags::Ok | MsgFlags::IconWarning);
 }
 
+bool TfrmPaymentPopup::RecordApproval() {
+  if (!hooks_.RecordApproval) return true;
+  bool ok = false;
+  try {
+    ok = hooks_.RecordApproval(model_.Tenders(), TSalesFlowService::PaymentMethodOf(model_.Tenders()));
+  } catch (...) {
+    storeFailed_ = true;
+    QDialog::done(QDialog::Rejected);
+    throw;
+  }
+  if (ok) return true;
+  storeFailed_ = true;
+  QDialog::done(QDialog::Rejected);
+  return false;
+}
+
 void TfrmPaymentPopup::StoreCompletedSale() {
   if (!model_.Completed() || stored_ || storeFailed_) return;
-  if (!store_) {
+  if (!hooks_.Store) {
     stored_ = true;
     return;
   }
   bool ok = false;
   try {
-    ok = store_(model_.Tenders(), model_.ResultMethod());
+    ok = hooks_.Store(model_.Tenders(), model_.ResultMethod());
   } catch (...) {
     // The host's own reports did not run: it is not known what was stored, so
     // nothing is taken back here.
@@ -386,8 +405,39 @@ void TfrmPaymentPopup::done(int /*result*/) {
 void TfrmPaymentPopup::VoidApprovedCards() {
   if (voided_) return;
   voided_ = true;
+  // The host recorded the approvals: it voids them through that record.
+  if (hooks_.RecordApproval) {
+    if (hooks_.GiveBack) hooks_.GiveBack();
+    return;
+  }
   VoidCardTenders(this, model_.CardTenders(), model_.AmountDue(), model_.Options().VatAmount,
                   QStringLiteral("Payment.Close"));
+}
+
+TVanApprovalResponse TfrmPaymentPopup::VoidCardTender(const TOrderPaymentEntry& card, std::int64_t amountDue,
+                                                      std::int64_t vatAmount, const QString& stage) {
+  const std::int64_t vat = TPaymentPopupModel::VatShare(vatAmount, amountDue, card.Amount);
+  TVanApprovalResponse response;
+  QString outcome;
+  std::exception_ptr error;
+  try {
+    std::unique_ptr<IPaymentCardService> service = PaymentPopupCard::Create();
+    response = service->VoidCard(card, vat);
+    outcome = SalesFlowTypes::VanResponseSucceeded(response)
+                  ? QStringLiteral("voided")
+                  : QStringLiteral("void failed: ") +
+                        (response.DisplayMessage.isEmpty() ? response.Result.Message : response.DisplayMessage);
+  } catch (const std::exception& e) {
+    outcome = QStringLiteral("void failed: ") + QString::fromUtf8(e.what());
+    error = std::current_exception();
+  }
+  AppLog::WriteLog(QStringLiteral("%1: card approval taken back amount=%2 vat=%3 approvalNo=%4 result=%5")
+                       .arg(stage)
+                       .arg(card.Amount)
+                       .arg(vat)
+                       .arg(card.ApprovalNo, outcome));
+  if (error) std::rethrow_exception(error);
+  return response;
 }
 
 void TfrmPaymentPopup::VoidCardTenders(QWidget* owner, const std::vector<TOrderPaymentEntry>& tenders,
@@ -395,25 +445,14 @@ void TfrmPaymentPopup::VoidCardTenders(QWidget* owner, const std::vector<TOrderP
   QStringList failures;
   for (const TOrderPaymentEntry& card : tenders) {
     if (!AppText::SameText(card.PaymentMethod, QStringLiteral("card"))) continue;
-    const std::int64_t vat = TPaymentPopupModel::VatShare(vatAmount, amountDue, card.Amount);
-    QString outcome;
     try {
-      std::unique_ptr<IPaymentCardService> service = PaymentPopupCard::Create();
-      const TVanApprovalResponse response = service->VoidCard(card, vat);
-      const bool ok = SalesFlowTypes::VanResponseSucceeded(response);
-      outcome = ok ? QStringLiteral("voided")
-                   : QStringLiteral("void failed: ") +
-                         (response.DisplayMessage.isEmpty() ? response.Result.Message : response.DisplayMessage);
-      if (!ok) failures << outcome;
+      const TVanApprovalResponse response = VoidCardTender(card, amountDue, vatAmount, stage);
+      if (!SalesFlowTypes::VanResponseSucceeded(response))
+        failures << QStringLiteral("void failed: ") +
+                        (response.DisplayMessage.isEmpty() ? response.Result.Message : response.DisplayMessage);
     } catch (const std::exception& e) {
-      outcome = QStringLiteral("void failed: ") + QString::fromUtf8(e.what());
-      failures << outcome;
+      failures << QStringLiteral("void failed: ") + QString::fromUtf8(e.what());
     }
-    AppLog::WriteLog(QStringLiteral("%1: card approval taken back amount=%2 vat=%3 approvalNo=%4 result=%5")
-                         .arg(stage)
-                         .arg(card.Amount)
-                         .arg(vat)
-                         .arg(card.ApprovalNo, outcome));
   }
   if (!failures.isEmpty())
     AppUIUtils::ShowMessageBox(

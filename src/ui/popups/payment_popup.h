@@ -21,8 +21,24 @@ class TAppTileButton;
 // with the approvals itself (voided, or left on the recovery list).
 using TPaymentStoreFunction = std::function<bool(const std::vector<TOrderPaymentEntry>& tenders, const QString& method)>;
 
+// What the host does with the money the popup takes.
+struct TPaymentSaleHooks {
+  TPaymentSaleHooks(TPaymentStoreFunction store = {}) : Store(std::move(store)) {}  // NOLINT: a store alone converts
+  TPaymentStoreFunction Store;
+  // Commits the card approvals taken so far (every tender in the order taken,
+  // and the method they make so far) the moment a card is approved, before the
+  // popup goes on. False when it could not: the host has told the cashier and
+  // taken every approval back, and the popup closes.
+  TPaymentStoreFunction RecordApproval;
+  // With RecordApproval: takes back what it committed when the popup closes
+  // without completing (in place of the popup's own voids).
+  std::function<void()> GiveBack;
+};
+
 // The modal window in which the cashier takes the money for an amount due: cash
-// and card tenders on a keypad, card tenders approved on the spot. Once the
+// and card tenders on a keypad, card tenders approved on the spot. With a host
+// that records approvals, each card approval is committed before the popup goes
+// on, so a crash at any later point leaves it on the recovery list. Once the
 // tenders cover the amount it has the sale stored (through the host's store
 // function) before it says the payment is complete; from then on every way of
 // closing it completes. Closed before that with tenders taken, it asks first,
@@ -37,17 +53,20 @@ class TfrmPaymentPopup : public QDialog {
 
   static void InitPaymentContext(TPaymentPopupOptions& options);
   // True with the tenders (in the order taken) and "cash", "card" or "mixed" when
-  // the payment completed and `store` stored it (or there is no `store`); else
-  // false with both empty.
+  // the payment completed and the hooks' Store stored it (or there is none);
+  // else false with both empty.
   static bool Execute(QWidget* host, std::int32_t amountDue, const TPaymentPopupOptions& options, bool dutchActive,
                       const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders, QString& method,
-                      const TPaymentStoreFunction& store = {});
+                      const TPaymentSaleHooks& hooks = {});
 
   // Takes back the card approvals among the tenders (VAT shared out of vatAmount
   // in proportion to amountDue), logs each under the stage name and tells the
   // cashier which ones must be voided on the terminal by hand.
   static void VoidCardTenders(QWidget* owner, const std::vector<TOrderPaymentEntry>& tenders,
                               std::int64_t amountDue, std::int64_t vatAmount, const QString& stage);
+  // One such void through the popup's card service, logged; the terminal's answer.
+  static TVanApprovalResponse VoidCardTender(const TOrderPaymentEntry& card, std::int64_t amountDue,
+                                             std::int64_t vatAmount, const QString& stage);
 
   const TPaymentPopupModel& Model() const { return model_; }
 
@@ -88,6 +107,9 @@ class TfrmPaymentPopup : public QDialog {
   void TakeCard();
   bool InputSettling() const;
   void VoidApprovedCards();
+  // Runs after each card approval; false when the host could not record it and
+  // the window closes.
+  bool RecordApproval();
   // Runs once the tenders cover the amount: the sale is stored before the
   // completion panel shows; a failed store closes the window.
   void StoreCompletedSale();
@@ -110,9 +132,9 @@ class TfrmPaymentPopup : public QDialog {
   bool approving_ = false;
   qint64 approvalEndMs_ = -1;
   bool voided_ = false;
-  TPaymentStoreFunction store_;
+  TPaymentSaleHooks hooks_;
   bool stored_ = false;
-  bool storeFailed_ = false;
+  bool storeFailed_ = false;  // recording or storing failed; the host dealt with the approvals
   bool asking_ = false;
 
   QWidget* header_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/app_locale.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "domain/sales_flow_service.h"
 #include "payment/van_payment_service.h"
 
 #include <algorithm>
@@ -223,18 +224,7 @@ void TPaymentPopupModel::CheckCompletion() {
   } else if (Remaining() != 0) {
     return;
   }
-  bool hasCash = false;
-  bool hasCard = false;
-  for (const TOrderPaymentEntry& t : tenders_) {
-    if (AppText::SameText(t.PaymentMethod, kCash)) hasCash = true;
-    if (AppText::SameText(t.PaymentMethod, kCard)) hasCard = true;
-  }
-  if (hasCash && hasCard)
-    resultMethod_ = QStringLiteral("mixed");
-  else if (hasCard)
-    resultMethod_ = kCard;
-  else
-    resultMethod_ = kCash;
+  resultMethod_ = TSalesFlowService::PaymentMethodOf(tenders_);
   completed_ = true;
 }
 

@@ -11,6 +11,7 @@
 #include "domain/cart_service.h"
 #include "domain/kitchen_route_service.h"
 #include "domain/menu_catalog_service.h"
+#include "domain/payment_recovery_service.h"
 #include "domain/sales_flow_service.h"
 #include "printing/app_printer_manager.h"
 #include "printing/printer_profile_repository.h"
@@ -1259,10 +1260,9 @@ void TfrmSalesMain::RunPrePayment() {
     return;
   }
   if (!TablePartsSettledOrWarn()) return;
-  const TCartTotals totals = salesFlow_->GetCartTotals();
   TPaymentPopupOptions options;
   options.PrePayment = true;
-  options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
+  options.VatAmount = To32(salesFlow_->PartTaxAmount(tableId_, due));
   paymentInProgress_ = true;
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
@@ -1271,16 +1271,22 @@ void TfrmSalesMain::RunPrePayment() {
   const TPaymentStoreFunction store = [this, &finish](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
     return StorePartialPayment(true, m, t, finish);
   };
+  const TApprovalBegin begin = [this](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+    return salesFlow_->BeginPrePaymentExternal(TStoreContextService::CurrentStoreProfileId(), tableId_, t, m,
+                                               guestCount_);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, SaleHooks(begin, store));
   } catch (const std::exception& e) {
     // The guard must not stay on and lock the table's payments.
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    EndPayment();
     return;
   }
   if (paid && finish) finish();
   if (!completion_) paymentInProgress_ = false;
+  EndPayment();
 }
 
 bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
@@ -1293,13 +1299,17 @@ bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
-  const std::int64_t attemptsBefore = card ? LastAttemptRow() : 0;
+  const bool recorded = !recordedAttemptId_.isEmpty();
+  const std::int64_t attemptsBefore = card && !recorded ? LastAttemptRow() : 0;
   TPartialSettlementResult result;
   try {
-    result = prePayment ? salesFlow_->CommitPrePayment(store, tableId_, tenders, method, guestCount_)
-                        : salesFlow_->CommitBalancePayment(store, tableId_, tenders, method, guestCount_);
+    if (recorded)
+      result = salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders);
+    else
+      result = prePayment ? salesFlow_->CommitPrePayment(store, tableId_, tenders, method, guestCount_)
+                          : salesFlow_->CommitBalancePayment(store, tableId_, tenders, method, guestCount_);
   } catch (const std::exception& e) {
-    if (card && LastAttemptRow() == attemptsBefore) {
+    if (card && !recorded && LastAttemptRow() == attemptsBefore) {
       LogUnrecordedApprovals(method, tenders, e);
       VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
       GiveBackApprovedCards(tenders);
@@ -1420,15 +1430,18 @@ void TfrmSalesMain::HandlePayClick() {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
   }
+  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
   TPaymentPopupOptions options;
   TfrmPaymentPopup::InitPaymentContext(options);
-  options.VatAmount = totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total) : 0;
+  // The balance of a table paid in parts states the VAT that part will carry.
+  options.VatAmount = partial            ? To32(salesFlow_->PartTaxAmount(tableId_, due))
+                      : totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total)
+                                         : 0;
   if (isTableMode_) {
     options.PriorPayments = salesFlow_->ListTablePriorPayments(tableId_);
     options.OrderTotal = To32(totals.Total);
   }
   paymentInProgress_ = true;
-  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
   bool paid = false;
@@ -1439,19 +1452,98 @@ void TfrmSalesMain::HandlePayClick() {
                                                                const QString& m) {
     return partial ? StorePartialPayment(false, m, t, finish) : StorePayment(m, t, finish);
   };
+  const TApprovalBegin begin = [this, partial](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+    const QString storeId = TStoreContextService::CurrentStoreProfileId();
+    if (partial) return salesFlow_->BeginBalancePaymentExternal(storeId, tableId_, t, m, guestCount_);
+    if (isTableMode_) return salesFlow_->BeginTableExternalPayment(storeId, tableId_, guestCount_, m, t);
+    return salesFlow_->BeginExternalPayment(storeId, m, t);
+  };
   try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, store);
+    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, SaleHooks(begin, store));
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    EndPayment();
     return;
   }
   if (paid && finish) finish();
   // A completion that goes on printing keeps the guard until it is done.
   if (!completion_) paymentInProgress_ = false;
+  EndPayment();
+}
+
+TPaymentSaleHooks TfrmSalesMain::SaleHooks(TApprovalBegin begin, TPaymentStoreFunction store) {
+  recordedAttemptId_.clear();
+  TPaymentSaleHooks hooks(std::move(store));
+  hooks.RecordApproval = [this, begin = std::move(begin)](const std::vector<TOrderPaymentEntry>& t,
+                                                          const QString& m) { return RecordApprovals(begin, t, m); };
+  hooks.GiveBack = [this] { VoidRecordedApprovals(QStringLiteral("Payment.Close")); };
+  return hooks;
+}
+
+bool TfrmSalesMain::RecordApprovals(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
+                                    const QString& method) {
+  try {
+    if (recordedAttemptId_.isEmpty())
+      recordedAttemptId_ = begin(tenders, method).PaymentAttemptId;
+    else
+      salesFlow_->UpdateApprovalRecord(recordedAttemptId_, method, tenders);
+    return true;
+  } catch (const std::exception& e) {
+    LogUnrecordedApprovals(method, tenders, e);
+    VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
+  }
+  // Nothing stored records the newest approval: it is voided as it is; the
+  // earlier ones through their record.
+  if (recordedAttemptId_.isEmpty()) {
+    GiveBackApprovedCards(tenders);
+  } else {
+    const TCartTotals totals = salesFlow_->GetCartTotals();
+    TfrmPaymentPopup::VoidCardTenders(this, {tenders.back()}, totals.Total, totals.TaxAmount,
+                                      QStringLiteral("Payment.Complete"));
+    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
+  }
+  return false;
+}
+
+void TfrmSalesMain::VoidRecordedApprovals(const QString& stage) {
+  if (recordedAttemptId_.isEmpty()) return;
+  const QString attemptId = std::exchange(recordedAttemptId_, QString());
+  // Through the popup's card service, as the approvals were taken.
+  const TCartTotals totals = salesFlow_->GetCartTotals();
+  const TCardVoidFunction voidCard = [totals, stage](const QString&, const TOrderPaymentEntry& tender, const QString&) {
+    return TfrmPaymentPopup::VoidCardTender(tender, totals.Total, totals.TaxAmount, stage);
+  };
+  try {
+    TPaymentRecoveryService::VoidAttempt(attemptId, voidCard);
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] recorded approvals of attempt %1 not voided: %2")
+                         .arg(attemptId, ExceptionText(e)));
+    AppUIUtils::ShowMessageBox(this, ExceptionMessage(e),
+                               LocalText(QStringLiteral("카드 승인"), QStringLiteral("Card Approval")),
+                               MsgFlags::Ok | MsgFlags::IconWarning);
+    return;
+  }
+  // A counter sale's order was cancelled with its approvals; the cart goes on
+  // as a new order. A table keeps its running order.
+  if (!isTableMode_) {
+    salesFlow_->RenewOrderIdentity();
+    RenderCart();
+  }
+}
+
+void TfrmSalesMain::EndPayment() {
+  recordedAttemptId_.clear();
+  if (OnPaymentEnded) OnPaymentEnded();
 }
 
 void TfrmSalesMain::GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders) {
+  // Recorded approvals are voided through their record, so that a void is
+  // never sent twice.
+  if (!recordedAttemptId_.isEmpty()) {
+    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
+    return;
+  }
   // Nothing stored records these approvals: they are voided rather than left as
   // a charge the customer has no sale for.
   const TCartTotals totals = salesFlow_->GetCartTotals();
@@ -1490,7 +1582,14 @@ bool TfrmSalesMain::StorePayment(const QString& method, const std::vector<TOrder
     return false;
   }
   const bool card = TSalesFlowService::IncludesCard(method, tenders);
-  if (card) {
+  if (card && !recordedAttemptId_.isEmpty()) {
+    try {
+      salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders);
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
+      return false;
+    }
+  } else if (card) {
     TPaymentAttemptDraft attempt;
     try {
       attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method, tenders)
@@ -1722,18 +1821,24 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
                                                                         const QString& m) {
     return StoreDutchPayment(request, quote, m, t, finish);
   };
+  const TApprovalBegin begin = [this, &request, &quote](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+    return salesFlow_->BeginDutchPayExternal(TStoreContextService::CurrentStoreProfileId(), tableId_, m, guestCount_,
+                                             request, quote, request.TableOrderId, t);
+  };
   try {
     TDutchPayContext context;
     TDutchPayService::BuildContext(request, quote, DutchTableName(), context);
-    const TCartTotals totals = salesFlow_->GetCartTotals();
     TPaymentPopupOptions options;
     TfrmPaymentPopup::InitPaymentContext(options);
-    options.VatAmount = totals.Total > 0 ? To32(quote.QuotedAmount * totals.TaxAmount / totals.Total) : 0;
+    options.VatAmount = To32(salesFlow_->PartTaxAmount(
+        tableId_, quote.QuotedAmount,
+        request.Mode == DutchPayMode::kItems ? request.Selections : std::vector<TDutchPayLineSelection>{}));
     paid = TfrmPaymentPopup::Execute(this, To32(quote.QuotedAmount), options, context.Active, context.Label, tenders,
-                                     method, store);
+                                     method, SaleHooks(begin, store));
   } catch (const std::exception& e) {
     paymentInProgress_ = false;
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
+    EndPayment();
     return;
   }
   if (paid && finish) {
@@ -1746,6 +1851,7 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
       follow();
   }
   if (!completion_) paymentInProgress_ = false;
+  EndPayment();
 }
 
 bool TfrmSalesMain::StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
@@ -1758,7 +1864,14 @@ bool TfrmSalesMain::StoreDutchPayment(const TDutchPayRequest& request, const TDu
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
   QString orderId;
-  if (TSalesFlowService::IncludesCard(method, tenders)) {
+  if (TSalesFlowService::IncludesCard(method, tenders) && !recordedAttemptId_.isEmpty()) {
+    try {
+      orderId = salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders).OrderId;
+    } catch (const std::exception& e) {
+      VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
+      return false;
+    }
+  } else if (TSalesFlowService::IncludesCard(method, tenders)) {
     TPaymentAttemptDraft attempt;
     try {
       attempt = salesFlow_->BeginDutchPayExternal(store, tableId_, method, guestCount_, request, quote,

@@ -5,6 +5,7 @@
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
 #include "printing/printer_types.h"
+#include "ui/popups/payment_popup.h"
 #include "ui/kit/app_round_panel.h"
 #include "ui/sales/dutch_pay_section.h"
 
@@ -48,6 +49,9 @@ class TfrmSalesMain : public QWidget {
 
   // Raised after a table order was completed; the window returns to the tables.
   std::function<void(QObject* sender)> OnTableOrderClosed;
+  // Raised when a payment has ended, whatever became of it: an approval or a
+  // void may be waiting for recovery now, or no longer.
+  std::function<void()> OnPaymentEnded;
 
   // For the tests and the window.
   TSalesFlowService& SalesFlow() { return *salesFlow_; }
@@ -107,6 +111,13 @@ class TfrmSalesMain : public QWidget {
   void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
   // Voids the card approvals of a payment that could not be stored at all.
   void GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders);
+  // The road's first card transaction, run when the popup's first card is approved.
+  using TApprovalBegin =
+      std::function<TPaymentAttemptDraft(const std::vector<TOrderPaymentEntry>& tenders, const QString& method)>;
+  // The popup's hooks for one payment: each card approval is recorded as it
+  // arrives (`begin` the first, the same attempt each further one), `store`
+  // stores the sale, and closing without completing voids what was recorded.
+  TPaymentSaleHooks SaleHooks(TApprovalBegin begin, TPaymentStoreFunction store);
   // False, after telling the cashier, when a part of this table took a card
   // payment whose sale was never stored: that is recovered before more is charged.
   bool TablePartsSettledOrWarn();
@@ -188,6 +199,14 @@ class TfrmSalesMain : public QWidget {
   // caller lays the header out afterwards.
   void UpdateTableHeader(std::int32_t paid);
   void LayoutTableHeader();
+  bool RecordApprovals(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
+                       const QString& method);
+  // Voids the approvals recorded for the popup now open (each void recorded as
+  // it goes); when one cannot be voided the cashier is told and the attempt
+  // stays on the recovery list.
+  void VoidRecordedApprovals(const QString& stage);
+  // The end of a payment command: the record is done with, the window told.
+  void EndPayment();
 
   std::unique_ptr<TSalesFlowService> salesFlow_;
   std::unique_ptr<TMenuCatalogService> menuCatalog_;
@@ -199,6 +218,9 @@ class TfrmSalesMain : public QWidget {
   bool reviewMode_ = false;
   std::uint8_t mode_ = 0;
   bool paymentInProgress_ = false;
+  // The attempt recording the card approvals of the popup now open; empty until
+  // its first card is approved.
+  QString recordedAttemptId_;
   QString selectedLineId_;
   bool editingLineOptions_ = false;
   QString editingLineId_;

@@ -9,6 +9,7 @@ class SalesScreenAdapter : public IHostedScreen {
  public:
   explicit SalesScreenAdapter(TfrmMain& window) : screen_(new TfrmSalesMain(&window)) {
     screen_->OnTableOrderClosed = [&window](QObject*) { window.HandleTableOrderClosed(); };
+    screen_->OnPaymentEnded = [&window] { window.RefreshRecoveryBadge(); };
   }
   QWidget* Widget() override { return screen_; }
   void ApplyLanguage() override { screen_->ApplyLanguage(); }

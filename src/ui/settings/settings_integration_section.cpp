@@ -140,6 +140,7 @@ void TfraSettingsIntegrationSection::LoadSettings() {
   edtApiKey_->setText(TServerSessionService::GetAppSetting(QStringLiteral("upstage_api_key")));
   SelectModel(cboRoutingModel_, TServerSessionService::GetAppSetting(QStringLiteral("upstage_ai_routing_model")));
   SelectModel(cboSummaryModel_, TServerSessionService::GetAppSetting(QStringLiteral("upstage_ai_summary_model")));
+  shownValues_ = EditedValues();
   UpdateModeStatus();
   LayoutSection();
 }
@@ -181,21 +182,28 @@ void TfraSettingsIntegrationSection::HandleModeClick(QRadioButton* clicked) {
   LayoutSection();
 }
 
-void TfraSettingsIntegrationSection::SaveSettings() {
-  const QString enabled = chkAiEnabled_->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
-  const bool proxy = rbAiServerProxy_->isChecked();
+QStringList TfraSettingsIntegrationSection::EditedValues() const {
   QString routing = AppText::Trim(cboRoutingModel_->currentText());
   if (routing.isEmpty()) routing = kDefaultRoutingModel;
   QString summary = AppText::Trim(cboSummaryModel_->currentText());
   if (summary.isEmpty()) summary = kDefaultSummaryModel;
-  const QString key = AppText::Trim(edtApiKey_->text());
-  SettingsStyle::RunGuarded(LocalText(QStringLiteral("저장 중 오류 발생: "), QStringLiteral("Error saving settings: ")), [&] {
+  return {chkAiEnabled_->isChecked() ? QStringLiteral("true") : QStringLiteral("false"), AppText::Trim(edtApiKey_->text()),
+          routing, summary, rbAiServerProxy_->isChecked() ? QStringLiteral("server_proxy") : QStringLiteral("direct")};
+}
+
+bool TfraSettingsIntegrationSection::HasUnsavedChanges() { return EditedValues() != shownValues_; }
+
+bool TfraSettingsIntegrationSection::SaveSettings() {
+  const QStringList values = EditedValues();
+  const bool proxy = rbAiServerProxy_->isChecked();
+  return SettingsStyle::RunGuarded(LocalText(QStringLiteral("저장 중 오류 발생: "), QStringLiteral("Error saving settings: ")), [&] {
     // All five in one transaction: a failure leaves the previous configuration
     // whole, never a new key with the old mode.
     TServerSessionService::SetAppSettings(
         {QStringLiteral("upstage_ai_enabled"), QStringLiteral("upstage_api_key"), QStringLiteral("upstage_ai_routing_model"),
          QStringLiteral("upstage_ai_summary_model"), QStringLiteral("upstage_ai_connection_mode")},
-        {enabled, key, routing, summary, proxy ? QStringLiteral("server_proxy") : QStringLiteral("direct")});
+        values);
+    shownValues_ = values;
     UpdateModeStatus();
     Q_EMIT OnSettingsChanged(this);
     if (!proxy || TServerSessionService::IsLoggedIn()) {

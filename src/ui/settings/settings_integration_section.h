@@ -2,6 +2,8 @@
 
 #include "ui/settings/settings_common.h"
 
+#include <QStringList>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,7 +29,10 @@ class TfraSettingsIntegrationSection : public TSettingsSection {
   // Stored settings into the fields; each time the section is shown.
   void LoadSettings();
   void HandleModeClick(QRadioButton* clicked);
-  void SaveSettings();
+  // False when nothing was stored (the error is shown).
+  bool SaveSettings();
+  bool HasUnsavedChanges() override;
+  bool SaveChanges() override { return SaveSettings(); }
 
   QCheckBox* EnabledCheck() const { return chkAiEnabled_; }
   QRadioButton* DirectRadio() const { return rbAiDirect_; }
@@ -46,6 +51,8 @@ class TfraSettingsIntegrationSection : public TSettingsSection {
  private:
   void UpdateModeStatus();
   void UpdateLoginButton();
+  // The five stored values as Save would write them from the fields.
+  QStringList EditedValues() const;
 
   QScrollArea* scrollContent_ = nullptr;
   QWidget* pnlRoot_ = nullptr;
@@ -66,6 +73,8 @@ class TfraSettingsIntegrationSection : public TSettingsSection {
   QLabel* lblModeStatus_ = nullptr;
   TAppTileButton* btnServerLogin_ = nullptr;
   TAppTileButton* btnSaveAiSettings_ = nullptr;
+  // EditedValues() after the last load or save, to tell unsaved edits.
+  QStringList shownValues_;
 };
 
 // A card with a title, a description and an examples line, for a section that has

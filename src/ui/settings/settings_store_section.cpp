@@ -102,12 +102,29 @@ void TfraSettingsStoreSection::ReloadData() {
   LayoutSection();
 }
 
+bool TfraSettingsStoreSection::HasUnsavedChanges() {
+  return StoreCardValues() != shownStoreValues_ || TaxCardValues() != shownTaxValues_;
+}
+
+bool TfraSettingsStoreSection::SaveChanges() {
+  if (StoreCardValues() != shownStoreValues_ && !SaveStoreInfo()) return false;
+  return TaxCardValues() == shownTaxValues_ || SaveTaxSettings();
+}
+
 void TfraSettingsStoreSection::LoadStoreInfo() {
   const TStoreInfo info = TStoreContextService::GetStoreInfo();
   const QString values[] = {info.StoreName, info.BizNo, info.OwnerName, info.Phone, info.AddressLine1};
   for (size_t i = 0; i < edits_.size(); ++i) edits_[i]->setText(values[i]);
   loadedCurrencyCode_ = TStoreContextService::CurrencyCode();
   FillCurrencyControls();
+  shownStoreValues_ = StoreCardValues();
+}
+
+// The five details (trimmed, as stored), then the currency and its decimals.
+QStringList TfraSettingsStoreSection::StoreCardValues() const {
+  QStringList values;
+  for (const QLineEdit* edit : edits_) values << AppText::Trim(edit->text());
+  return values << SelectedCurrencyCode() << QString::number(SelectedDisplayDecimals());
 }
 
 void TfraSettingsStoreSection::FillDecimals(int n, int selected) {
@@ -156,26 +173,28 @@ QString TfraSettingsStoreSection::SelectedCurrencyCode() const {
 
 int TfraSettingsStoreSection::SelectedDisplayDecimals() const { return std::max(0, cboDecimals_->currentIndex()); }
 
-void TfraSettingsStoreSection::SaveStoreInfo() {
+bool TfraSettingsStoreSection::SaveStoreInfo() {
+  const QStringList values = StoreCardValues();
   TStoreInfo info;
-  info.StoreName = AppText::Trim(edits_[0]->text());
-  info.BizNo = AppText::Trim(edits_[1]->text());
-  info.OwnerName = AppText::Trim(edits_[2]->text());
-  info.Phone = AppText::Trim(edits_[3]->text());
-  info.AddressLine1 = AppText::Trim(edits_[4]->text());
+  info.StoreName = values[0];
+  info.BizNo = values[1];
+  info.OwnerName = values[2];
+  info.Phone = values[3];
+  info.AddressLine1 = values[4];
   const QString code = SelectedCurrencyCode();
   if (!AppText::SameText(code, loadedCurrencyCode_)) {
     const int answer = VclCompat::MessageDlg(
         LocalText(QStringLiteral("매장 통화를 변경합니다. 기존 주문은 이전 통화 기록으로 보존되지만, 메뉴 가격은 자동 변환되지 않습니다. 계속하시겠습니까?"),
                   QStringLiteral("You are changing the store currency. Existing orders keep their original currency snapshots, but menu prices are not converted automatically. Continue?")),
         MsgDlg::Confirmation, MsgDlg::ButtonYes | MsgDlg::ButtonNo);
-    if (answer != MsgResult::Yes) return;
+    if (answer != MsgResult::Yes) return false;
   }
-  SettingsStyle::RunGuarded(
+  return SettingsStyle::RunGuarded(
       LocalText(QStringLiteral("상호 정보 저장 중 오류: "), QStringLiteral("An error occurred while saving store information: ")), [&] {
         TStoreContextService::UpdateStoreInfo(info, code, SelectedDisplayDecimals());
         loadedCurrencyCode_ = code;
         FillCurrencyControls();
+        shownStoreValues_ = StoreCardValues();
         VclCompat::ShowMessage(LocalText(QStringLiteral("상호 정보가 저장되었습니다."), QStringLiteral("Store information has been saved.")));
       });
 }

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -14,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class TAppBaseButton;
+struct TIntlTaxDraft;
 
 // One tax item row of the international mode: name, rate and a delete button.
 class TIntlTaxEditRow {
@@ -33,7 +35,8 @@ class TIntlTaxEditRow {
 };
 
 // Store details and currency (one card), and how the store prices its taxes (the
-// second card). Each card has its own Save.
+// second card). Each card has its own Save; leaving the section with either
+// card edited asks, and saving then stores every edited card.
 class TfraSettingsStoreSection : public TSettingsSection {
   Q_OBJECT
  public:
@@ -44,12 +47,16 @@ class TfraSettingsStoreSection : public TSettingsSection {
   void ApplyLanguage() override;
   void ReloadData() override;
   void LayoutSection() override;
+  bool HasUnsavedChanges() override;
+  // Saves each edited card in turn; false at the first one refused.
+  bool SaveChanges() override;
 
   // Store card.
   void LoadStoreInfo();
   void FillCurrencyControls();
   void HandleCurrencyChange();
-  void SaveStoreInfo();
+  // False when nothing was stored (refused by the owner or an error, shown).
+  bool SaveStoreInfo();
   QString SelectedCurrencyCode() const;
   int SelectedDisplayDecimals() const;
   QLineEdit* StoreNameEdit() const { return edits_[0]; }
@@ -64,7 +71,8 @@ class TfraSettingsStoreSection : public TSettingsSection {
   void HandleTaxModeChange();
   void AddTaxRowClick();
   void DeleteTaxRow(TIntlTaxEditRow* row);
-  void SaveTaxSettings();
+  // False when nothing was stored (a refused rate or an error, shown).
+  bool SaveTaxSettings();
   QComboBox* TaxModeList() const { return cboTaxMode_; }
   QComboBox* TreatmentList() const { return cboTreatment_; }
   QLineEdit* VatEdit() const { return edtVat_; }
@@ -88,6 +96,11 @@ class TfraSettingsStoreSection : public TSettingsSection {
   void LayoutTaxRows();
   int LayoutStoreCard(int width);
   int LayoutTaxCard(int top, int width);
+  // What each card's Save would store from its controls, to tell unsaved edits.
+  QStringList StoreCardValues() const;
+  QStringList TaxCardValues() const;
+  // The tax item rows as saved; a rate that is no number is -1.
+  std::vector<TIntlTaxDraft> TaxDrafts() const;
 
   QScrollArea* scrollContent_ = nullptr;
   QWidget* pnlRoot_ = nullptr;
@@ -102,6 +115,7 @@ class TfraSettingsStoreSection : public TSettingsSection {
   QLabel* lblCurrencyNote_ = nullptr;
   TAppBaseButton* btnSaveStore_ = nullptr;
   QString loadedCurrencyCode_ = QStringLiteral("KRW");
+  QStringList shownStoreValues_;
   bool fillingCurrency_ = false;
 
   QWidget* pnlTaxCard_ = nullptr;
@@ -127,5 +141,6 @@ class TfraSettingsStoreSection : public TSettingsSection {
   QSet<QString> usedTaxCodes_;
   int lastAppliedModeIndex_ = 0;
   int storedInternationalMode_ = 2;
+  QStringList shownTaxValues_;
   bool changingTaxMode_ = false;
 };

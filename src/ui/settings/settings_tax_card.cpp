@@ -150,6 +150,36 @@ void TfraSettingsStoreSection::LoadTaxSettings() {
     if (taxRows_.empty()) AddTaxRow(TextTaxDefaultName(), QStringLiteral("0"), QStringLiteral("TAX_1"));
   }
   ApplyTaxModeState();
+  shownTaxValues_ = TaxCardValues();
+}
+
+std::vector<TIntlTaxDraft> TfraSettingsStoreSection::TaxDrafts() const {
+  std::vector<TIntlTaxDraft> drafts;
+  for (const TIntlTaxEditRow* row : taxRows_) {
+    TIntlTaxDraft draft;
+    draft.TaxCode = row->TaxCode;
+    draft.DisplayName = AppText::IsBlank(row->NameEdit->text()) ? TextTaxDefaultName() : AppText::Trim(row->NameEdit->text());
+    std::int32_t rate = -1;
+    if (!TaxTypes::TryParsePercentToRateBp(AppText::Trim(row->RateEdit->text()), rate)) rate = -1;
+    draft.RateBp = rate;
+    drafts.push_back(draft);
+  }
+  return drafts;
+}
+
+// The rates as numbers, so "10" and "10.0" are one rate; the VAT only in the
+// Korean mode and the tax items only in the other, as Save stores them.
+QStringList TfraSettingsStoreSection::TaxCardValues() const {
+  QStringList values{QString::number(cboTreatment_->currentIndex()), QString::number(chkSupply_->isChecked()),
+                     QString::number(chkTaxDetail_->isChecked()), QString::number(cboTaxMode_->currentIndex() <= 0 ? 0 : 1)};
+  if (cboTaxMode_->currentIndex() <= 0) {
+    std::int32_t rate = -1;
+    if (!TaxTypes::TryParsePercentToRateBp(AppText::Trim(edtVat_->text()), rate)) rate = -1;
+    return values << QString::number(rate);
+  }
+  for (const TIntlTaxDraft& draft : TaxDrafts())
+    values << draft.TaxCode << draft.DisplayName << QString::number(draft.RateBp);
+  return values;
 }
 
 void TfraSettingsStoreSection::ClearTaxRows() {
@@ -248,7 +278,7 @@ void TfraSettingsStoreSection::HandleTaxModeChange() {
   changingTaxMode_ = false;
 }
 
-void TfraSettingsStoreSection::SaveTaxSettings() {
+bool TfraSettingsStoreSection::SaveTaxSettings() {
   const QString store = TStoreContextService::CurrentStoreProfileId();
   TStoreTaxSettings settings = TaxTypes::DefaultStoreTaxSettings();
   settings.DefaultTaxTreatment = cboTreatment_->currentIndex() == 1 ? TTaxTreatment::ttExempt : TTaxTreatment::ttTaxable;
@@ -263,7 +293,7 @@ void TfraSettingsStoreSection::SaveTaxSettings() {
       VclCompat::ShowMessage(LocalText(QStringLiteral("부가세율에 올바른 숫자를 입력해 주세요."),
                                        QStringLiteral("Please enter a valid number for the VAT rate.")));
       edtVat_->setFocus();
-      return;
+      return false;
     }
     // A 0 % VAT would leave the store's rate and its VAT definition disagreeing;
     // a store without VAT sells as tax exempt instead.
@@ -272,7 +302,7 @@ void TfraSettingsStoreSection::SaveTaxSettings() {
           QStringLiteral("부가세율은 0보다 크고 100 이하여야 합니다. 부가세가 없는 매장은 기본 과세 구분을 면세로 선택해 주세요."),
           QStringLiteral("The VAT rate must be above 0 and at most 100. For a store without VAT, choose Tax Exempt as the default tax treatment.")));
       edtVat_->setFocus();
-      return;
+      return false;
     }
     settings.TaxMode = TTaxMode::tmTaxIncluded;
     settings.VatRateBp = rate;
@@ -281,25 +311,15 @@ void TfraSettingsStoreSection::SaveTaxSettings() {
       TTaxService().SaveKoreaVatSettings(store, settings);
       tx.Commit();
     });
-    if (!saved) return;
+    if (!saved) return false;
     lastAppliedModeIndex_ = 0;
     edtVat_->setText(TaxTypes::RateBpToPercentText(rate));
   } else {
-    if (!ConfirmInternational()) return;
-    std::vector<TIntlTaxDraft> drafts;
-    for (size_t i = 0; i < taxRows_.size(); ++i) {
-      const TIntlTaxEditRow* row = taxRows_[i];
-      TIntlTaxDraft draft;
-      draft.TaxCode = row->TaxCode;
-      draft.DisplayName = AppText::IsBlank(row->NameEdit->text()) ? TextTaxDefaultName() : AppText::Trim(row->NameEdit->text());
-      std::int32_t rate = -1;
-      if (!TaxTypes::TryParsePercentToRateBp(AppText::Trim(row->RateEdit->text()), rate)) rate = -1;
-      draft.RateBp = rate;
-      drafts.push_back(draft);
-    }
+    if (!ConfirmInternational()) return false;
+    const std::vector<TIntlTaxDraft> drafts = TaxDrafts();
     if (drafts.empty()) {
       VclCompat::ShowMessage(LocalText(QStringLiteral("세금 항목을 1개 이상 입력해 주세요."), QStringLiteral("Please enter at least one tax item.")));
-      return;
+      return false;
     }
     for (size_t i = 0; i < drafts.size(); ++i) {
       const QString position = QString::number(i + 1);
@@ -308,14 +328,14 @@ void TfraSettingsStoreSection::SaveTaxSettings() {
                                                        QStringLiteral("Please enter a valid rate for tax item %d. (e.g. 6.25)")),
                                              {position}));
         taxRows_[i]->RateEdit->setFocus();
-        return;
+        return false;
       }
       if (drafts[i].RateBp > kMaxRateBp) {
         VclCompat::ShowMessage(AppText::Fill(LocalText(QStringLiteral("세금 항목 %d의 세율은 0에서 100 사이로 입력해 주세요."),
                                                        QStringLiteral("The rate of tax item %d must be from 0 to 100.")),
                                              {position}));
         taxRows_[i]->RateEdit->setFocus();
-        return;
+        return false;
       }
     }
     settings.TaxMode = static_cast<TTaxMode>(storedInternationalMode_);
@@ -334,10 +354,12 @@ void TfraSettingsStoreSection::SaveTaxSettings() {
       for (const TTaxDefinition& d : kept) repository.AssignToStore(store, d.TaxDefinitionId, order++);
       tx.Commit();
     });
-    if (!saved) return;
+    if (!saved) return false;
     lastAppliedModeIndex_ = modeIndex;
   }
+  shownTaxValues_ = TaxCardValues();
   VclCompat::ShowMessage(LocalText(QStringLiteral("세금 설정이 저장되었습니다."), QStringLiteral("Tax settings have been saved.")));
+  return true;
 }
 
 int TfraSettingsStoreSection::LayoutTaxCard(int top, int width) {

@@ -180,8 +180,11 @@ void TfraSettingsVanSection::LoadTerminal() {
   config.DisplayName = ProviderDisplayName(config.ProviderId);
   BuildProviderList();
   ShowConfig(config);
+  shownConfig_ = ReadControls();
   lblHealthValue_->setText(QStringLiteral("-"));
 }
+
+bool TfraSettingsVanSection::HasUnsavedChanges() { return available_ && ReadControls() != shownConfig_; }
 
 void TfraSettingsVanSection::ShowConfig(const TVanTerminalConfig& config) {
   const int index = providerIds_.indexOf(config.ProviderId);
@@ -250,7 +253,7 @@ void TfraSettingsVanSection::TestTerminal() {
                            message);
 }
 
-void TfraSettingsVanSection::SaveVan() {
+bool TfraSettingsVanSection::SaveVan() {
   try {
     const QString terminal = TStoreContextService::CurrentTerminalId();
     TVanTerminalRepository repository;
@@ -261,12 +264,15 @@ void TfraSettingsVanSection::SaveVan() {
     if (repository.GetByTerminal(terminal, stored)) config.VanTerminalId = stored.VanTerminalId;
     repository.Save(config);
     storedProviderId_ = SameText(config.ProviderId, kManual) ? QString() : AppText::LowerAscii(config.ProviderId);
+    shownConfig_ = ReadControls();
     VclCompat::MessageDlg(LocalText(QStringLiteral("승인/단말 설정이 저장되었습니다."), QStringLiteral("VAN/terminal settings have been saved.")),
                           MsgDlg::Information, MsgDlg::ButtonOk);
+    return true;
   } catch (const std::exception& e) {
     VclCompat::MessageDlg(LocalText(QStringLiteral("저장 중 오류 발생: "), QStringLiteral("An error occurred while saving: ")) +
                               ExceptionMessage(e),
                           MsgDlg::Error, MsgDlg::ButtonOk);
+    return false;
   }
 }
 

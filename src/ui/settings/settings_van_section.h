@@ -21,10 +21,13 @@ class TfraSettingsVanSection : public TSettingsSection {
   void ApplyLanguage() override;
   void ReloadData() override;
   void LayoutSection() override;
+  bool HasUnsavedChanges() override;
+  bool SaveChanges() override { return SaveVan(); }
 
   void HandleProviderChange();
   void TestTerminal();
-  void SaveVan();
+  // False when nothing was stored (the error is shown).
+  bool SaveVan();
 
   static QString ProviderDisplayName(const QString& providerId);
   bool Available() const { return available_; }
@@ -38,6 +41,7 @@ class TfraSettingsVanSection : public TSettingsSection {
   QLabel* ManualNote() const { return lblManualFallbackNote_; }
   QLabel* UnavailableNotice() const { return lblUnavailableNotice_; }
   QWidget* Card() const { return pnlCard_; }
+  TAppBaseButton* SaveButton() const { return btnSaveVan_; }
 
  private:
   void BuildProviderList();
@@ -68,5 +72,7 @@ class TfraSettingsVanSection : public TSettingsSection {
   // The provider of the terminal's stored row when it is not one of the offered
   // ones: it stays offered, so showing and saving the section keeps it.
   QString storedProviderId_;
+  // What the controls held after the last load or save, to tell unsaved edits.
+  TVanTerminalConfig shownConfig_;
   bool available_ = false;
 };

@@ -6,6 +6,7 @@
 #include "ui/catalog/menu_edit_dialog.h"
 #include "ui/kit/app_category_button.h"
 #include "ui/kit/app_tile_button.h"
+#include "support/scoped_env.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -22,6 +23,20 @@ using PopupTest::Drain;
 using PopupTest::Tap;
 
 namespace {
+
+// A Documents folder of the test's own (an empty home), so the exports and
+// imports folders hold only what the test puts there.
+class DocumentsIn {
+ public:
+  DocumentsIn()
+      : home_("HOME", QFile::encodeName(dir_.path())), config_("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + "/.config")) {}
+  QString Path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  ScopedEnv home_;
+  ScopedEnv config_;
+};
 
 class MenuManagementScreenTest : public MenuManagementDbTest {
  protected:
@@ -297,6 +312,7 @@ TEST_F(MenuManagementScreenTest, ExportWritesIntoATimedFolderAndCancellingWrites
 // imports folder.
 TEST_F(MenuManagementScreenTest, TheImportStartsInTheFolderOfTheLastExport) {
   QTemporaryDir parent;
+  const DocumentsIn documents;
   ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
   TfrmMenuManagement& s = Screen();
   chosenFolder_.clear();
@@ -314,6 +330,51 @@ TEST_F(MenuManagementScreenTest, TheImportStartsInTheFolderOfTheLastExport) {
   EXPECT_EQ(startFolders_[0], imports);
   EXPECT_EQ(QDir::cleanPath(startFolders_[2]), QDir::cleanPath(exported));
   EXPECT_EQ(startFolders_[3], imports);
+}
+
+// After a restart nothing was exported in this run: the import starts in the
+// newest package of the exports folder, by the time its name carries.
+TEST_F(MenuManagementScreenTest, AfterARestartTheImportStartsInTheNewestExportOnDisk) {
+  const DocumentsIn documents;
+  const QString exports = TMenuCatalogExportService::DefaultExportFolder();
+  ASSERT_TRUE(exports.startsWith(documents.Path())) << exports.toStdString();
+  const QString imports = TMenuCatalogExportService::DefaultImportFolder();
+  chosenFolder_.clear();
+  Screen().ImportCsv();  // no exports folder yet
+
+  {
+    ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
+    chosenFolder_ = exports;
+    boxes_.Answer(MsgResult::No);
+    Screen().ExportCsv();
+    boxes_.Answer(MsgResult::No);
+    Screen().ExportCsv();  // the same second: "-2"
+  }
+  screen_.reset();  // the program restarts
+  chosenFolder_.clear();
+  Screen().ImportCsv();
+
+  // Ten exports in one second; a newer name without a manifest, an unfinished
+  // export and a folder of another name are no export packages.
+  const auto package = [&](const QString& name, bool manifest) {
+    ASSERT_TRUE(QDir(exports).mkpath(name));
+    if (!manifest) return;
+    QFile file(QDir(exports).filePath(name + QStringLiteral("/manifest.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  package(QStringLiteral("20261212-090507-10"), true);
+  package(QStringLiteral("20261212-090507-9"), true);
+  package(QStringLiteral("20270101-000000"), false);
+  package(QStringLiteral(".20270101-000001.partial-1a2b3c4d"), true);
+  package(QStringLiteral("my menus 2028"), true);
+  screen_.reset();
+  Screen().ImportCsv();
+
+  // Import, export, export, import, import.
+  ASSERT_EQ(startFolders_.size(), 5);
+  EXPECT_EQ(startFolders_[0], imports);
+  EXPECT_EQ(QDir::cleanPath(startFolders_[3]), QDir(exports).filePath(QStringLiteral("20261212-090507-2")));
+  EXPECT_EQ(QDir::cleanPath(startFolders_[4]), QDir(exports).filePath(QStringLiteral("20261212-090507-10")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "domain/order_fixtures.h"
 #include "domain/order_payment_repository.h"
 #include "domain/order_repository.h"
+#include "domain/refund_transaction_repository.h"
 #include "domain/sales_history_service.h"
 #include "support/message_box_script.h"
 #include "support/temp_env.h"
@@ -286,6 +287,38 @@ TEST_F(SalesHistoryScreenTest, RefundAsksFirstAndReportsEachOutcome) {
   EXPECT_TRUE(screen.ReprintButton()->isEnabled());
   EXPECT_TRUE(screen.ItemRenderer()->StrikeRefunded());
   EXPECT_EQ(screen.Model().CellText(1, TSalesHistoryModel::ColStatus), QStringLiteral("환불"));
+  EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
+// A refund stopped with its card void sent and no answer stored: the refund
+// tile asks what the card terminal's list shows instead of voiding again.
+TEST_F(SalesHistoryScreenTest, TheRefundTileOfAVoidInDoubtAsksWhatTheTerminalShows) {
+  AddSale("o-card", "20260302-01-0001", noon_, 8000);
+  const TOrderPaymentEntry card{QStringLiteral("card"), 8000, QStringLiteral("30001234"), noon_};
+  TOrderPaymentRepository().ReplaceForOrder("o-card", {card});
+  {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid("o-card", {QString(), card}, QString(),
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  ScriptedMessageBoxes boxes;
+  TfrmSalesHistory screen;
+  ASSERT_EQ(Ids(screen), QStringList({"o-card"}));
+  boxes.Answer(MsgResult::FirstChoice + 1);  // 취소 안 됨: the void is sent once more
+  boxes.Answer(MsgResult::Ok);
+  screen.RefundSelected();
+  ASSERT_EQ(boxes.Requests().size(), 2u);
+  EXPECT_EQ(boxes.Requests()[0].Choices,
+            QStringList({QStringLiteral("취소됨"), QStringLiteral("취소 안 됨"), QStringLiteral("나중에")}));
+  EXPECT_EQ(boxes.Requests()[1].Text, QStringLiteral("환불이 완료되었습니다."));
+  EXPECT_EQ(Status("o-card"), QStringLiteral("REFUNDED"));
+  EXPECT_EQ(ScalarText("SELECT group_concat(refund_status, ' ') FROM (SELECT refund_status FROM refund_transactions "
+                       "ORDER BY created_at, rowid)"),
+            QStringLiteral("failed completed"));
+  EXPECT_EQ(screen.SelectedIndex(), 0);
+  EXPECT_EQ(screen.Badge(), TSaleBadge::Refunded);
+  EXPECT_FALSE(screen.RefundButton()->isEnabled());
   EXPECT_EQ(boxes.Unexpected(), 0);
 }
 

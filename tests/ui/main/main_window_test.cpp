@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
+#include "domain/refund_transaction_repository.h"
 #include "domain/sales_flow_service.h"
 #include "support/message_box_script.h"
 #include "support/temp_env.h"
@@ -237,8 +238,8 @@ TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRu
   EXPECT_EQ(boxes.Requests().size(), 2u);  // once per window
 }
 
-// The badge is the recovery road: Yes completes the sale with the approval
-// already taken; an attempt it cannot settle is reported and stays listed.
+// The badge is the recovery road: "판매 완료" completes the sale with the
+// approval already taken; an attempt it cannot settle is reported and stays listed.
 TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
   ScriptedMessageBoxes boxes;
   TStoreContextService::EnsureLocalDefaults();
@@ -253,14 +254,18 @@ TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
   }
   TfrmMain& w = Window();
   ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
-  boxes.Answer(MsgResult::Cancel);
+  boxes.Answer(MsgResult::FirstChoice + 3);  // 나중에
   w.HandleRecoveryBadgeClick();  // asked, and left as it is
   ASSERT_EQ(boxes.Requests().size(), 1u);
-  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("승인된 결제로 판매를 완료할까요?")));
-  EXPECT_TRUE(boxes.Requests()[0].Text.startsWith(QStringLiteral("1. 주문번호 ")));
+  const TMessageRequest& ask = boxes.Requests()[0];
+  EXPECT_TRUE(ask.Text.startsWith(QStringLiteral("1. 주문번호 ")));
+  EXPECT_TRUE(ask.Text.contains(QStringLiteral("카드 승인 9,000원 (승인번호 A-77) / 결제 금액 9,000원")))
+      << ask.Text.toStdString();
+  EXPECT_EQ(ask.Choices, QStringList({QStringLiteral("판매 완료"), QStringLiteral("승인 취소"), QStringLiteral("주문 보기"),
+                                      QStringLiteral("나중에")}));
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
 
-  boxes.Answer(MsgResult::Yes);
+  boxes.Answer(MsgResult::FirstChoice);  // 판매 완료
   w.HandleRecoveryBadgeClick();
   ASSERT_EQ(boxes.Requests().size(), 3u);
   EXPECT_EQ(boxes.Requests()[2].Text, QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."));
@@ -279,12 +284,58 @@ TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
                               "approval_status, finalization_status, created_at, updated_at) VALUES "
                               "('a1', 'o1', 'card', 4500, 'approved', 'pending', 'x', 'x')"));
   w.RefreshRecoveryBadge();
-  boxes.Answer(MsgResult::Yes);
+  boxes.Answer(MsgResult::FirstChoice);
   w.HandleRecoveryBadgeClick();
   ASSERT_EQ(boxes.Requests().size(), 5u);
   EXPECT_EQ(boxes.Requests()[4].DialogType, MsgDlg::Warning);
   EXPECT_TRUE(boxes.Requests()[4].Text.startsWith(QStringLiteral("결제 복구에 실패했습니다.")));
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+}
+
+// A refund's card void whose answer was never recorded is on the badge; the
+// owner answers from the terminal's list, and the refund is finished.
+TEST_F(MainWindowTest, TheRecoveryBadgeSettlesAVoidInDoubtFromWhatTheTerminalShows) {
+  ScriptedMessageBoxes boxes;
+  TStoreContextService::EnsureLocalDefaults();
+  TSalesFlowService flow;
+  flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+  const TOrderPaymentEntry card{QStringLiteral("card"), 9'000, QStringLiteral("B-1"), TAppClock::Now()};
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), {card});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), {card});
+  TfrmMain& w = Window();
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  {
+    // The refund stopped with its void sent and no answer stored.
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  w.ReturnFromBackOffice();  // back from the sales history
+  ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
+
+  boxes.Answer(MsgResult::FirstChoice + 2);  // 나중에
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("승인번호 B-1 / 9,000원"))) << boxes.Requests()[0].Text.toStdString();
+  EXPECT_EQ(boxes.Requests()[0].Choices,
+            QStringList({QStringLiteral("취소됨"), QStringLiteral("취소 안 됨"), QStringLiteral("나중에")}));
+  EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+
+  boxes.Answer(MsgResult::FirstChoice);  // 취소됨
+  boxes.Answer(MsgResult::Ok);
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 3u);
+  EXPECT_EQ(boxes.Requests()[2].Text, QStringLiteral("환불이 완료되었습니다."));
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_status = 'REFUNDED' AND "
+                                                "payment_status = 'refunded'")),
+            1);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM refund_transactions WHERE refund_status = "
+                                                "'completed'")),
+            1);
+  EXPECT_EQ(boxes.Unexpected(), 0);
 }
 
 TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {

@@ -22,11 +22,7 @@ class SalesFrameTest : public SalesScreenTest {
  protected:
   void SetUp() override {
     SalesScreenTest::SetUp();
-    TTableLayoutRepository layouts;
-    TTableLayoutInfo hall;
-    layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
-    layouts.AddTable(hall.LayoutId, QStringLiteral("창가 3번"), table_, 10);
-    table_.GuestCount = 2;
+    table_ = AddTable(QStringLiteral("창가 3번"));
     SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), printer_.Port());
   }
   void TearDown() override {

@@ -1,5 +1,7 @@
 #include "../popups/card_script.h"
 #include "sales_screen_fixture.h"
+
+#include "domain/payment_attempt_repository.h"
 #include "../popups/popup_test_util.h"
 #include "core/app_clock.h"
 #include "data/database.h"
@@ -147,10 +149,14 @@ TEST_F(SalesScreenTest, ADisabledReceiptPrinterIsReportedWithTheFixThatTurnsItOn
   EXPECT_EQ(boxes_.Requests().back().Text, QStringLiteral("프린터 설정이 저장되었습니다."));
 }
 
-TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTheCard) {
+// The approval was recorded the moment it arrived: closing the popup voids it
+// through that record, so it leaves the recovery list and its order is
+// cancelled; the cart waits as a new order, and paying it stores one sale.
+TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalVoidsTheRecordedCardAndLeavesNothingOnTheList) {
   ScopedCardScript card;
   boxes_.Answer(MsgResult::Yes);
   Tap(Card(QStringLiteral("아메리카노")));
+  const QString firstOrder = Screen().SalesFlow().OrderId;
   Pay(
       [](TfrmPaymentPopup* p) {
         Tap(p->CardButton());
@@ -165,11 +171,26 @@ TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalStoresNothingAndVoidsTh
   // The cashier was asked before the approval was taken back.
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("카드 승인 취소: 1,000 (승인번호 A0001)")));
-  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
   ASSERT_EQ(card.script.Voids().size(), 1u);
   EXPECT_EQ(card.script.Voids()[0].Amount, 1000);
+  EXPECT_EQ(card.script.Voids()[0].ApprovalNo, QStringLiteral("A0001"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_id = '%1' AND order_status = 'CANCELLED'")
+                      .arg(firstOrder)),
+            1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts WHERE approval_status = 'voided'")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM refund_transactions WHERE approval_no = 'A0001' AND "
+                                 "refund_status = 'completed'")),
+            1);
+  EXPECT_TRUE(TPaymentAttemptRepository().ListRecoveryAttempts().empty());
   EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);  // the cart waits for another try
+  EXPECT_NE(Screen().SalesFlow().OrderId, firstOrder);
   EXPECT_FALSE(Screen().PaymentInProgress());
+
+  Pay(PayCash);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE payment_status = 'paid'")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM order_items WHERE order_id = '%1'").arg(firstOrder)), 1);
+  EXPECT_EQ(card.script.Voids().size(), 1u);
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
 }
 
 TEST_F(SalesScreenTest, ACardApprovedButNeverWrittenIsGivenBackAndAnUnfinishedOneBlocksTheNextPay) {

@@ -7,6 +7,7 @@
 #include "core/app_clock.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
+#include "data/table_layout_repository.h"
 #include "printing/printer_profile_repository.h"
 #include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
@@ -58,6 +59,19 @@ class SalesScreenTest : public DbTest {
     DbTest::TearDown();
   }
   void SavePrinter(const QString& id, const QString& role, int port) { SaveLocalTcpPrinter(id, role, port); }
+  // A table of the hall "홀" (the hall made on first use), for two guests.
+  TTableInfo AddTable(const QString& name) {
+    TTableLayoutRepository layouts;
+    if (hallId_.isEmpty()) {
+      TTableLayoutInfo hall;
+      layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
+      hallId_ = hall.LayoutId;
+    }
+    TTableInfo table;
+    layouts.AddTable(hallId_, name, table, 10);
+    table.GuestCount = 2;
+    return table;
+  }
   TfrmSalesMain& Screen() {
     if (!screen_) {
       screen_ = std::make_unique<TfrmSalesMain>();
@@ -85,6 +99,7 @@ class SalesScreenTest : public DbTest {
   }
 
   std::unique_ptr<TfrmSalesMain> screen_;
+  QString hallId_;
   ScriptedMessageBoxes boxes_;
   PopupTest::ScopedModals modals_;
   QString previewText_;

@@ -21,11 +21,7 @@ class TableFinalReceiptTest : public SalesScreenTest {
  protected:
   void SetUp() override {
     SalesScreenTest::SetUp();
-    TTableLayoutRepository layouts;
-    TTableLayoutInfo hall;
-    layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
-    layouts.AddTable(hall.LayoutId, QStringLiteral("T1"), table_, 10);
-    table_.GuestCount = 2;
+    table_ = AddTable(QStringLiteral("T1"));
     SavePrinter(QStringLiteral("r1"), QStringLiteral("receipt"), printer_.Port());
     Screen().OnTableOrderClosed = [this](QObject*) { ++closed_; };
   }

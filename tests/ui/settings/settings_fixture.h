@@ -6,12 +6,27 @@
 #include "data/store_context_service.h"
 #include "support/message_box_script.h"
 #include "payment/van_provider_registry.h"
+#include "payment/van_terminal_repository.h"
 #include "support/temp_env.h"
 #include "ui/settings/printer_connection_dialog.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
+
+// This terminal's card terminal stored as a DAOU IC reader behind the agent on
+// 127.0.0.1:`port`, terminal id "TID0001".
+inline void StoreDaou(int port) {
+  TVanTerminalConfig config;
+  config.TerminalId = TStoreContextService::CurrentTerminalId();
+  config.ProviderId = QStringLiteral("daou_vc");
+  config.DisplayName = QStringLiteral("DAOU (IC)");
+  config.TerminalTid = QStringLiteral("TID0001");
+  config.ConnectionType = TVanConnectionType::TcpAgent;
+  config.ConnectionValue1 = QStringLiteral("127.0.0.1");
+  config.ConnectionValue2 = QString::number(port);
+  TVanTerminalRepository().Save(config);
+}
 
 // A store set up as at start-up, Korean, with every message box answered by a
 // script and the printer dialog driven by the test.

@@ -3,6 +3,7 @@
 #include "../popups/popup_test_util.h"
 #include "core/app_error.h"
 #include "domain/store_tax_settings_repository.h"
+#include "payment/van_terminal_repository.h"
 #include "support/wheel_input.h"
 #include "ui/kit/app_base_button.h"
 #include "ui/kit/app_tile_button.h"
@@ -14,6 +15,7 @@
 #include "ui/settings/settings_receipt_section.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_store_section.h"
+#include "ui/settings/settings_van_section.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
 
 void RegisterAppScreens();
 
@@ -68,7 +74,11 @@ TEST_F(SettingsScreenTest, ASectionButtonShowsItsSectionAndClickingTheCurrentOne
   auto* store = qobject_cast<TfraSettingsStoreSection*>(screen.SectionFrame(TfrmSettings::Store));
   ASSERT_NE(store, nullptr);
   store->StoreNameEdit()->setText(QStringLiteral("unsaved"));
+  // The edit is asked about first; dropped, the section shows what is stored.
+  boxes_.Answer(MsgResult::No);
   Q_EMIT storeButton->OnClick(storeButton);
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(LastText(), QStringLiteral("저장하지 않은 변경 사항이 있습니다. 저장하시겠습니까?"));
   EXPECT_EQ(store->StoreNameEdit()->text(), TStoreContextService::GetStoreInfo().StoreName);
 }
 
@@ -225,7 +235,9 @@ TEST_F(SettingsScreenTest, TheMainWindowHostsTheScreenAndAnswersItsEvents) {
     QCoreApplication::processEvents();
     EXPECT_EQ(LastText(), QStringLiteral("로그인 실패: bad password"));
 
-    // Back returns to the screen the settings were opened from.
+    // Back returns to the screen the settings were opened from (the proxy
+    // mode chosen above is not kept).
+    boxes_.Answer(MsgResult::No);
     screen->BackButton()->OnClick(screen->BackButton());
     EXPECT_EQ(window.CurrentScreen(), TScreenIndex::Tables);
 
@@ -280,6 +292,234 @@ TEST_F(SettingsScreenTest, TheWheelScrollsTheStoreSectionPastItsListsWithoutChan
   ASSERT_TRUE(store->TreatmentList()->hasFocus());
   TurnWheel(store->TreatmentList(), -1);
   EXPECT_EQ(store->TreatmentList()->currentText(), QStringLiteral("면세"));
+}
+
+}  // namespace
+
+namespace {
+
+const QString kLeaveQuestion = QStringLiteral("저장하지 않은 변경 사항이 있습니다. 저장하시겠습니까?");
+
+// Replaces what the field holds, as the owner selects it and types.
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+// One section with edits of its own: how the owner edits it, where the edited
+// value is stored and how the section's own Save is pressed.
+struct LeaveCase {
+  const char* name;
+  int section;
+  std::function<void()> arrange;
+  std::function<void(TSettingsSection*, const QString&)> edit;
+  std::function<QString()> stored;
+  std::function<TAppBaseButton*(TSettingsSection*)> saveButton;
+  QString savedText;
+  // The saved message is a dialog the owner closes with OK, not a plain note.
+  bool savedDialog = false;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class LeaveSectionTest : public SettingsTest, public ::testing::WithParamInterface<LeaveCase> {
+ protected:
+  int Questions() const {
+    return static_cast<int>(std::count_if(boxes_.Requests().begin(), boxes_.Requests().end(),
+                                          [](const TMessageRequest& r) { return r.Text == kLeaveQuestion; }));
+  }
+};
+
+// Every section that holds edits asks before they are dropped, whichever way
+// the owner leaves it, and asks nothing when there is nothing to lose.
+TEST_P(LeaveSectionTest, EditsAreSavedDroppedOrKeptAsTheOwnerAnswers) {
+  const LeaveCase& c = GetParam();
+  if (c.arrange) c.arrange();
+  TfrmSettings screen;
+  screen.resize(1024, 768);
+  screen.show();
+  screen.ShowSection(c.section);
+  TSettingsSection* section = screen.SectionFrame(c.section);
+  ASSERT_NE(section, nullptr);
+  TAppBaseButton* own = screen.SectionButton(c.section);
+  TAppBaseButton* other = screen.SectionButton(TfrmSettings::OrderPrint);
+  const QString before = c.stored();
+
+  // Nothing changed: no question, either way out.
+  EXPECT_FALSE(section->HasUnsavedChanges());
+  PopupTest::Tap(other);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::OrderPrint);
+  PopupTest::Tap(own);
+  EXPECT_EQ(Questions(), 0);
+
+  // Stay: the edit is still there and nothing is stored.
+  c.edit(section, QStringLiteral("77"));
+  EXPECT_TRUE(section->HasUnsavedChanges());
+  boxes_.Answer(MsgResult::Cancel);
+  PopupTest::Tap(other);
+  ASSERT_EQ(Questions(), 1);
+  EXPECT_EQ(boxes_.Requests().back().Buttons, MsgFlags::YesNoCancel | MsgFlags::IconQuestion);
+  EXPECT_EQ(screen.CurrentSection(), c.section);
+  EXPECT_FALSE(section->isHidden());
+  EXPECT_TRUE(section->HasUnsavedChanges());
+  EXPECT_EQ(c.stored(), before);
+
+  // Drop: the next section opens, nothing is stored, and coming back shows the
+  // stored value with nothing to ask about.
+  boxes_.Answer(MsgResult::No);
+  PopupTest::Tap(other);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::OrderPrint);
+  EXPECT_EQ(c.stored(), before);
+  PopupTest::Tap(own);
+  EXPECT_FALSE(section->HasUnsavedChanges());
+  EXPECT_EQ(Questions(), 2);
+
+  // Save: stored as the section's own Save stores it, then the next section opens.
+  c.edit(section, QStringLiteral("77"));
+  boxes_.Answer(MsgResult::Yes);
+  if (c.savedDialog) boxes_.Answer(MsgResult::Ok);
+  PopupTest::Tap(other);
+  EXPECT_EQ(Questions(), 3);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::OrderPrint);
+  EXPECT_EQ(LastText(), c.savedText);
+  const QString saved = c.stored();
+  EXPECT_NE(saved, before);
+  PopupTest::Tap(own);
+  EXPECT_EQ(c.stored(), saved);
+  EXPECT_FALSE(section->HasUnsavedChanges());
+
+  // Saved with the section's own button: leaving asks nothing.
+  c.edit(section, QStringLiteral("8"));
+  if (c.savedDialog) boxes_.Answer(MsgResult::Ok);
+  PopupTest::Tap(c.saveButton(section));
+  EXPECT_EQ(LastText(), c.savedText);
+  EXPECT_NE(c.stored(), saved);
+  PopupTest::Tap(other);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::OrderPrint);
+  EXPECT_EQ(Questions(), 3);
+
+  // The back tile asks too.
+  PopupTest::Tap(own);
+  c.edit(section, QStringLiteral("9"));
+  QSignalSpy back(&screen, &TfrmSettings::OnBack);
+  boxes_.Answer(MsgResult::Cancel);
+  PopupTest::Tap(screen.BackButton());
+  EXPECT_EQ(back.count(), 0);
+  boxes_.Answer(MsgResult::No);
+  PopupTest::Tap(screen.BackButton());
+  EXPECT_EQ(back.count(), 1);
+  EXPECT_EQ(Questions(), 5);
+  EXPECT_EQ(boxes_.Unexpected(), 0);
+  EXPECT_EQ(boxes_.PendingAnswers(), 0);
+}
+
+const LeaveCase kLeaveCases[] = {
+    {"CardTerminal", TfrmSettings::Van, [] { StoreDaou(23738); },
+     [](TSettingsSection* s, const QString& v) { TypeInto(qobject_cast<TfraSettingsVanSection*>(s)->TidEdit(), "TID" + v); },
+     [] {
+       TVanTerminalConfig config;
+       TVanTerminalRepository().GetByTerminal(TStoreContextService::CurrentTerminalId(), config);
+       return config.TerminalTid;
+     },
+     [](TSettingsSection* s) { return qobject_cast<TfraSettingsVanSection*>(s)->SaveButton(); },
+     QStringLiteral("승인/단말 설정이 저장되었습니다."), true},
+    {"StoreInformation", TfrmSettings::Store, nullptr,
+     [](TSettingsSection* s, const QString& v) {
+       TypeInto(qobject_cast<TfraSettingsStoreSection*>(s)->StoreNameEdit(), "Cafe " + v);
+     },
+     [] { return TStoreContextService::GetStoreInfo().StoreName; },
+     [](TSettingsSection* s) { return qobject_cast<TfraSettingsStoreSection*>(s)->SaveStoreButton(); },
+     QStringLiteral("상호 정보가 저장되었습니다.")},
+    {"TaxCard", TfrmSettings::Store, nullptr,
+     [](TSettingsSection* s, const QString& v) {
+       TypeInto(qobject_cast<TfraSettingsStoreSection*>(s)->VatEdit(), QString::number(v.toInt() % 50));
+     },
+     [] {
+       return QString::number(TStoreTaxSettingsRepository().Load(TStoreContextService::CurrentStoreProfileId()).VatRateBp);
+     },
+     [](TSettingsSection* s) { return qobject_cast<TfraSettingsStoreSection*>(s)->SaveTaxButton(); },
+     QStringLiteral("세금 설정이 저장되었습니다.")},
+    {"Integration", TfrmSettings::Integration, nullptr,
+     [](TSettingsSection* s, const QString& v) {
+       TypeInto(qobject_cast<TfraSettingsIntegrationSection*>(s)->ApiKeyEdit(), "up-key-" + v);
+     },
+     [] { return TServerSessionService::ReadSetting(QStringLiteral("upstage_api_key")); },
+     [](TSettingsSection* s) { return static_cast<TAppBaseButton*>(qobject_cast<TfraSettingsIntegrationSection*>(s)->SaveButton()); },
+     QStringLiteral("AI 연동 설정이 정상적으로 저장되었습니다.")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sections, LeaveSectionTest, ::testing::ValuesIn(kLeaveCases),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using StoreLeaveTest = SettingsTest;
+
+// The store section's two cards save apart: leaving saves each edited one and
+// stays at the first the owner or a check refuses; what only looks different
+// (the same rate written otherwise, a blank at the end) is no edit.
+TEST_F(StoreLeaveTest, EachEditedCardIsSavedAndARefusedOneKeepsTheOwnerThere) {
+  TfrmSettings screen;
+  screen.resize(1024, 768);
+  screen.show();
+  screen.ShowSection(TfrmSettings::Store);
+  auto* store = qobject_cast<TfraSettingsStoreSection*>(screen.SectionFrame(TfrmSettings::Store));
+  ASSERT_NE(store, nullptr);
+  TAppBaseButton* other = screen.SectionButton(TfrmSettings::OrderPrint);
+  const QString storeId = TStoreContextService::CurrentStoreProfileId();
+  const QString name = TStoreContextService::GetStoreInfo().StoreName;
+  ASSERT_EQ(TStoreTaxSettingsRepository().Load(storeId).VatRateBp, 1000);
+
+  TypeInto(store->VatEdit(), QStringLiteral("10.0"));
+  store->StoreNameEdit()->end(false);
+  QTest::keyClicks(store->StoreNameEdit(), QStringLiteral("  "));
+  boxes_.Answer(MsgResult::Yes);  // the international mode's warning
+  store->TaxModeList()->setCurrentIndex(1);
+  EXPECT_TRUE(store->HasUnsavedChanges());
+  store->TaxModeList()->setCurrentIndex(0);
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  screen.ApplyLanguage();
+  EXPECT_FALSE(store->HasUnsavedChanges());
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+  screen.ApplyLanguage();
+
+  // Another currency: its own question refused keeps the section and the edit.
+  store->CurrencyList()->setCurrentIndex(TStoreContextService::SupportedCurrencies().indexOf("JPY"));
+  boxes_.Answer(MsgResult::Yes);
+  boxes_.Answer(MsgResult::No);
+  PopupTest::Tap(other);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::Store);
+  EXPECT_EQ(TStoreContextService::CurrencyCode(), QStringLiteral("KRW"));
+  EXPECT_TRUE(store->HasUnsavedChanges());
+
+  // Both cards edited, the rate refused: the store card is saved, the owner
+  // stays on the tax card with the message of its Save.
+  TypeInto(store->StoreNameEdit(), QStringLiteral("Cafe Lobby"));
+  TypeInto(store->VatEdit(), QStringLiteral("ten"));
+  boxes_.Answer(MsgResult::Yes);
+  boxes_.Answer(MsgResult::Yes);
+  PopupTest::Tap(other);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::Store);
+  EXPECT_EQ(LastText(), QStringLiteral("부가세율에 올바른 숫자를 입력해 주세요."));
+  EXPECT_EQ(TStoreContextService::GetStoreInfo().StoreName, QStringLiteral("Cafe Lobby"));
+  EXPECT_EQ(TStoreContextService::CurrencyCode(), QStringLiteral("JPY"));
+  EXPECT_EQ(TStoreTaxSettingsRepository().Load(storeId).VatRateBp, 1000);
+  EXPECT_TRUE(store->HasUnsavedChanges());
+
+  // Only the tax card is left to save.
+  TypeInto(store->VatEdit(), QStringLiteral("8"));
+  boxes_.Answer(MsgResult::Yes);
+  const size_t asked = boxes_.Requests().size();
+  PopupTest::Tap(other);
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::OrderPrint);
+  ASSERT_EQ(boxes_.Requests().size(), asked + 2);
+  EXPECT_EQ(LastText(), QStringLiteral("세금 설정이 저장되었습니다."));
+  EXPECT_EQ(TStoreTaxSettingsRepository().Load(storeId).VatRateBp, 800);
+  EXPECT_EQ(boxes_.Unexpected(), 0);
+  EXPECT_EQ(boxes_.PendingAnswers(), 0);
 }
 
 }  // namespace

@@ -20,18 +20,6 @@ TVanTerminalConfig Stored() {
   return config;
 }
 
-void StoreDaou(int port) {
-  TVanTerminalConfig config;
-  config.TerminalId = TStoreContextService::CurrentTerminalId();
-  config.ProviderId = QStringLiteral("daou_vc");
-  config.DisplayName = QStringLiteral("DAOU (IC)");
-  config.TerminalTid = QStringLiteral("TID0001");
-  config.ConnectionType = TVanConnectionType::TcpAgent;
-  config.ConnectionValue1 = QStringLiteral("127.0.0.1");
-  config.ConnectionValue2 = QString::number(port);
-  TVanTerminalRepository().Save(config);
-}
-
 TEST_F(VanSectionTest, OnlyAKoreanKrwStoreGetsTheSettings) {
   TfraSettingsVanSection section;
   section.ReloadData();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "domain/order_types.h"
+#include "domain/sales_flow_service.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// What the card road keeps on an approved attempt (its payment_meta_json) from
+// the moment the card is approved: the road that finishes the sale, the tenders
+// taken so far and, for a part of a table, what the part pays for. It is all the
+// recovery road needs to complete the sale or to void its cards.
+struct TApprovalRecord {
+  // "counter", "table" or "partial"; empty for an attempt an older version
+  // marked for recovery without a record.
+  QString Road;
+  QString PaymentMethod;
+  QString TableId;
+  std::vector<TOrderPaymentEntry> Tenders;
+  bool HasSettlement = false;
+  TPartialSettlementCore Settlement;
+
+  QString ToJson() const;
+  // An empty record for a blank or unreadable text.
+  static TApprovalRecord FromJson(const QString& json);
+
+  // The card tenders, the amount they charged.
+  std::vector<TOrderPaymentEntry> CardTenders() const;
+  std::int64_t CardAmount() const;
+};
+
+namespace ApprovalRoad {
+inline const QString kCounter = QStringLiteral("counter");
+inline const QString kTable = QStringLiteral("table");
+inline const QString kPartial = QStringLiteral("partial");
+}  // namespace ApprovalRoad

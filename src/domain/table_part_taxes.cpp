@@ -1,0 +1,188 @@
+#include "domain/table_part_taxes.h"
+
+#include "core/app_text.h"
+#include "data/database.h"
+#include "domain/order_discount_spread.h"
+#include "domain/order_repository.h"
+#include "domain/order_tax_line_repository.h"
+#include "domain/table_order_repository.h"
+#include "domain/tax_service.h"
+
+#include <algorithm>
+
+namespace TablePartTaxes {
+
+namespace {
+
+TOrderTaxLine* FindLine(std::vector<TOrderTaxLine>& lines, const QString& taxCode) {
+  for (TOrderTaxLine& line : lines)
+    if (line.TaxCode == taxCode) return &line;
+  return nullptr;
+}
+
+// value × amount / whole, rounded half away from zero.
+std::int64_t Scale(std::int64_t value, std::int64_t amount, std::int64_t whole) {
+  if (whole == 0 || value == 0) return 0;
+  const TWideMoney product = static_cast<TWideMoney>(value) * amount;
+  const TWideMoney magnitude = product < 0 ? -product : product;
+  const TWideMoney divisor = whole < 0 ? -static_cast<TWideMoney>(whole) : static_cast<TWideMoney>(whole);
+  const auto rounded = static_cast<std::int64_t>((2 * magnitude + divisor) / (2 * divisor));
+  return (product < 0) != (whole < 0) ? -rounded : rounded;
+}
+
+// A line that carries nothing is not kept.
+void DropEmptyLines(std::vector<TOrderTaxLine>& lines) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [](const TOrderTaxLine& l) { return l.BaseAmount == 0 && l.TaxAmount == 0; }),
+              lines.end());
+}
+
+}  // namespace
+
+TPartTaxFigures FromTotals(const TCartTotals& totals) {
+  return {totals.Total, totals.NetAmount, totals.TaxAmount, totals.TaxLines};
+}
+
+void Add(TPartTaxFigures& into, const TPartTaxFigures& part) {
+  into.Total += part.Total;
+  into.NetAmount += part.NetAmount;
+  into.TaxAmount += part.TaxAmount;
+  for (const TOrderTaxLine& line : part.TaxLines) {
+    if (TOrderTaxLine* same = FindLine(into.TaxLines, line.TaxCode)) {
+      same->BaseAmount += line.BaseAmount;
+      same->TaxAmount += line.TaxAmount;
+    } else {
+      into.TaxLines.push_back(line);
+    }
+  }
+}
+
+TPartTaxFigures Difference(const TPartTaxFigures& from, const TPartTaxFigures& minus) {
+  TPartTaxFigures negated = minus;
+  negated.Total = -minus.Total;
+  negated.NetAmount = -minus.NetAmount;
+  negated.TaxAmount = -minus.TaxAmount;
+  for (TOrderTaxLine& line : negated.TaxLines) {
+    line.BaseAmount = -line.BaseAmount;
+    line.TaxAmount = -line.TaxAmount;
+  }
+  TPartTaxFigures result = from;
+  Add(result, negated);
+  return result;
+}
+
+TPartTaxFigures Proportion(const TPartTaxFigures& figures, std::int64_t amount, std::int64_t whole) {
+  TPartTaxFigures part;
+  part.Total = amount;
+  for (const TOrderTaxLine& line : figures.TaxLines) {
+    TOrderTaxLine share = line;
+    share.BaseAmount = Scale(line.BaseAmount, amount, whole);
+    share.TaxAmount = Scale(line.TaxAmount, amount, whole);
+    part.TaxLines.push_back(share);
+  }
+  DropEmptyLines(part.TaxLines);
+  // The tax is the sum of its lines, so a report by tax line and one by order agree.
+  if (figures.TaxLines.empty()) {
+    part.TaxAmount = Scale(figures.TaxAmount, amount, whole);
+  } else {
+    for (const TOrderTaxLine& line : part.TaxLines) part.TaxAmount += line.TaxAmount;
+  }
+  part.NetAmount = Scale(figures.NetAmount + figures.TaxAmount, amount, whole) - part.TaxAmount;
+  return part;
+}
+
+TPartTaxFigures ShareOf(const TPartTaxFigures& pool, std::int64_t amount) {
+  return amount < pool.Total ? Proportion(pool, amount, pool.Total) : RestOf(pool, amount);
+}
+
+TPartTaxFigures RestOf(const TPartTaxFigures& pool, std::int64_t amount) {
+  TPartTaxFigures rest = pool;
+  rest.Total = amount;
+  DropEmptyLines(rest.TaxLines);
+  return rest;
+}
+
+TPartTaxFigures PriceLines(TTaxService& tax, const TCartLineList& lines, std::int64_t amount,
+                           const QString& storeProfileId) {
+  std::int64_t lineTotals = 0;
+  for (const auto& line : lines) lineTotals += line->LineTotal();
+  TOrderDiscountState discount;
+  if (lineTotals > amount) {
+    discount.Kind = TDiscountKind::dkAmount;
+    discount.Value = lineTotals - amount;
+  }
+  TCartTaxBreakdown breakdown;
+  tax.CalculateBreakdown(lines, discount, breakdown, storeProfileId);
+  TTaxService::ApplyLineTaxes(lines, breakdown);
+  TCartTotals totals;
+  TTaxService::BreakdownToTotals(breakdown, totals);
+  TPartTaxFigures figures = FromTotals(totals);
+  figures.Total = amount;
+  return figures;
+}
+
+TPartTaxFigures PaidParts(const QString& tableOrderId, bool amountPartsOnly) {
+  TPartTaxFigures sum;
+  const QString id = AppText::Trim(tableOrderId);
+  if (id.isEmpty()) return sum;
+  // Parts are known by their parent, as the balance counts them.
+  QString parts = QStringLiteral("SELECT o.order_id FROM orders o WHERE o.parent_table_order_id = :id "
+                                 "AND o.payment_status = 'paid'");
+  if (amountPartsOnly)
+    parts += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM table_order_settlements s WHERE s.order_id = o.order_id "
+                            "AND %1)")
+                 .arg(QLatin1String(TableSettlementKinds::kItemSettlementSql));
+  {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0), COALESCE(SUM(net_amount), 0), "
+                                               "COALESCE(SUM(tax_amount), 0) FROM orders WHERE order_id IN (%1)")
+                                    .arg(parts));
+    q.Bind("id", id);
+    if (q.Step()) {
+      sum.Total = q.Int64(0);
+      sum.NetAmount = q.Int64(1);
+      sum.TaxAmount = q.Int64(2);
+    }
+  }
+  Statement lines = Db().NewQuery(
+      QStringLiteral("SELECT tax_code, MAX(tax_name), MAX(calc_mode), MAX(rate_bp), SUM(base_amount), SUM(tax_amount), "
+                     "MIN(sort_order) FROM order_tax_lines WHERE order_id IN (%1) GROUP BY tax_code "
+                     "ORDER BY MIN(sort_order), tax_code")
+          .arg(parts));
+  lines.Bind("id", id);
+  while (lines.Step()) sum.TaxLines.push_back(TOrderTaxLineRepository::FromRow(lines));
+  return sum;
+}
+
+void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft) {
+  draft.Totals.Total = part.Total;
+  draft.Totals.NetAmount = part.NetAmount;
+  draft.Totals.TaxAmount = part.TaxAmount;
+  draft.Totals.TaxLines = part.TaxLines;
+  draft.TaxLines = part.TaxLines;
+}
+
+void SpreadOverLines(const TPartTaxFigures& part, const TCartLineList& lines) {
+  if (lines.empty()) return;
+  std::int64_t net = 0;
+  std::int64_t tax = 0;
+  for (const auto& line : lines) {
+    net += line->NetAmount;
+    tax += line->TaxAmount;
+  }
+  lines.back()->NetAmount += part.NetAmount - net;
+  lines.back()->TaxAmount += part.TaxAmount - tax;
+}
+
+void SettleRunningOrder(TOrderRepository& orders, const QString& tableOrderId, const QString& runningOrderId) {
+  const QString orderId = AppText::Trim(runningOrderId);
+  if (orderId.isEmpty()) return;
+  {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT payment_status FROM orders WHERE order_id = :order_id"));
+    q.Bind("order_id", orderId);
+    if (!q.Step() || q.Text(0) == PaymentStatus::Paid) return;
+  }
+  const TPartTaxFigures parts = PaidParts(tableOrderId, false);
+  orders.UpdateTaxFigures(orderId, parts.Total, parts.NetAmount, parts.TaxAmount, parts.TaxLines);
+}
+
+}  // namespace TablePartTaxes

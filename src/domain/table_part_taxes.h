@@ -1,0 +1,79 @@
+#pragma once
+
+#include "domain/cart_line_list.h"
+#include "domain/order_types.h"
+#include "domain/sales_flow_types.h"
+#include "domain/tax_types.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class TOrderRepository;
+class TTaxService;
+
+// The money figures of a table, or of one paid part of it: what was paid, its
+// supply value and its tax with the tax lines that make it up.
+struct TPartTaxFigures {
+  std::int64_t Total = 0;
+  std::int64_t NetAmount = 0;
+  std::int64_t TaxAmount = 0;
+  std::vector<TOrderTaxLine> TaxLines;
+};
+
+// A table paid in parts (a pre-payment, dutch pay by an amount, by shares or by
+// items, the balance) stores each part as an order of its own. Each part carries
+// its share of the table's tax and supply value, so that adding up the paid
+// orders gives the table's VAT:
+//  - a part that pays chosen items carries what those items carry in the table;
+//  - a part that pays an amount carries that fraction of what the table still
+//    carries beyond the parts paid before;
+//  - the part that pays the rest carries all the rest, so the parts add up to
+//    the table's figures to the minor unit.
+// Once the parts have paid the table, its running order holds their sum.
+namespace TablePartTaxes {
+
+TPartTaxFigures FromTotals(const TCartTotals& totals);
+// Tax lines are matched by tax code.
+void Add(TPartTaxFigures& into, const TPartTaxFigures& part);
+TPartTaxFigures Difference(const TPartTaxFigures& from, const TPartTaxFigures& minus);
+
+// `figures` scaled by amount / whole, each rounded half away from zero; the
+// supply value is what the share of the tax-inclusive figure holds beyond the
+// tax, so a share of a consistent table adds up with its amount.
+TPartTaxFigures Proportion(const TPartTaxFigures& figures, std::int64_t amount, std::int64_t whole);
+// What a part paying `amount` carries of `pool` (the figures not yet carried by
+// earlier parts): all of it when it pays the pool's total or more, else its
+// proportion.
+TPartTaxFigures ShareOf(const TPartTaxFigures& pool, std::int64_t amount);
+// All of `pool`, paid with `amount`.
+TPartTaxFigures RestOf(const TPartTaxFigures& pool, std::int64_t amount);
+
+// What `lines` carry priced on their own when they are paid with `amount` (the
+// rest of their totals is their share of an order discount). Each line's own
+// supply value and tax are set too.
+TPartTaxFigures PriceLines(TTaxService& tax, const TCartLineList& lines, std::int64_t amount,
+                           const QString& storeProfileId);
+
+// The figures of a session's paid parts added up; `amountPartsOnly` leaves out
+// the parts that paid chosen items (their units have left the table's cart).
+TPartTaxFigures PaidParts(const QString& tableOrderId, bool amountPartsOnly);
+
+// The part's figures in its draft, and spread over its lines: each line keeps
+// what it carries and the last one takes what is left, so the lines add up.
+void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft);
+void SpreadOverLines(const TPartTaxFigures& part, const TCartLineList& lines);
+
+// The session's running order takes the sum of its paid parts (in the caller's
+// transaction); nothing when the order is blank or itself paid.
+void SettleRunningOrder(TOrderRepository& orders, const QString& tableOrderId, const QString& runningOrderId);
+
+// For databases written before parts carried their tax: fills, once, the figures
+// of every stored part from what it paid (a proportion of its table's running
+// order, or what its own items carry; the part that closed its table the rest)
+// and settles the running orders of closed tables. Runs in the caller's
+// transaction; a marker in schema_meta keeps it from running twice.
+void FillStoredParts();
+
+}  // namespace TablePartTaxes

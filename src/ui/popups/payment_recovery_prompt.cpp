@@ -1,0 +1,112 @@
+#include "ui/popups/payment_recovery_prompt.h"
+
+#include "core/app_error.h"
+#include "core/app_locale.h"
+#include "core/app_log.h"
+#include "core/app_money.h"
+#include "core/app_text.h"
+#include "ui/kit/app_ui_utils.h"
+#include "ui/kit/message_boxes.h"
+#include "ui/kit/vcl_compat.h"
+
+namespace PaymentRecoveryPrompt {
+
+namespace {
+
+QString Money(std::int64_t amount) { return AppMoney::FormatMoney(QString(), amount); }
+
+QString Later() { return LocalText(QStringLiteral("나중에"), QStringLiteral("Later")); }
+
+void ReportFailure(const QString& what, const std::exception& e) {
+  AppLog::WriteLog(QStringLiteral("Main.Recovery: %1 failed: %2").arg(what, ExceptionMessage(e)));
+  VclCompat::MessageDlg(LocalText(QStringLiteral("결제 복구에 실패했습니다."), QStringLiteral("Payment recovery failed.")) +
+                            QStringLiteral("\r\n\r\n") + ExceptionMessage(e),
+                        MsgDlg::Warning, MsgDlg::ButtonOk);
+}
+
+void ReportVoided() {
+  VclCompat::MessageDlg(LocalText(QStringLiteral("카드 승인을 취소했습니다. 이 승인으로는 판매가 저장되지 않습니다."),
+                                  QStringLiteral("The card approval was voided. No sale is stored for it.")),
+                        MsgDlg::Information, MsgDlg::ButtonOk);
+}
+
+}  // namespace
+
+bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
+  const QString order = AppText::IsBlank(pendingVoid.DisplayOrderNo)
+                            ? LocalText(QStringLiteral("주문 ID %1"), QStringLiteral("Order ID %1")).arg(pendingVoid.OrderId)
+                            : LocalText(QStringLiteral("주문번호 %1"), QStringLiteral("Order no. %1"))
+                                  .arg(pendingVoid.DisplayOrderNo);
+  const QString text =
+      LocalText(QStringLiteral("%1 / 승인번호 %2 / %3"), QStringLiteral("%1 / approval no. %2 / %3"))
+          .arg(order, pendingVoid.ApprovalNo, Money(pendingVoid.Amount)) +
+      QStringLiteral("\r\n\r\n") +
+      LocalText(QStringLiteral("카드 취소를 보냈지만 그 결과가 기록되지 않았습니다.\r\n카드 단말기의 취소 내역에서 이 "
+                               "승인이 취소되었는지 확인해 주세요."),
+                QStringLiteral("A card void was sent but its result was not recorded.\r\nCheck the card terminal's "
+                               "list of voids for this approval."));
+  const int answer = AppUIUtils::ShowChoiceBox(
+      owner, text, LocalText(QStringLiteral("카드 취소 확인"), QStringLiteral("Card Void Check")), MsgFlags::IconQuestion,
+      {LocalText(QStringLiteral("취소됨"), QStringLiteral("Voided")),
+       LocalText(QStringLiteral("취소 안 됨"), QStringLiteral("Not Voided")), Later()});
+  if (answer != 0 && answer != 1) return false;
+  try {
+    TPaymentRecoveryService::SettlePendingVoid(pendingVoid.RefundTransactionId, answer == 0);
+  } catch (const std::exception& e) {
+    ReportFailure(QStringLiteral("void ") + pendingVoid.RefundTransactionId, e);
+    return false;
+  }
+  AppLog::WriteLog(QStringLiteral("Main.Recovery: void=%1 order=%2 settled (%3)")
+                       .arg(pendingVoid.RefundTransactionId, pendingVoid.OrderId,
+                            answer == 0 ? QStringLiteral("voided at the terminal") : QStringLiteral("sent again")));
+  if (pendingVoid.ForRefund)
+    VclCompat::MessageDlg(LocalText(QStringLiteral("환불이 완료되었습니다."), QStringLiteral("Refund completed.")),
+                          MsgDlg::Information, MsgDlg::ButtonOk);
+  else
+    ReportVoided();
+  return true;
+}
+
+TAttemptAnswer SettleAttempt(QWidget* owner, const TRecoveryAttemptSummary& attempt) {
+  const QString line = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport({attempt}))
+                           .section(QStringLiteral("\r\n\r\n"), -1);
+  const QString text =
+      line + QStringLiteral("\r\n\r\n") +
+      LocalText(QStringLiteral("카드 승인 %1 (승인번호 %2) / 결제 금액 %3"),
+                QStringLiteral("Card approved: %1 (approval no. %2) / payment amount %3"))
+          .arg(Money(attempt.ApprovedAmount), AppText::IsBlank(attempt.ApprovalNo) ? QStringLiteral("-") : attempt.ApprovalNo,
+               Money(attempt.Amount)) +
+      QStringLiteral("\r\n") +
+      LocalText(QStringLiteral("카드 승인은 기록되었지만 판매 저장이 끝나지 않았습니다.\r\n나머지 금액을 받았으면 판매를 "
+                               "완료하고, 받지 않았으면 승인을 취소해 주세요."),
+                QStringLiteral("The card approval was recorded but its sale was not stored.\r\nIf the rest was "
+                               "paid, complete the sale; if not, void the approval."));
+  const int answer = AppUIUtils::ShowChoiceBox(
+      owner, text, LocalText(QStringLiteral("결제 복구"), QStringLiteral("Payment Recovery")), MsgFlags::IconQuestion,
+      {LocalText(QStringLiteral("판매 완료"), QStringLiteral("Complete Sale")),
+       LocalText(QStringLiteral("승인 취소"), QStringLiteral("Void Approval")),
+       LocalText(QStringLiteral("주문 보기"), QStringLiteral("View Order")), Later()});
+  if (answer == 2) return TAttemptAnswer::ShowOrder;
+  if (answer != 0 && answer != 1) return TAttemptAnswer::Later;
+  try {
+    if (answer == 0)
+      TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId);
+    else
+      TPaymentRecoveryService::VoidAttempt(attempt.PaymentAttemptId);
+  } catch (const std::exception& e) {
+    ReportFailure(QStringLiteral("attempt ") + attempt.PaymentAttemptId, e);
+    return TAttemptAnswer::Failed;
+  }
+  AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 order=%2 %3")
+                       .arg(attempt.PaymentAttemptId, attempt.OrderId,
+                            answer == 0 ? QStringLiteral("completed") : QStringLiteral("voided")));
+  if (answer == 0)
+    VclCompat::MessageDlg(LocalText(QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."),
+                                    QStringLiteral("The payment was recovered. The order is stored as paid.")),
+                          MsgDlg::Information, MsgDlg::ButtonOk);
+  else
+    ReportVoided();
+  return answer == 0 ? TAttemptAnswer::Completed : TAttemptAnswer::Voided;
+}
+
+}  // namespace PaymentRecoveryPrompt

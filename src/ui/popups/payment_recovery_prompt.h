@@ -1,0 +1,22 @@
+#pragma once
+
+#include "domain/payment_recovery_service.h"
+
+class QWidget;
+
+// The owner's questions on money stuck for recovery, shared by the main
+// window's recovery badge and the sales history's refund tile. Each asks,
+// settles through the payment recovery service from the answer and reports.
+namespace PaymentRecoveryPrompt {
+
+// A card void whose answer was never recorded: the owner reads the card
+// terminal's own list and answers "voided" or "not voided" (or later). True
+// when it was settled.
+bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid);
+
+enum class TAttemptAnswer { Completed, Voided, ShowOrder, Later, Failed };
+// An approval whose sale was never stored: complete the sale (the rest was
+// paid), void the approval, or look at the order first.
+TAttemptAnswer SettleAttempt(QWidget* owner, const TRecoveryAttemptSummary& attempt);
+
+}  // namespace PaymentRecoveryPrompt
