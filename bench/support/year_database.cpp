@@ -105,7 +105,7 @@ class Generator {
   };
 
   // One stored order: a counter sale, a table's own order or one paid part of a table.
-  struct OrderSpec {
+  struct OrderRecord {
     QDateTime placed;
     QString type = QStringLiteral("dine_in");
     QString channel = QStringLiteral("pos");
@@ -238,10 +238,10 @@ class Generator {
 
   // Writes the order, its lines, tenders with their card attempts, tax line and
   // status logs. Returns the order id and the first card attempt id.
-  QString WriteOrder(DayState& day, const OrderSpec& spec, QString* cardAttempt = nullptr) {
+  QString WriteOrder(DayState& day, const OrderRecord& record, QString* cardAttempt = nullptr) {
     const QString orderId = Id("bench-order", ++orderN_);
-    const QString at = TAppClock::ToIsoText(spec.placed);
-    const QString done = TAppClock::ToIsoText(spec.placed.addSecs(240));
+    const QString at = TAppClock::ToIsoText(record.placed);
+    const QString done = TAppClock::ToIsoText(record.placed.addSecs(240));
     const QString displayNo =
         QStringLiteral("%1-01-%2").arg(day.bdate).arg(++day.seq, 4, 10, QLatin1Char('0'));
     st_->order.Reset();
@@ -249,22 +249,22 @@ class Generator {
         .Bind("no", displayNo)
         .Bind("store", store_)
         .Bind("terminal", terminal_)
-        .Bind("type", spec.type)
-        .Bind("channel", spec.channel)
-        .Bind("status", spec.status)
-        .Bind("total", spec.total)
+        .Bind("type", record.type)
+        .Bind("channel", record.channel)
+        .Bind("status", record.status)
+        .Bind("total", record.total)
         .Bind("at", at)
-        .Bind("pay_status", spec.payStatus)
-        .Bind("method", spec.method)
-        .Bind("tax", spec.tax)
-        .Bind("net", spec.total - spec.tax)
+        .Bind("pay_status", record.payStatus)
+        .Bind("method", record.method)
+        .Bind("tax", record.tax)
+        .Bind("net", record.total - record.tax)
         .Bind("done", done)
         .Bind("display", displayNo)
         .Bind("bdate", day.bdate)
         .Bind("seq", day.seq)
         .Bind("sync", day.sync)
-        .BindTextOrNull("parent", spec.parent)
-        .Bind("kind", spec.kind);
+        .BindTextOrNull("parent", record.parent)
+        .Bind("kind", record.kind);
     if (day.recent)
       st_->order.BindNull("synced");
     else
@@ -272,7 +272,7 @@ class Generator {
     st_->order.Exec();
 
     int sort = 0;
-    for (const Line& line : spec.lines) {
+    for (const Line& line : record.lines) {
       const std::int64_t lineTax = Vat(line.amount);
       st_->item.Reset();
       st_->item.Bind("id", line.id)
@@ -291,7 +291,7 @@ class Generator {
       if (line.option) BindOption(st_->option, line, at).Bind("sync", day.sync).Exec();
     }
 
-    for (const Tender& tender : spec.tenders) {
+    for (const Tender& tender : record.tenders) {
       const bool card = tender.method == QLatin1String("card");
       const QString approval = card ? QString::number(10000000 + paymentN_) : QString();
       st_->payment.Reset();
@@ -318,12 +318,12 @@ class Generator {
           .Exec();
     }
 
-    if (spec.tax > 0) {
+    if (record.tax > 0) {
       st_->taxLine.Reset();
       st_->taxLine.Bind("id", Id("bench-tax", orderN_))
           .Bind("order", orderId)
-          .Bind("base", spec.total - spec.tax)
-          .Bind("tax", spec.tax)
+          .Bind("base", record.total - record.tax)
+          .Bind("tax", record.tax)
           .Bind("at", at)
           .Exec();
     }
@@ -340,14 +340,14 @@ class Generator {
           .Exec();
     };
     log(QString(), QStringLiteral("CONFIRMED"), at);
-    if (spec.status != QLatin1String("CONFIRMED")) log(QStringLiteral("CONFIRMED"), spec.status, done);
-    if (spec.status == QLatin1String("REFUNDED")) {
+    if (record.status != QLatin1String("CONFIRMED")) log(QStringLiteral("CONFIRMED"), record.status, done);
+    if (record.status == QLatin1String("REFUNDED")) {
       st_->refund.Reset();
       st_->refund.Bind("id", Id("bench-refund", orderN_))
           .Bind("order", orderId)
-          .Bind("method", spec.method)
-          .Bind("amount", spec.total)
-          .Bind("at", TAppClock::ToIsoText(spec.placed.addSecs(1800)))
+          .Bind("method", record.method)
+          .Bind("amount", record.total)
+          .Bind("at", TAppClock::ToIsoText(record.placed.addSecs(1800)))
           .Bind("sync", day.sync)
           .Exec();
     }
@@ -355,18 +355,18 @@ class Generator {
   }
 
   void InsertCounterSale(DayState& day, const QDateTime& placed) {
-    OrderSpec spec;
-    spec.placed = placed;
-    spec.lines = DrawLines();
-    for (const Line& line : spec.lines) spec.total += line.amount;
-    spec.tax = Vat(spec.total);
-    spec.type = random_() % 3 == 0 ? QStringLiteral("takeout") : QStringLiteral("dine_in");
-    spec.tenders = DrawTenders(spec.total, spec.method);
+    OrderRecord record;
+    record.placed = placed;
+    record.lines = DrawLines();
+    for (const Line& line : record.lines) record.total += line.amount;
+    record.tax = Vat(record.total);
+    record.type = random_() % 3 == 0 ? QStringLiteral("takeout") : QStringLiteral("dine_in");
+    record.tenders = DrawTenders(record.total, record.method);
     if (random_() % 100 == 0) {
-      spec.status = QStringLiteral("REFUNDED");
-      spec.payStatus = QStringLiteral("refunded");
+      record.status = QStringLiteral("REFUNDED");
+      record.payStatus = QStringLiteral("refunded");
     }
-    WriteOrder(day, spec);
+    WriteOrder(day, record);
   }
 
   // A table, paid on one of the program's roads: whole, in advance and the
@@ -414,7 +414,7 @@ class Generator {
     // The session and its items, with the units that item payments took.
     const QDateTime closed = opened.addSecs(60 * (30 + 10 * static_cast<int>(parts.size())));
     const QString at = TAppClock::ToIsoText(opened);
-    OrderSpec main;
+    OrderRecord main;
     main.placed = opened;
     main.type = QStringLiteral("table");
     main.channel = QStringLiteral("pos_table");
@@ -463,26 +463,26 @@ class Generator {
     std::int64_t taxLeft = tax;
     for (std::size_t p = 0; p < parts.size(); ++p) {
       const Part& part = parts[p];
-      OrderSpec spec;
-      spec.placed = opened.addSecs(60 * (30 + 10 * static_cast<int>(p)));
-      spec.type = QStringLiteral("table");
-      spec.channel = QStringLiteral("pos_table");
-      spec.status = QStringLiteral("completed");
-      spec.parent = sessionId;
-      spec.kind = part.kind;
-      spec.total = part.amount;
-      spec.tax = p + 1 == parts.size() ? taxLeft : (total > 0 ? (part.amount * tax + total / 2) / total : 0);
-      taxLeft -= spec.tax;
+      OrderRecord record;
+      record.placed = opened.addSecs(60 * (30 + 10 * static_cast<int>(p)));
+      record.type = QStringLiteral("table");
+      record.channel = QStringLiteral("pos_table");
+      record.status = QStringLiteral("completed");
+      record.parent = sessionId;
+      record.kind = part.kind;
+      record.total = part.amount;
+      record.tax = p + 1 == parts.size() ? taxLeft : (total > 0 ? (part.amount * tax + total / 2) / total : 0);
+      taxLeft -= record.tax;
       if (part.label.isEmpty()) {
         Line clone = lines.front();
         clone.id = Id("bench-item", ++itemN_);
-        spec.lines = {clone};
+        record.lines = {clone};
       } else {
-        spec.lines = {{Id("bench-item", ++itemN_), nullptr, 1, part.amount, nullptr, part.label}};
+        record.lines = {{Id("bench-item", ++itemN_), nullptr, 1, part.amount, nullptr, part.label}};
       }
-      spec.tenders = DrawTenders(part.amount, spec.method);
+      record.tenders = DrawTenders(part.amount, record.method);
       QString attemptId;
-      const QString partId = WriteOrder(day, spec, &attemptId);
+      const QString partId = WriteOrder(day, record, &attemptId);
       st_->settlement.Reset();
       st_->settlement.Bind("id", Id("bench-settlement", ++settlementN_))
           .Bind("session", sessionId)
@@ -493,7 +493,7 @@ class Generator {
           .Bind("shares", part.shares)
           .Bind("amount", part.amount)
           .BindTextOrNull("meta", QString())
-          .Bind("at", TAppClock::ToIsoText(spec.placed))
+          .Bind("at", TAppClock::ToIsoText(record.placed))
           .Exec();
     }
   }
