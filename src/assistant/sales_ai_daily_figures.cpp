@@ -52,8 +52,7 @@ QString MenuSql() {
              "SELECT o.business_date, COALESCE(oi.menu_name_snapshot, '') AS menu_name, oi.quantity AS units, "
              "oi.line_total_amount AS line_amount FROM orders o JOIN order_items oi ON oi.order_id = o.order_id "
              "WHERE") +
-         kDays + paid +
-         QStringLiteral("AND COALESCE(oi.menu_id, '') <> '") + QLatin1String(kPaymentLineMenuId) +
+         kDays + paid + QStringLiteral("AND COALESCE(oi.menu_id, '') <> '") + QLatin1String(kPaymentLineMenuId) +
          QStringLiteral(
              "' AND NOT (COALESCE(o.parent_table_order_id, '') <> '' AND "
              "lower(o.settlement_kind) IN ('amount_split', 'equal_split', 'pre_payment', 'balance_pay')) "
@@ -68,8 +67,9 @@ QString MenuSql() {
              "t.status = 'closed' JOIN table_order_items i ON i.table_order_id = t.table_order_id AND "
              "i.quantity > i.paid_quantity WHERE") +
          kDays +
-         QStringLiteral("AND lower(o.payment_status) NOT IN ('paid', 'refunded') AND upper(o.order_status) NOT IN "
-                        "('CANCELLED', 'REFUNDED')) GROUP BY business_date, menu_name");
+         QStringLiteral(
+             "AND lower(o.payment_status) NOT IN ('paid', 'refunded') AND upper(o.order_status) NOT IN "
+             "('CANCELLED', 'REFUNDED')) GROUP BY business_date, menu_name");
 }
 
 QString PaymentSql() {
@@ -83,14 +83,16 @@ QString PaymentSql() {
              "UNION ALL SELECT o.business_date, o.order_id, lower(COALESCE(o.payment_method, 'unknown')), "
              "o.total_amount FROM orders o WHERE") +
          kDays + paid +
-         QStringLiteral("AND NOT EXISTS (SELECT 1 FROM order_payments p WHERE p.order_id = o.order_id)) "
-                        "GROUP BY business_date, method");
+         QStringLiteral(
+             "AND NOT EXISTS (SELECT 1 FROM order_payments p WHERE p.order_id = o.order_id)) "
+             "GROUP BY business_date, method");
 }
 
 // Paid orders grouped by one expression of the order.
 QString PaidOrdersBy(const QString& key) {
-  return QStringLiteral("SELECT o.business_date, %1 AS figure_key, COUNT(*), 0, SUM(o.total_amount), 0, 0, 0 FROM "
-                        "orders o WHERE")
+  return QStringLiteral(
+             "SELECT o.business_date, %1 AS figure_key, COUNT(*), 0, SUM(o.total_amount), 0, 0, 0 FROM "
+             "orders o WHERE")
              .arg(key) +
          kDays + PaidFilter(QStringLiteral("o")) + QStringLiteral("GROUP BY o.business_date, figure_key");
 }
@@ -99,8 +101,9 @@ QString RefundsSql(const char* status) {
   return QStringLiteral(
              "SELECT o.business_date, lower(COALESCE(o.payment_method, 'unknown')) AS figure_key, COUNT(*), 0, "
              "SUM(o.total_amount), 0, 0, 0 FROM orders o WHERE") +
-         kDays + QStringLiteral("AND upper(o.order_status) = '%1' GROUP BY o.business_date, figure_key")
-                     .arg(QLatin1String(status));
+         kDays +
+         QStringLiteral("AND upper(o.order_status) = '%1' GROUP BY o.business_date, figure_key")
+             .arg(QLatin1String(status));
 }
 
 struct FigureDef {
@@ -119,8 +122,11 @@ const FigureDef kFigures[] = {
     {TSalesAiDailyFigures::Figure::Menu, "menu", &MenuSql},
     {TSalesAiDailyFigures::Figure::Payment, "payment", &PaymentSql},
     {TSalesAiDailyFigures::Figure::Hour, "hour",
-     [] { return PaidOrdersBy(QStringLiteral("printf('%02d', CAST(strftime('%H', replace(o.placed_at, 'T', ' ')) AS "
-                                             "INTEGER))")); }},
+     [] {
+       return PaidOrdersBy(
+           QStringLiteral("printf('%02d', CAST(strftime('%H', replace(o.placed_at, 'T', ' ')) AS "
+                          "INTEGER))"));
+     }},
     {TSalesAiDailyFigures::Figure::OrderType, "order_type",
      [] { return PaidOrdersBy(QStringLiteral("lower(COALESCE(o.order_type, 'unknown'))")); }},
     {TSalesAiDailyFigures::Figure::Refunded, "refunded", [] { return RefundsSql("REFUNDED"); }},
@@ -168,9 +174,9 @@ void RebuildDays(const QString& store, const QString& from, const QString& to) {
   }
   const QString marker = QLatin1String(DailySalesFigures::kDayMarker);
   run(forget, marker);
-  Statement insert = db.NewQuery(QStringLiteral(
-      "INSERT INTO daily_sales_figures (store_profile_id, figure, business_date, figure_key) VALUES "
-      "(:store_profile_id, :figure, :business_date, :version)"));
+  Statement insert = db.NewQuery(
+      QStringLiteral("INSERT INTO daily_sales_figures (store_profile_id, figure, business_date, figure_key) VALUES "
+                     "(:store_profile_id, :figure, :business_date, :version)"));
   insert.Bind("store_profile_id", store).Bind("figure", marker).Bind("version", kFiguresVersion);
   for (QDate day = Day(from), last = Day(to); day <= last; day = day.addDays(1)) {
     insert.Reset();
@@ -207,8 +213,10 @@ bool KeepDays(const QString& store, const QString& from, const QString& to) {
     Statement q = db.NewQuery(QStringLiteral(
         "SELECT business_date FROM daily_sales_figures WHERE store_profile_id = :store_profile_id AND figure = "
         "'day' AND business_date >= :day_from AND business_date <= :day_to AND figure_key = :version"));
-    q.Bind("store_profile_id", store).Bind("day_from", DayText(start)).Bind("day_to", to).Bind("version",
-                                                                                              kFiguresVersion);
+    q.Bind("store_profile_id", store)
+        .Bind("day_from", DayText(start))
+        .Bind("day_to", to)
+        .Bind("version", kFiguresVersion);
     while (q.Step()) kept.insert(q.Text(0));
   }
   std::vector<std::pair<QString, QString>> runs;

@@ -59,7 +59,7 @@ QString ItemOptionDays(const QString& row) {
 
 struct Watched {
   const char* table;
-  const char* columns;  // updates of these columns change a figure
+  const char* columns;                  // updates of these columns change a figure
   QString (*days)(const QString& row);  // none: an order, whose own columns name its day
 };
 
@@ -90,9 +90,7 @@ QString ForgetOrderDay(const QString& row) {
       .arg(row);
 }
 
-QString ForgetDays(const Watched& w, const QString& row) {
-  return w.days ? Forget(w.days(row)) : ForgetOrderDay(row);
-}
+QString ForgetDays(const Watched& w, const QString& row) { return w.days ? Forget(w.days(row)) : ForgetOrderDay(row); }
 
 QString TriggerName(const Watched& w, const char* event) {
   return QStringLiteral("trg_daily_sales_figures_%1_%2").arg(QLatin1String(w.table), QLatin1String(event));
@@ -110,8 +108,8 @@ void CreateTriggers(TdmDatabase& db, const Watched& w) {
   db.ExecSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
                  .arg(TriggerName(w, "insert"), table, ForgetDays(w, QStringLiteral("NEW"))));
   db.ExecSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
-                 .arg(TriggerName(w, "update"), QLatin1String(w.columns), table,
-                      ForgetDays(w, QStringLiteral("OLD")), ForgetDays(w, QStringLiteral("NEW"))));
+                 .arg(TriggerName(w, "update"), QLatin1String(w.columns), table, ForgetDays(w, QStringLiteral("OLD")),
+                      ForgetDays(w, QStringLiteral("NEW"))));
   db.ExecSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
                  .arg(TriggerName(w, "delete"), table, ForgetDays(w, QStringLiteral("OLD"))));
 }

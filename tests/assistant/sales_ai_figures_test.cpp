@@ -17,8 +17,8 @@
 #include "domain/dutch_pay_service.h"
 #include "domain/sales_flow_service.h"
 #include "domain/sales_history_service.h"
-#include "sync/sales_restore_sync_service.h"
 #include "support/temp_env.h"
+#include "sync/sales_restore_sync_service.h"
 
 #include <QDateTime>
 
@@ -34,7 +34,6 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace {
 
 using json = SyncJson::json;
-
 
 QString Store() { return TStoreContextService::CurrentStoreProfileId(); }
 QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
@@ -162,10 +161,10 @@ class FiguresTest : public DbTest {
     const auto tenders = card ? Card(amount) : Cash(amount);
     tally.Pay(tenders);
     if (!card) return flow_->CommitDutchPayLocal(Store(), table, "cash", tenders, 2, request, quote, session);
-    const TPaymentAttemptDraft attempt = flow_->BeginDutchPayExternal(Store(), table, "card", 2, request, quote,
-                                                                      session, tenders);
-    return flow_->FinalizeDutchPayExternal(request, quote, attempt.OrderId, attempt.PaymentAttemptId, "card",
-                                           tenders, table, session, 2);
+    const TPaymentAttemptDraft attempt =
+        flow_->BeginDutchPayExternal(Store(), table, "card", 2, request, quote, session, tenders);
+    return flow_->FinalizeDutchPayExternal(request, quote, attempt.OrderId, attempt.PaymentAttemptId, "card", tenders,
+                                           table, session, 2);
   }
 
   TPartialSettlementResult PayShare(Tally& tally, const QString& table, const QString& session, int guests) {
@@ -223,10 +222,8 @@ class FiguresTest : public DbTest {
                  {"paymentMethod", method.toStdString()},
                  {"paymentAmount", amount}};
     json snapshot{{"order", order}, {"items", json::array({item})}, {"payments", json::array({payment})}};
-    TSalesRestoreSyncService::ImportRestoredOrder(json{{"serverId", ("srv-" + id).toStdString()},
-                                                       {"schemaVersion", 2},
-                                                       {"snapshot", snapshot}},
-                                                  Store());
+    TSalesRestoreSyncService::ImportRestoredOrder(
+        json{{"serverId", ("srv-" + id).toStdString()}, {"schemaVersion", 2}, {"snapshot", snapshot}}, Store());
     if (menuId != QLatin1String("dutch_pay")) tally.Sell(name, units, amount);
     tally.Pay({{method, amount, QString(), TAppClock::Now()}});
     tally.vat += tax;
@@ -344,15 +341,15 @@ class FiguresTest : public DbTest {
     Restore(tally, day, "r-counter-" + d, QString(), "full", QString(), QStringLiteral("스콘"), 2, 7000, "card", 636);
 
     // 11. Another store's sale on the same terminal's database.
-    Db().ExecSql(QStringLiteral(
-                     "INSERT INTO orders (order_id, store_profile_id, business_date, order_status, payment_status, "
-                     "payment_method, order_type, placed_at, subtotal_amount, tax_amount, total_amount) VALUES "
-                     "('other-%1', 'other-store', '%1', 'COMPLETED', 'paid', 'card', 'store', '%2T12:00:00', 50000, "
-                     "4545, 50000); INSERT INTO order_items (order_item_id, order_id, menu_name_snapshot, quantity, "
-                     "line_total_amount) VALUES ('other-item-%1', 'other-%1', '남의 메뉴', 5, 50000); INSERT INTO "
-                     "order_payments (order_payment_id, order_id, payment_method, amount, paid_at, created_at, "
-                     "updated_at) VALUES ('other-pay-%1', 'other-%1', 'card', 50000, 'x', 'x', 'x')")
-                     .arg(d, day.toString(QStringLiteral("yyyy-MM-dd"))));
+    Db().ExecSql(
+        QStringLiteral("INSERT INTO orders (order_id, store_profile_id, business_date, order_status, payment_status, "
+                       "payment_method, order_type, placed_at, subtotal_amount, tax_amount, total_amount) VALUES "
+                       "('other-%1', 'other-store', '%1', 'COMPLETED', 'paid', 'card', 'store', '%2T12:00:00', 50000, "
+                       "4545, 50000); INSERT INTO order_items (order_item_id, order_id, menu_name_snapshot, quantity, "
+                       "line_total_amount) VALUES ('other-item-%1', 'other-%1', '남의 메뉴', 5, 50000); INSERT INTO "
+                       "order_payments (order_payment_id, order_id, payment_method, amount, paid_at, created_at, "
+                       "updated_at) VALUES ('other-pay-%1', 'other-%1', 'card', 50000, 'x', 'x', 'x')")
+            .arg(d, day.toString(QStringLiteral("yyyy-MM-dd"))));
     flow_->StartNewOrder();
     return tally;
   }
@@ -395,10 +392,10 @@ void ExpectTheDay(const Tally& tally) {
   EXPECT_EQ(payments.CardAmount + payments.CashAmount, payments.TotalAmount);
 
   TSalesHistoryService history;
-  const std::vector<TSaleHistorySummary> sales =
-      history.LoadSalesHistory(Store(), kPeriod.StartDate, kPeriod.EndDate, QString(), QStringLiteral("completed"), true);
-  const std::vector<TSaleHistorySummary> refunds =
-      history.LoadSalesHistory(Store(), kPeriod.StartDate, kPeriod.EndDate, QString(), QStringLiteral("refunded"), true);
+  const std::vector<TSaleHistorySummary> sales = history.LoadSalesHistory(Store(), kPeriod.StartDate, kPeriod.EndDate,
+                                                                          QString(), QStringLiteral("completed"), true);
+  const std::vector<TSaleHistorySummary> refunds = history.LoadSalesHistory(
+      Store(), kPeriod.StartDate, kPeriod.EndDate, QString(), QStringLiteral("refunded"), true);
   std::int64_t salesTotal = 0, refundsTotal = 0;
   std::map<int, Paid> byHour;
   std::map<QString, Paid> byType;
@@ -505,9 +502,9 @@ class KeptFiguresTest : public FiguresTest {
  protected:
   // Every period tool over each period, kept figures on and off: the same text.
   void ExpectKeptEqualsOrders(const std::vector<TAiPeriodRange>& periods) {
-    static const char* const kTools[] = {"sales_summary", "top_menus",    "payment_breakdown",
-                                         "sales_by_hour", "order_type_breakdown", "refund_summary",
-                                         "operations_briefing"};
+    static const char* const kTools[] = {
+        "sales_summary",        "top_menus",      "payment_breakdown",  "sales_by_hour",
+        "order_type_breakdown", "refund_summary", "operations_briefing"};
     for (const TAiPeriodRange& period : periods) {
       for (const char* tool : kTools) {
         for (const char* sort : {"quantity", "amount"}) {
@@ -616,10 +613,10 @@ TEST_F(KeptFiguresTest, KeptFiguresFollowEveryChangeOfAPastDay) {
        }},
       {"a unit of a closed table changed", day5,
        [&] {
-         Db().ExecSql(QStringLiteral(
-                          "UPDATE table_order_items SET quantity = quantity + 1 WHERE table_order_id = (SELECT "
-                          "o.parent_table_order_id FROM orders o WHERE o.order_id = '%1')")
-                          .arg(orderOf(day5, QStringLiteral("o.settlement_kind = 'amount_split'"))));
+         Db().ExecSql(
+             QStringLiteral("UPDATE table_order_items SET quantity = quantity + 1 WHERE table_order_id = (SELECT "
+                            "o.parent_table_order_id FROM orders o WHERE o.order_id = '%1')")
+                 .arg(orderOf(day5, QStringLiteral("o.settlement_kind = 'amount_split'"))));
        }},
       {"the kept figures lost", QString(), [&] { Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_figures")); }},
   };
