@@ -82,7 +82,7 @@ void BM_AssistantFirstQuestionOfTheYear(benchmark::State& state) {
   QString text;
   for (auto _ : state) {
     state.PauseTiming();
-    Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_figures"));
+    Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_days"));
     state.ResumeTiming();
     TSalesAiAnalyticsService::ExecuteTool(call, text);
   }

@@ -19,7 +19,7 @@
 namespace {
 
 // Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v7";
+const char* const kGeneratorVersion = "year-v8";
 
 struct Menu {
   QString id;

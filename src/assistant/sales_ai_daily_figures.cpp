@@ -148,8 +148,8 @@ QString FirstDay(const QString& sql, const QString& store) {
   return q.Step() && !q.IsNull(0) ? q.Text(0) : QString();
 }
 
-// Writes the figures and markers of the days `from` to `to` (one run of days
-// without a marker) from the stored orders.
+// Writes the figures of the days `from` to `to` (one run of days not kept)
+// from the stored orders, and marks the days kept.
 void RebuildDays(const QString& store, const QString& from, const QString& to) {
   TdmDatabase& db = Db();
   const auto run = [&](const QString& sql, const QString& figure) {
@@ -172,15 +172,13 @@ void RebuildDays(const QString& store, const QString& from, const QString& to) {
             def.sql() + QStringLiteral(")"),
         figure);
   }
-  const QString marker = QLatin1String(DailySalesFigures::kDayMarker);
-  run(forget, marker);
-  Statement insert = db.NewQuery(
-      QStringLiteral("INSERT INTO daily_sales_figures (store_profile_id, figure, business_date, figure_key) VALUES "
-                     "(:store_profile_id, :figure, :business_date, :version)"));
-  insert.Bind("store_profile_id", store).Bind("figure", marker).Bind("version", kFiguresVersion);
+  Statement kept = db.NewQuery(QStringLiteral(
+      "INSERT OR REPLACE INTO daily_sales_days (day_key, store_profile_id, version) VALUES (:day_key, "
+      ":store_profile_id, :version)"));
+  kept.Bind("store_profile_id", store).Bind("version", kFiguresVersion);
   for (QDate day = Day(from), last = Day(to); day <= last; day = day.addDays(1)) {
-    insert.Reset();
-    insert.Bind("business_date", DayText(day)).Exec();
+    kept.Reset();
+    kept.Bind("day_key", static_cast<std::int64_t>(DayText(day).toLongLong())).Exec();
   }
 }
 
@@ -190,12 +188,13 @@ bool CanWrite() { return !Db().GetInTransaction() && Db().IsAutocommit(); }
 // the missing ones); false when the period must be read from the orders.
 bool KeepDays(const QString& store, const QString& from, const QString& to) {
   TdmDatabase& db = Db();
-  if (!TLocalMigrationRunner::TableExists(db, QStringLiteral("daily_sales_figures"))) {
+  if (!TLocalMigrationRunner::TableExists(db, QStringLiteral("daily_sales_figures")) ||
+      !TLocalMigrationRunner::TableExists(db, QStringLiteral("daily_sales_days"))) {
     if (!CanWrite()) return false;
     DailySalesFigures::EnsureSchema(db);
   }
   // A day before the store's first order and before the first day with kept
-  // rows has no figures to read, so it needs no marker. (A day with rows has
+  // rows has no figures to read, so it need not be kept. (A day with rows has
   // an "orders" row: it had an order when it was kept, maybe since deleted.)
   QString first = FirstDay(
       QStringLiteral("SELECT MIN(business_date) FROM orders WHERE store_profile_id = :store_profile_id"), store);
@@ -211,13 +210,13 @@ bool KeepDays(const QString& store, const QString& from, const QString& to) {
   QSet<QString> kept;
   {
     Statement q = db.NewQuery(QStringLiteral(
-        "SELECT business_date FROM daily_sales_figures WHERE store_profile_id = :store_profile_id AND figure = "
-        "'day' AND business_date >= :day_from AND business_date <= :day_to AND figure_key = :version"));
+        "SELECT day_key FROM daily_sales_days WHERE day_key >= :day_from AND day_key <= :day_to AND "
+        "store_profile_id = :store_profile_id AND version = :version"));
     q.Bind("store_profile_id", store)
-        .Bind("day_from", DayText(start))
-        .Bind("day_to", to)
+        .Bind("day_from", static_cast<std::int64_t>(DayText(start).toLongLong()))
+        .Bind("day_to", static_cast<std::int64_t>(to.toLongLong()))
         .Bind("version", kFiguresVersion);
-    while (q.Step()) kept.insert(q.Text(0));
+    while (q.Step()) kept.insert(QString::number(q.Int64(0)));
   }
   std::vector<std::pair<QString, QString>> runs;
   for (QDate day = start; day <= end; day = day.addDays(1)) {

@@ -2,25 +2,26 @@
 
 class TdmDatabase;
 
-// The table that keeps the assistant's sales figures of closed business days,
-// one row per store, figure, day and key, so a question over months reads a few
-// thousand small rows instead of every order, line and payment of the period.
+// The tables that keep the assistant's sales figures of closed business days:
+// daily_sales_figures, one row per store, figure, day and key, so a question
+// over months reads a few thousand small rows instead of every order, line and
+// payment of the period; and daily_sales_days, one row per kept day (its key
+// the business date as the number yyyymmdd, with the store and the version of
+// the figures' definition it was kept for).
 //
-// A day counts as kept while its marker row (figure "day", key the version of
-// the figures' definition) exists. Every write that can change a day's figures
-// deletes that marker through the triggers made here, whatever code writes: a
-// refund of an old sale, a restored page, a status change, a session reopened.
-// The reader rebuilds a day without a marker from the stored orders before it
-// reads it; a new sale of the open day finds no marker and writes nothing.
+// A day's figures count only while its daily_sales_days row exists. Every
+// write that can change a day's figures deletes that row through the triggers
+// made here, whatever code writes: a refund of an old sale, a restored page, a
+// status change, a session reopened. The reader rebuilds a day without its row
+// from the stored orders before it reads it; a new sale of the open day finds
+// no row to delete and writes nothing.
 namespace DailySalesFigures {
 
-// Creates the table and the triggers of the tables that exist (the table-service
-// tables come later at start-up, and call this again). A table or trigger that
-// is missing is made again; when the stored definition is another version, the
-// table and its triggers are dropped and made anew, so every day is rebuilt.
+// Creates the tables and the triggers of the tables that exist (the table-
+// service tables come later at start-up, and call this again). A table or
+// trigger that is missing is made again; when the stored definition is another
+// version, the tables and their triggers are dropped and made anew, so every
+// day is rebuilt.
 void EnsureSchema(TdmDatabase& db);
-
-// The marker's figure name.
-inline constexpr const char* kDayMarker = "day";
 
 }  // namespace DailySalesFigures

@@ -533,9 +533,10 @@ class KeptFiguresTest : public FiguresTest {
     return periods;
   }
 
+  // The days kept, or whether one day is.
   static std::int64_t Markers(const QString& day = QString()) {
-    return Scalar(QStringLiteral("SELECT COUNT(*) FROM daily_sales_figures WHERE figure = 'day'") +
-                  (day.isEmpty() ? QString() : QStringLiteral(" AND business_date = '%1'").arg(day)));
+    return Scalar(QStringLiteral("SELECT COUNT(*) FROM daily_sales_days") +
+                  (day.isEmpty() ? QString() : QStringLiteral(" WHERE day_key = %1").arg(day)));
   }
 };
 
@@ -618,7 +619,7 @@ TEST_F(KeptFiguresTest, KeptFiguresFollowEveryChangeOfAPastDay) {
                             "o.parent_table_order_id FROM orders o WHERE o.order_id = '%1')")
                  .arg(orderOf(day5, QStringLiteral("o.settlement_kind = 'amount_split'"))));
        }},
-      {"the kept figures lost", QString(), [&] { Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_figures")); }},
+      {"every kept day forgotten", QString(), [&] { Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_days")); }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -644,6 +645,7 @@ TEST_F(KeptFiguresTest, TheTableAndItsTriggersAreMadeAgainWhenMissingOrOfAnother
        }())
     Db().ExecSql(QStringLiteral("DROP TRIGGER ") + name);
   Db().ExecSql(QStringLiteral("DROP TABLE daily_sales_figures"));
+  Db().ExecSql(QStringLiteral("DROP TABLE daily_sales_days"));
   EXPECT_EQ(Run(QStringLiteral("top_menus"), kPeriod), before);
   EXPECT_GT(Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
                                   "'trg_daily_sales%'")),
@@ -656,6 +658,7 @@ TEST_F(KeptFiguresTest, TheTableAndItsTriggersAreMadeAgainWhenMissingOrOfAnother
                    .arg(Store()));
   TLocalMigrationRunner::UpgradeSchema(Db());
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM daily_sales_figures")), 0);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM daily_sales_days")), 0);
   EXPECT_EQ(Run(QStringLiteral("top_menus"), kPeriod), before);
 }
 
