@@ -507,13 +507,15 @@ class KeptFiguresTest : public FiguresTest {
         "order_type_breakdown", "refund_summary", "operations_briefing"};
     for (const TAiPeriodRange& period : periods) {
       for (const char* tool : kTools) {
+        const QString name = QString::fromUtf8(tool);
         for (const char* sort : {"quantity", "amount"}) {
+          if (name != QLatin1String("top_menus") && QLatin1String(sort) == QLatin1String("amount")) continue;
           TSalesAiDailyFigures::SetKeptFiguresEnabled(true);
-          const QString kept = Run(QString::fromUtf8(tool), period, 50, QString::fromUtf8(sort));
+          const QString kept = Run(name, period, 50, QString::fromUtf8(sort));
           TSalesAiDailyFigures::SetKeptFiguresEnabled(false);
-          const QString orders = Run(QString::fromUtf8(tool), period, 50, QString::fromUtf8(sort));
+          const QString orders = Run(name, period, 50, QString::fromUtf8(sort));
           EXPECT_EQ(kept.toStdString(), orders.toStdString())
-              << tool << " " << period.StartDate.toStdString() << "-" << period.EndDate.toStdString();
+              << tool << " " << sort << " " << period.StartDate.toStdString() << "-" << period.EndDate.toStdString();
         }
       }
     }
@@ -542,11 +544,10 @@ class KeptFiguresTest : public FiguresTest {
 
 TEST_F(KeptFiguresTest, KeptFiguresFollowEveryChangeOfAPastDay) {
   const QDate first(2026, 3, 2);
-  std::vector<Tally> days;
-  for (int i = 0; i < 6; ++i) days.push_back(SellDay(first.addDays(i), i));
+  for (int i = 0; i < 6; ++i) SellDay(first.addDays(i), i);
   const QDate today = first.addDays(6);
   At(today, 12, 0);
-  // Today's sales are read from the orders; the day before with another sale.
+  // A sale of today, which is read from the orders.
   flow_->StartNewOrder();
   Add(QStringLiteral("아메리카노"), 4500, 1);
   Tally ignored;
