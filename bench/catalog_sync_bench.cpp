@@ -1,6 +1,9 @@
-// The catalog pull at the size of a large menu: a snapshot of 2,000 menus in 20
-// categories, 100 option groups of 5 items and 3 links per menu, merged into a
-// catalog that already holds every row (each one is looked up and rewritten).
+// The catalog pull at the size of a large menu and of five times that: a
+// snapshot of 2,000 (10,000) menus in 20 categories, 100 option groups of 5 items
+// and 3 links per menu, merged into a catalog that already holds every row (each
+// one is looked up; every menu, group, item and category has changed, the links
+// have not). The merge must grow with the catalog, not with its square: 10,000
+// menus within about five times the time of 2,000.
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 #include "sync/menu_catalog_sync_service.h"
@@ -8,13 +11,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kMenus = 2000;
 constexpr int kCategories = 20;
 constexpr int kGroups = 100;
 constexpr int kItemsPerGroup = 5;
@@ -22,7 +27,7 @@ constexpr int kLinksPerMenu = 3;
 const QString kStore = QStringLiteral("s");
 const QString kEtagKey = QStringLiteral("menu_catalog_etag:http://bench|s|s");
 
-QString Snapshot(int round) {
+QString Snapshot(int menuCount, int round) {
   const std::string suffix = " r" + std::to_string(round);
   json categories = json::array(), groups = json::array(), menus = json::array(), links = json::array();
   for (int c = 0; c < kCategories; ++c)
@@ -38,7 +43,7 @@ QString Snapshot(int round) {
                       {"name", "옵션 " + std::to_string(g) + suffix}, {"selectionType", "multiple"},
                       {"maxSelectCount", 3}, {"items", items}});
   }
-  for (int m = 0; m < kMenus; ++m) {
+  for (int m = 0; m < menuCount; ++m) {
     menus.push_back({{"id", 20000 + m}, {"categoryId", 1 + m % kCategories}, {"menuCode", "MENU" + std::to_string(m)},
                      {"name", "메뉴 " + std::to_string(m) + suffix}, {"basePrice", 3000 + m + round},
                      {"sortOrder", m}, {"updated_at", "2026-12-01T10:00:00"}});
@@ -51,12 +56,14 @@ QString Snapshot(int round) {
   return QString::fromStdString(s.dump());
 }
 
+// One database per catalog size, holding that catalog from its first snapshot.
 class SnapshotBenchDb {
  public:
-  static SnapshotBenchDb& Get() {
-    static SnapshotBenchDb instance;
-    if (!dmDatabase || dmDatabase->DatabaseFile() != instance.path_) instance.Open();
-    return instance;
+  static void Use(int menuCount) {
+    static std::map<int, std::unique_ptr<SnapshotBenchDb>> instances;
+    auto& instance = instances[menuCount];
+    if (!instance) instance.reset(new SnapshotBenchDb(menuCount));
+    if (!dmDatabase || dmDatabase->DatabaseFile() != instance->path_) instance->Open();
   }
 
  private:
@@ -66,21 +73,22 @@ class SnapshotBenchDb {
     TdmDatabase::EnsureGlobal();
     path_ = Db().DatabaseFile();
   }
-  SnapshotBenchDb() {
+  explicit SnapshotBenchDb(int menuCount) {
     Open();
     TLocalMigrationRunner::Run();
-    TMenuCatalogSyncService::ApplyPullSnapshot(Snapshot(0), kStore, kEtagKey);
+    TMenuCatalogSyncService::ApplyPullSnapshot(Snapshot(menuCount, 0), kStore, kEtagKey);
   }
   QTemporaryDir dir_;
   QString path_;
 };
 
-void BM_ApplySnapshot2000(benchmark::State& state) {
-  SnapshotBenchDb::Get();
-  int round = 0;
+void ApplySnapshots(benchmark::State& state, int menuCount) {
+  SnapshotBenchDb::Use(menuCount);
+  static std::map<int, int> rounds;
+  int& round = rounds[menuCount];
   for (auto _ : state) {
     state.PauseTiming();
-    const QString body = Snapshot(++round);
+    const QString body = Snapshot(menuCount, ++round);
     state.ResumeTiming();
     TMenuCatalogSyncService::ApplyPullSnapshot(body, kStore, kEtagKey);
   }
@@ -88,6 +96,11 @@ void BM_ApplySnapshot2000(benchmark::State& state) {
   state.counters["links"] =
       static_cast<double>(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM menu_option_groups")));
 }
+
+void BM_ApplySnapshot2000(benchmark::State& state) { ApplySnapshots(state, 2000); }
 BENCHMARK(BM_ApplySnapshot2000)->Unit(benchmark::kMillisecond);
+
+void BM_ApplySnapshot10000(benchmark::State& state) { ApplySnapshots(state, 10000); }
+BENCHMARK(BM_ApplySnapshot10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,7 +73,6 @@ void LogToolResult(const QString& result) {
 // ------------------------------------------------------------------ main thread
 
 TAiRuntimeConfig TSalesAiService::LoadConfig() {
-  TServerSessionService::EnsureDefaults();
   TAiRuntimeConfig config;
   config.Enabled = TServerSessionService::GetAppSetting(QStringLiteral("upstage_ai_enabled")).toLower() ==
                    QLatin1String("true");

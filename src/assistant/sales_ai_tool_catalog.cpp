@@ -65,10 +65,12 @@ std::int32_t ReadLimit(const Json& args, std::int32_t fallback) {
   if (args.is_object()) {
     const auto it = args.find("limit");
     if (it != args.end()) {
-      if (it->is_number_integer()) {
-        value = static_cast<long double>(it->get<std::int64_t>());
-      } else if (it->is_number_unsigned()) {
+      // Unsigned first: nlohmann counts 2^63 and above as an integer too, and
+      // reading those as signed wraps them below zero.
+      if (it->is_number_unsigned()) {
         value = static_cast<long double>(it->get<std::uint64_t>());
+      } else if (it->is_number_integer()) {
+        value = static_cast<long double>(it->get<std::int64_t>());
       } else if (it->is_number_float()) {
         const double d = it->get<double>();
         if (std::isfinite(d) && std::floor(d) == d) value = d;

@@ -55,11 +55,7 @@ std::uint8_t CodeForStatus(int status) {
 
 // Whole seconds only; an HTTP date or anything else is 0.
 std::int32_t RetryAfterSeconds(const QString& header) {
-  const QString text = AppText::Trim(header);
-  if (text.isEmpty() || text.size() > 9) return 0;
-  for (const QChar c : text)
-    if (c < u'0' || c > u'9') return 0;
-  return text.toInt();
+  return TServerApiClient::ParseWholeSeconds(header, std::numeric_limits<std::int32_t>::max()).value_or(0);
 }
 
 std::int32_t TokenCount(const json& usage, const char* name) {

@@ -67,8 +67,10 @@ const Data::TranslationBatch kBatches[] = {
     Of(Data::kSettingsBatch),
     Of(Data::kHistoryLayoutBatch),
     Of(Data::kUpdateBatch),
+    Of(Data::kSyncBatch),
     Of(Data::kAssistantChatBatch),
     Of(Data::kMenuManagementBatch),
+    Of(Data::kTableHelpBatch),
 };
 
 void FillMainAndTableBoard(TAppLanguage language) {

@@ -17,12 +17,14 @@ struct TranslationRow {
 extern const TranslationRow kMainBatch[227];
 // The table board: move, merge and split messages and the help texts.
 extern const TranslationRow kTableBoardBatch[59];
+// The bodies of the table help window.
+extern const TranslationRow kTableHelpBatch[45];
 // The settings screen: printers, card terminal, store, taxes, assistant connection.
 extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
 // Refund and payment recovery messages.
-extern const TranslationRow kRefundBatch[21];
+extern const TranslationRow kRefundBatch[22];
 // The assistant's chat screen.
 extern const TranslationRow kAssistantChatBatch[21];
 // Dialog buttons and the texts that keep the screens in one language.
@@ -38,6 +40,8 @@ extern const TranslationRow kCatalogCsvBatch[94];
 extern const TranslationRow kServerBatch[5];
 // Program updates: the update badge, the manual check and the start-up gate.
 extern const TranslationRow kUpdateBatch[26];
+// Sales the store server refused: their mark, count and resend.
+extern const TranslationRow kSyncBatch[4];
 
 // One batch of rows, as the lookup walks them.
 struct TranslationBatch {

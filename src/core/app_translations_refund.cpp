@@ -4,7 +4,16 @@ namespace AppTranslations::Data {
 
 // Refunds and payment recovery: interrupted card voids, tables that cannot be
 // reopened, and the owner's questions on approvals and voids left in doubt.
-const TranslationRow kRefundBatch[21] = {
+const TranslationRow kRefundBatch[22] = {
+    {"There are %1 card voids whose result was not recorded. Check the card terminal's list of voids, then record "
+     "what it shows under \"복구 필요\" at the top of the screen.",
+     "結果が記録されていないカード取消が%1件あります。カード端末の取消履歴を確認し、画面上部の「복구 필요」でその結果を記録"
+     "してください。",
+     "有%1笔刷卡撤销的结果未被记录。请查看刷卡终端的撤销记录，然后在屏幕上方的“복구 필요”中记录结果。",
+     "Có %1 lệnh hủy thẻ chưa được ghi lại kết quả. Vui lòng kiểm tra danh sách hủy của máy quẹt thẻ, rồi ghi lại kết "
+     "quả tại \"복구 필요\" ở đầu màn hình.",
+     "Hay %1 anulaciones de tarjeta cuyo resultado no se registró. Revise la lista de anulaciones del terminal de "
+     "tarjetas y registre lo que muestra en \"복구 필요\" en la parte superior de la pantalla."},
     {"The result of the card void of approval %1 was not recorded. It is not voided again automatically, so that it "
      "is never voided twice. Check the void on the card terminal, then record what it shows under \"복구 필요\" at "
      "the top of the screen.",

@@ -154,10 +154,14 @@ const TranslationRow kSettingsBatch[87] = {
      "Dùng nút Thiết lập ở bên phải thẻ để đăng ký thông tin kết nối",
      "Use el botón Configurar a la derecha de la tarjeta para registrar los datos de conexión"},
     {"VAN Provider", "VAN事業者", "VAN服务商", "Nhà cung cấp VAN", "Proveedor VAN"},
-    {"VAN terminal settings are only available for Korean Won (KRW) stores.",
-     "VAN端末設定は韓国ウォン (KRW) の店舗でのみ使用できます。", "VAN终端设置仅适用于韩元（KRW）门店。",
-     "Cài đặt thiết bị VAN chỉ dùng cho cửa hàng dùng Won Hàn Quốc (KRW).",
-     "La configuración del terminal VAN solo está disponible para tiendas en won coreano (KRW)."},
+    {"VAN terminal settings are only available when the screen language is Korean and the store's currency is Korean "
+     "Won (KRW).",
+     "VAN端末設定は、画面の言語が韓国語で、店舗の通貨が韓国ウォン (KRW) の場合にのみ使用できます。",
+     "仅当界面语言为韩语且门店币种为韩元（KRW）时，才能使用VAN终端设置。",
+     "Chỉ dùng được cài đặt thiết bị VAN khi ngôn ngữ giao diện là tiếng Hàn và tiền tệ của cửa hàng là Won Hàn Quốc "
+     "(KRW).",
+     "La configuración del terminal VAN solo está disponible cuando el idioma de la pantalla es el coreano y la moneda "
+     "de la tienda es el won coreano (KRW)."},
     {"VAN/terminal settings have been saved.", "VAN/端末設定を保存しました。", "VAN/终端设置已保存。", "Đã lưu cài đặt VAN/thiết bị.",
      "Se guardó la configuración de VAN/terminal."},
     {"Velto-POS Server Login", "Velto-POSサーバーログイン", "Velto-POS服务器登录", "Đăng nhập máy chủ Velto-POS",

@@ -476,6 +476,31 @@ constexpr IndexDef kOperationsIndexes[] = {
     {"idx_payment_attempts_approval_finalization", "payment_attempts", "approval_status, finalization_status"},
 };
 
+// The catalog push marks a row sent only when it is still the row that was sent.
+// updated_at holds whole seconds, so an edit in the same second passed for
+// unchanged; every catalog row carries a revision instead that each of its
+// writers raises. The snapshot merge and the push find rows by code and by
+// pending state through the indexes below.
+constexpr ColumnDef kCatalogRevisionColumns[] = {
+    {"menu_categories", "sync_revision", "INTEGER NOT NULL DEFAULT 0"},
+    {"menus", "sync_revision", "INTEGER NOT NULL DEFAULT 0"},
+    {"option_groups", "sync_revision", "INTEGER NOT NULL DEFAULT 0"},
+    {"option_items", "sync_revision", "INTEGER NOT NULL DEFAULT 0"},
+    {"menu_option_groups", "sync_revision", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+constexpr IndexDef kCatalogSyncIndexes[] = {
+    {"idx_menu_categories_store_category_code", "menu_categories", "store_profile_id, category_code"},
+    {"idx_menu_categories_store_sync_status", "menu_categories", "store_profile_id, sync_status"},
+    {"idx_menus_store_menu_code", "menus", "store_profile_id, menu_code"},
+    {"idx_menus_store_server_id", "menus", "store_profile_id, server_id"},
+    {"idx_menus_store_sync_status", "menus", "store_profile_id, sync_status"},
+    {"idx_option_groups_store_group_code", "option_groups", "store_profile_id, group_code"},
+    {"idx_option_groups_store_sync_status", "option_groups", "store_profile_id, sync_status"},
+    {"idx_option_items_sync_status_group", "option_items", "sync_status, option_group_id"},
+    {"idx_menu_option_groups_sync_status_menu", "menu_option_groups", "sync_status, menu_id"},
+};
+
 template <std::size_t N>
 void EnsureColumns(TdmDatabase& db, const ColumnDef (&columns)[N]) {
   for (const ColumnDef& c : columns)
@@ -720,6 +745,9 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
                       QStringLiteral("menu_code IS NOT NULL AND menu_code <> '' AND is_hidden = 0"));
 
     EnsureQueryIndexes(db);
+
+    EnsureColumns(db, kCatalogRevisionColumns);
+    EnsureIndexes(db, kCatalogSyncIndexes);
 
     AllowUncountedShiftCash(db);
     EnsureColumns(db, kOperationsColumns);

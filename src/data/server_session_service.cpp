@@ -5,6 +5,8 @@
 #include "core/app_text.h"
 #include "data/database.h"
 
+#include <QHash>
+
 #include <mutex>
 
 namespace {
@@ -112,18 +114,45 @@ void TServerSessionService::EnforceOfficialEndpoint() {
   }
 }
 
+namespace {
+
+// The rows EnsureDefaults inserts when missing, in its order.
+QList<std::pair<QString, QString>> DefaultRows() {
+  const QString empty;
+  return {{QStringLiteral("server_base_url"), TServerSessionService::OfficialServerBaseUrl()},
+          {QStringLiteral("backoffice_web_url"), TServerSessionService::OfficialBackofficeWebUrl()},
+          {QStringLiteral("server_auth_token"), empty},
+          {QStringLiteral("server_store_id"), empty},
+          {QStringLiteral("server_last_store_id"), empty},
+          {QStringLiteral("server_store_name"), empty},
+          {QStringLiteral("server_login_id"), empty},
+          {QStringLiteral("upstage_ai_connection_mode"), QStringLiteral("direct")},
+          {QStringLiteral("upstage_ai_routing_model"), QStringLiteral("solar-1-mini-chat")},
+          {QStringLiteral("upstage_ai_summary_model"), QStringLiteral("solar-open2")}};
+}
+
+}  // namespace
+
+// Read alone: whether EnsureDefaults would change anything. Once the rows are in
+// place (at start-up) it finds nothing, and no write transaction is opened.
+bool TServerSessionService::DefaultsNeedWriting() {
+  QHash<QString, QString> stored;
+  Statement q = Db().NewQuery(QStringLiteral("SELECT setting_key, setting_value FROM app_settings"));
+  while (q.Step()) stored.insert(q.Text(0), q.Text(1));
+  for (const auto& row : DefaultRows())
+    if (!stored.contains(row.first)) return true;
+  const auto value = [&](const char* key) { return stored.value(QLatin1String(key)); };
+  return (AppText::Trim(value("server_last_store_id")).isEmpty() && !AppText::Trim(value("server_store_id")).isEmpty()) ||
+         value("upstage_ai_summary_model") == QLatin1String("solar-1-mini-chat") ||
+         value("backoffice_web_url") == FormerBackofficeWebUrl() ||
+         value("server_base_url") != OfficialServerBaseUrl();
+}
+
 void TServerSessionService::EnsureDefaults() {
   if (!dmDatabase || !dmDatabase->IsOpen()) return;
+  if (!DefaultsNeedWriting()) return;
   InTransaction([] {
-    const QString empty;
-    InsertSettingIfMissing(QStringLiteral("server_base_url"), OfficialServerBaseUrl());
-    InsertSettingIfMissing(QStringLiteral("backoffice_web_url"), OfficialBackofficeWebUrl());
-    for (const char* key :
-         {"server_auth_token", "server_store_id", "server_last_store_id", "server_store_name", "server_login_id"})
-      InsertSettingIfMissing(QLatin1String(key), empty);
-    InsertSettingIfMissing(QStringLiteral("upstage_ai_connection_mode"), QStringLiteral("direct"));
-    InsertSettingIfMissing(QStringLiteral("upstage_ai_routing_model"), QStringLiteral("solar-1-mini-chat"));
-    InsertSettingIfMissing(QStringLiteral("upstage_ai_summary_model"), QStringLiteral("solar-open2"));
+    for (const auto& [key, value] : DefaultRows()) InsertSettingIfMissing(key, value);
 
     const QString storeId = Trimmed(QStringLiteral("server_store_id"));
     if (Trimmed(QStringLiteral("server_last_store_id")).isEmpty() && !storeId.isEmpty())
@@ -138,13 +167,9 @@ void TServerSessionService::EnsureDefaults() {
   });
 }
 
-QString TServerSessionService::GetServerBaseUrl() {
-  EnsureDefaults();
-  return OfficialServerBaseUrl();
-}
+QString TServerSessionService::GetServerBaseUrl() { return OfficialServerBaseUrl(); }
 
 QString TServerSessionService::GetBackofficeWebUrl() {
-  EnsureDefaults();
   QString url = Trimmed(QStringLiteral("backoffice_web_url"));
   if (url.isEmpty()) url = OfficialBackofficeWebUrl();
   while (url.endsWith(QLatin1Char('/'))) url.chop(1);
@@ -154,14 +179,12 @@ QString TServerSessionService::GetBackofficeWebUrl() {
 QString TServerSessionService::GetBackofficeLoginUrl() { return GetBackofficeWebUrl() + QStringLiteral("/login"); }
 
 QString TServerSessionService::GetAuthToken() {
-  EnsureDefaults();
   return Trimmed(QStringLiteral("server_auth_token"));
 }
 
 QString TServerSessionService::GetStoreId() { return Trimmed(QStringLiteral("server_store_id")); }
 
 QString TServerSessionService::GetLastStoreId() {
-  EnsureDefaults();
   const QString last = Trimmed(QStringLiteral("server_last_store_id"));
   return last.isEmpty() ? Trimmed(QStringLiteral("server_store_id")) : last;
 }
@@ -176,7 +199,6 @@ QString TServerSessionService::GetLoginId() {
 bool TServerSessionService::IsLoggedIn() { return !GetAuthToken().isEmpty() && !GetStoreId().isEmpty(); }
 
 bool TServerSessionService::IsAiServerProxyMode() {
-  EnsureDefaults();
   const QString mode = AppText::LowerAscii(Trimmed(QStringLiteral("upstage_ai_connection_mode")));
   return mode == QLatin1String("server_proxy") || mode == QLatin1String("server");
 }

@@ -22,7 +22,9 @@ class TServerSessionService {
   static void WriteSetting(const QString& key, const QString& value);
   static QString GetAppSetting(const QString& key) { return ReadSetting(key); }
 
-  // Default rows, migration of old values and the endpoint guard.
+  // Default rows, migration of old values and the endpoint guard. Run at
+  // start-up; afterwards it finds nothing to do and only reads. The getters
+  // below never write: a missing row reads as its default.
   static void EnsureDefaults();
 
   static QString GetServerBaseUrl();
@@ -45,6 +47,7 @@ class TServerSessionService {
   static void ClearSession();
 
  private:
+  static bool DefaultsNeedWriting();
   static void EnforceOfficialEndpoint();
   static void CompareAndSetSetting(const QString& key, const QString& oldValue, const QString& newValue);
   static void InsertSettingIfMissing(const QString& key, const QString& value);

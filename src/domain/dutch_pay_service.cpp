@@ -5,11 +5,13 @@
 #include "core/app_text.h"
 #include "core/money_limits.h"
 #include "domain/table_order_repository.h"
+#include "domain/table_part_taxes.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -117,38 +119,22 @@ void TDutchPayService::ValidateEqualSplit(int guestCount, int sharesNow, int pai
 
 // ------------------------------------------------------------ items
 
-void TDutchPayService::QuoteItemSplit(const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
-                                      std::int64_t balance, const std::vector<TDutchPayLineSelection>& selections,
-                                      TDutchPayQuote& quote) {
-  using MoneyLimits::CheckedAdd;
+void TDutchPayService::QuoteItemSplit(TTaxService& tax, const QString& storeProfileId, const TCartLineList& lines,
+                                      const TOrderDiscountState& orderDiscount, std::int64_t balance,
+                                      const std::vector<TDutchPayLineSelection>& selections, TDutchPayQuote& quote) {
   quote = TDutchPayQuote{};
-  std::int64_t cartNet = 0;
-  for (const auto& line : lines) cartNet = CheckedAdd(cartNet, line->LineTotal());
-
-  std::int64_t selGross = 0, selNet = 0, selDisc = 0;
-  for (const TDutchPayLineSelection& selection : selections) {
-    if (selection.Quantity <= 0) continue;
-    const TCartLine* line = FindLine(lines, selection.TableOrderItemId);
-    if (line == nullptr) continue;
-    const std::unique_ptr<TCartLine> clone = CloneLineWithQuantity(*line, selection.Quantity);
-    selGross = CheckedAdd(selGross, clone->GrossAmount());
-    selNet = CheckedAdd(selNet, clone->LineTotal());
-    selDisc = CheckedAdd(selDisc, clone->TotalDiscount());
-  }
-
-  std::int64_t share = 0;
-  if (cartNet > 0) {
-    const std::int64_t orderDisc = CalcDiscountAmount(orderDiscount.Kind, orderDiscount.Value, cartNet);
-    // The product of two money amounts can exceed 64 bits only for absurd carts;
-    // the checked multiply refuses those instead of wrapping.
-    share = MoneyLimits::CheckedMul(orderDisc, selNet) / cartNet;
-  }
+  // The chosen units pay what they carry in the table, so the parts of a table
+  // paid item by item add up to its total, discounts and added taxes included.
+  const TCartTotals carried = TablePartTaxes::ItemsCarried(tax, lines, orderDiscount, selections, storeProfileId);
+  std::int64_t lineDiscount = 0;
+  for (const auto& clone : BuildItemSplitLines(lines, selections))
+    lineDiscount = MoneyLimits::CheckedAdd(lineDiscount, clone->TotalDiscount());
 
   quote.Mode = DutchPayMode::kItems;
-  quote.Amount = selGross;
-  quote.LineDiscountAmount = selDisc;
-  quote.OrderDiscountShare = share;
-  quote.QuotedAmount = std::max<std::int64_t>(selNet - share, 0);
+  quote.Amount = carried.Subtotal;
+  quote.LineDiscountAmount = lineDiscount;
+  quote.OrderDiscountShare = carried.Discount - lineDiscount;
+  quote.QuotedAmount = std::max<std::int64_t>(carried.Total, 0);
   // Earlier amount or share payments may have paid part of these items already:
   // the table never pays more than its balance.
   if (balance > 0 && quote.QuotedAmount > balance) quote.QuotedAmount = balance;
@@ -227,6 +213,25 @@ const TCartLine* TDutchPayService::FindLine(const TCartLineList& lines, const QS
   return nullptr;
 }
 
+namespace {
+
+// A discount rule of units leaving a line: they carry what the rule gave the
+// whole line less what it still gives the units left behind. A rule that works
+// out alone on the units to that amount is kept as it is; otherwise the units
+// carry the amount as a fixed discount (a fixed amount off the line stays with
+// the units left behind, a discount from a minimum quantity goes with the units
+// that earned it).
+TLineDiscountState CarriedRule(const TLineDiscountState& rule, std::int64_t carried, std::int64_t onUnitsAlone) {
+  if (rule.Kind == TDiscountKind::dkNone || onUnitsAlone == carried) return rule;
+  TLineDiscountState fixed = rule;
+  fixed.Kind = carried > 0 ? TDiscountKind::dkAmount : TDiscountKind::dkNone;
+  fixed.Value = carried > 0 ? carried : 0;
+  fixed.MinQuantity = 0;
+  return fixed;
+}
+
+}  // namespace
+
 std::unique_ptr<TCartLine> TDutchPayService::CloneLineWithQuantity(const TCartLine& line, int quantity) {
   auto clone = std::make_unique<TCartLine>();
   clone->LineId = TAppId::NewId();
@@ -238,16 +243,32 @@ std::unique_ptr<TCartLine> TDutchPayService::CloneLineWithQuantity(const TCartLi
   clone->ManualDiscount = line.ManualDiscount;
   clone->Options = line.Options;
   clone->Quantity = quantity;
+  if (quantity > 0 && quantity < line.Quantity) {
+    TCartLine rest = line;
+    rest.Quantity = line.Quantity - quantity;
+    clone->AutoDiscount = CarriedRule(line.AutoDiscount, line.AutoDiscountAmount() - rest.AutoDiscountAmount(),
+                                      clone->AutoDiscountAmount());
+    clone->ManualDiscount = CarriedRule(
+        line.ManualDiscount, line.ManualDiscountAmount() - rest.ManualDiscountAmount(), clone->ManualDiscountAmount());
+  }
   return clone;
 }
 
 TCartLineList TDutchPayService::BuildItemSplitLines(const TCartLineList& lines,
                                                     const std::vector<TDutchPayLineSelection>& selections) {
   TCartLineList result;
+  // Units of a line chosen in two selections: the second takes its units out of
+  // what the first left of the line.
+  std::map<const TCartLine*, int> taken;
   for (const TDutchPayLineSelection& selection : selections) {
     if (selection.Quantity <= 0) continue;
-    if (const TCartLine* line = FindLine(lines, selection.TableOrderItemId))
-      result.push_back(CloneLineWithQuantity(*line, selection.Quantity));
+    const TCartLine* line = FindLine(lines, selection.TableOrderItemId);
+    if (line == nullptr) continue;
+    int& before = taken[line];
+    TCartLine left = *line;
+    left.Quantity = line->Quantity - before;
+    result.push_back(CloneLineWithQuantity(left, selection.Quantity));
+    before += selection.Quantity;
   }
   return result;
 }

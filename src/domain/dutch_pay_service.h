@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class TTaxService;
+
 // Units of one table order item paid by an item split; a cart line of a table
 // carries its item id as its line id, so this names a cart line too.
 struct TDutchPayLineSelection {
@@ -75,11 +77,13 @@ class TDutchPayService {
   static void ValidateEqualSplit(int guestCount, int sharesNow, int paidShares, std::int64_t balance,
                                  QString& message);
 
-  // An item split never asks more than the table still owes: after an earlier
+  // Chosen units pay what they carry in the table (the table priced with them
+  // less the table priced without them, as `TablePartTaxes::ItemsCarried`), and
+  // an item split never asks more than the table still owes: after an earlier
   // amount or share payment the chosen items may be worth more than the balance.
-  static void QuoteItemSplit(const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
-                             std::int64_t balance, const std::vector<TDutchPayLineSelection>& selections,
-                             TDutchPayQuote& quote);
+  static void QuoteItemSplit(TTaxService& tax, const QString& storeProfileId, const TCartLineList& lines,
+                             const TOrderDiscountState& orderDiscount, std::int64_t balance,
+                             const std::vector<TDutchPayLineSelection>& selections, TDutchPayQuote& quote);
   // Selections naming the same item are checked together, so the units of an
   // item are never paid twice.
   static void ValidateItemSelection(const TCartLineList& lines, const QString& tableOrderId,
@@ -92,6 +96,8 @@ class TDutchPayService {
   static int GetLastEqualSplitGuestCount(const QString& tableOrderId);
 
   static const TCartLine* FindLine(const TCartLineList& lines, const QString& id);
+  // A copy of `quantity` of the line's units whose discounts are what those units
+  // carry of the line's: what the line's discounts lose when they leave it.
   static std::unique_ptr<TCartLine> CloneLineWithQuantity(const TCartLine& line, int quantity);
   static TCartLineList BuildItemSplitLines(const TCartLineList& lines,
                                            const std::vector<TDutchPayLineSelection>& selections);

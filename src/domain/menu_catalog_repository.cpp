@@ -6,6 +6,9 @@
 #include "domain/tax_service.h"
 #include "domain/store_tax_settings_repository.h"
 
+// Every change of a catalog row marks it "pending_sync" and raises its
+// sync_revision: the catalog push marks a row sent only while its revision is
+// still the one it sent, so an edit made while the push is away is sent again.
 namespace {
 
 const QString kPendingSync = QStringLiteral("pending_sync");
@@ -164,7 +167,8 @@ bool RowExists(const char* table, const char* idColumn, const QString& id) {
 
 void HideAndDeleteItemsOfGroup(const QString& optionGroupId, const QString& now) {
   Statement q = Db().NewQuery(QStringLiteral(
-      "UPDATE option_items SET is_hidden = 1, is_deleted = 1, updated_at = :updated_at, sync_status = :sync_status "
+      "UPDATE option_items SET is_hidden = 1, is_deleted = 1, updated_at = :updated_at, sync_status = :sync_status, "
+      "sync_revision = sync_revision + 1 "
       "WHERE option_group_id = :option_group_id"));
   q.Bind("updated_at", now);
   q.Bind("sync_status", kPendingSync);
@@ -338,7 +342,7 @@ void TMenuCatalogRepository::SaveCategory(const TMenuCategoryInfo& category, con
                 "UPDATE menu_categories SET category_code = :category_code, name = :name, sort_order = :sort_order, "
                 "is_active = :is_active, default_tax_treatment = :default_tax_treatment, "
                 "kitchen_printer_profile_code = :kitchen_printer_profile_code, updated_at = :updated_at, "
-                "sync_status = :sync_status WHERE category_id = :category_id")
+                "sync_status = :sync_status, sync_revision = sync_revision + 1 WHERE category_id = :category_id")
           : QStringLiteral(
                 "INSERT INTO menu_categories (category_id, store_profile_id, category_code, name, sort_order, "
                 "is_active, is_deleted, default_tax_treatment, kitchen_printer_profile_code, sync_status, "
@@ -363,7 +367,8 @@ void TMenuCatalogRepository::SaveCategory(const TMenuCategoryInfo& category, con
 
 void TMenuCatalogRepository::DeleteCategory(const QString& categoryId) {
   Statement q = Db().NewQuery(QStringLiteral(
-      "UPDATE menu_categories SET is_deleted = 1, updated_at = :updated_at, sync_status = :sync_status "
+      "UPDATE menu_categories SET is_deleted = 1, updated_at = :updated_at, sync_status = :sync_status, "
+      "sync_revision = sync_revision + 1 "
       "WHERE category_id = :category_id"));
   q.Bind("updated_at", TAppClock::NowIsoText());
   q.Bind("sync_status", kPendingSync);
@@ -384,7 +389,7 @@ void TMenuCatalogRepository::SaveMenu(const TMenuCatalogItem& menu, const QStrin
                    "auto_discount_min_quantity = :auto_discount_min_quantity, "
                    "auto_discount_reason = :auto_discount_reason, tax_treatment = :tax_treatment, "
                    "kitchen_printer_profile_code = :kitchen_printer_profile_code, updated_at = :updated_at, "
-                   "sync_status = :sync_status WHERE menu_id = :menu_id")
+                   "sync_status = :sync_status, sync_revision = sync_revision + 1 WHERE menu_id = :menu_id")
              : QStringLiteral(
                    "INSERT INTO menus (menu_id, store_profile_id, menu_code, category_id, name, description, "
                    "base_price, sort_order, is_sold_out, is_hidden, is_recommended, auto_discount_kind, "
@@ -421,7 +426,8 @@ void TMenuCatalogRepository::SaveMenu(const TMenuCatalogItem& menu, const QStrin
 
 void TMenuCatalogRepository::HideMenu(const QString& menuId) {
   Statement q = Db().NewQuery(QStringLiteral(
-      "UPDATE menus SET is_hidden = 1, updated_at = :updated_at, sync_status = :sync_status WHERE menu_id = :menu_id"));
+      "UPDATE menus SET is_hidden = 1, updated_at = :updated_at, sync_status = :sync_status, "
+      "sync_revision = sync_revision + 1 WHERE menu_id = :menu_id"));
   q.Bind("updated_at", TAppClock::NowIsoText());
   q.Bind("sync_status", kPendingSync);
   q.Bind("menu_id", menuId);
@@ -439,7 +445,8 @@ void TMenuCatalogRepository::SaveOptionGroup(TOptionGroupInfo& group, const QStr
                      "UPDATE option_groups SET group_code = :group_code, name = :name, selection_type = "
                      ":selection_type, min_select_count = :min_select_count, max_select_count = :max_select_count, "
                      "allow_duplicate = :allow_duplicate, sort_order = :sort_order, is_active = :is_active, "
-                     "updated_at = :updated_at, sync_status = :sync_status WHERE option_group_id = :option_group_id")
+                     "updated_at = :updated_at, sync_status = :sync_status, "
+                     "sync_revision = sync_revision + 1 WHERE option_group_id = :option_group_id")
                : QStringLiteral(
                      "INSERT INTO option_groups (option_group_id, server_id, store_profile_id, group_code, name, "
                      "selection_type, min_select_count, max_select_count, allow_duplicate, sort_order, is_active, "
@@ -467,7 +474,8 @@ void TMenuCatalogRepository::SaveOptionGroup(TOptionGroupInfo& group, const QStr
   Statement update = Db().NewQuery(QStringLiteral(
       "UPDATE option_items SET item_code = :item_code, name = :name, price_delta = :price_delta, "
       "is_default = :is_default, is_hidden = :is_hidden, is_deleted = 0, sort_order = :sort_order, "
-      "updated_at = :updated_at, sync_status = :sync_status WHERE option_item_id = :option_item_id"));
+      "updated_at = :updated_at, sync_status = :sync_status, "
+      "sync_revision = sync_revision + 1 WHERE option_item_id = :option_item_id"));
   Statement insert = Db().NewQuery(QStringLiteral(
       "INSERT INTO option_items (option_item_id, server_id, option_group_id, item_code, name, price_delta, "
       "is_default, is_hidden, sort_order, is_deleted, sync_status, last_synced_at, created_at, updated_at) "
@@ -501,7 +509,8 @@ void TMenuCatalogRepository::SaveMenuOptionGroupLink(TMenuOptionGroupLinkInfo& l
                    "UPDATE menu_option_groups SET option_group_id = :option_group_id, sort_order = :sort_order, "
                    "is_required_override = :is_required_override, min_select_override = :min_select_override, "
                    "max_select_override = :max_select_override, updated_at = :updated_at, "
-                   "sync_status = :sync_status WHERE menu_option_group_id = :menu_option_group_id")
+                   "sync_status = :sync_status, "
+                   "sync_revision = sync_revision + 1 WHERE menu_option_group_id = :menu_option_group_id")
              : QStringLiteral(
                    "INSERT INTO menu_option_groups (menu_option_group_id, server_id, menu_id, option_group_id, "
                    "sort_order, is_required_override, min_select_override, max_select_override, sync_status, "
@@ -526,7 +535,8 @@ namespace {
 // it still has, so the server drops the link and the next pull does not bring it
 // back.
 void MarkMenusOfLinksPending(const QString& condition, const QString& id, const QString& now) {
-  Statement q = Db().NewQuery(QStringLiteral("UPDATE menus SET updated_at = :updated_at, sync_status = :sync_status "
+  Statement q = Db().NewQuery(QStringLiteral("UPDATE menus SET updated_at = :updated_at, sync_status = :sync_status, "
+                                             "sync_revision = sync_revision + 1 "
                                              "WHERE menu_id IN (SELECT menu_id FROM menu_option_groups WHERE ") +
                               condition + QStringLiteral(" = :id)"));
   q.Bind("updated_at", now);
@@ -558,7 +568,8 @@ void TMenuCatalogRepository::DeleteOptionGroup(const QString& optionGroupId) {
   }
   HideAndDeleteItemsOfGroup(optionGroupId, now);
   Statement q = Db().NewQuery(QStringLiteral(
-      "UPDATE option_groups SET is_deleted = 1, is_active = 0, updated_at = :updated_at, sync_status = :sync_status "
+      "UPDATE option_groups SET is_deleted = 1, is_active = 0, updated_at = :updated_at, sync_status = :sync_status, "
+      "sync_revision = sync_revision + 1 "
       "WHERE option_group_id = :option_group_id"));
   q.Bind("updated_at", now);
   q.Bind("sync_status", kPendingSync);

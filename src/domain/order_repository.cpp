@@ -687,7 +687,7 @@ const QString kHistoryColumns = QStringLiteral(
     "o.payment_status, o.payment_method, o.total_amount, "
     "COALESCE((SELECT s.refund_status FROM table_order_settlements s WHERE s.order_id = o.order_id "
     "ORDER BY s.created_at DESC, s.rowid DESC LIMIT 1), '') AS refund_status, "
-    "o.currency_code_snapshot, o.currency_minor_unit_snapshot, o.currency_display_decimals_snapshot "
+    "o.currency_code_snapshot, o.currency_minor_unit_snapshot, o.currency_display_decimals_snapshot, o.sync_status "
     "FROM orders o ");
 
 std::vector<TSaleHistorySummary> ReadHistoryRows(Statement& q) {
@@ -707,6 +707,7 @@ std::vector<TSaleHistorySummary> ReadHistoryRows(Statement& q) {
     row.Currency.CurrencyCode = q.Text(10);
     row.Currency.MinorUnit = q.Int(11);
     row.Currency.DisplayDecimals = q.Int(12);
+    row.SyncStatus = q.Text(13);
     rows.push_back(std::move(row));
   }
   return rows;

@@ -42,6 +42,7 @@ struct TSaleHistorySummary {
   std::int64_t TotalAmount = 0;
   QString RefundStatus;  // empty when the order has no settlement row
   TStoreCurrencyProfile Currency;  // the order's own, as stored with it
+  QString SyncStatus;  // "sync_error": the store server refused the sale
 };
 
 // What the sales history lists: a store's orders in a range of business days

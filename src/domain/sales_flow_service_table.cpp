@@ -470,20 +470,9 @@ void TSalesFlowService::PricePartTaxes(TOrderDraft& draft, const TPartialSettlem
   if (core.Items.empty() || core.QuotedAmount >= pool.Total) {
     part = TablePartTaxes::ShareOf(pool, core.QuotedAmount);
   } else {
-    // Chosen units carry what they carry in the table: the table priced with
-    // them less the table priced without them.
-    TCartLineList rest;
-    for (const auto& line : cart_->Lines()) {
-      int quantity = line->Quantity;
-      for (const TDutchPayLineSelection& item : core.Items)
-        if (item.Quantity > 0 && AppText::SameText(item.TableOrderItemId, line->LineId)) quantity -= item.Quantity;
-      if (quantity < 1) continue;
-      rest.push_back(std::make_unique<TCartLine>(*line));
-      rest.back()->Quantity = quantity;
-    }
-    TCartTaxBreakdown without;
-    tax_service_->CalculateBreakdown(rest, discount, without, store);
-    part = TablePartTaxes::Difference(FiguresOf(unpaid), FiguresOf(without));
+    // Chosen units carry what they carry in the table, as their quote said.
+    part = TablePartTaxes::FromTotals(
+        TablePartTaxes::ItemsCarried(*tax_service_, cart_->Lines(), discount, core.Items, store));
     part.Total = core.QuotedAmount;
   }
   TablePartTaxes::SpreadOverLines(part, lines);

@@ -102,6 +102,45 @@ TPartTaxFigures RestOf(const TPartTaxFigures& pool, std::int64_t amount) {
   return rest;
 }
 
+namespace {
+
+TCartTotals Priced(TTaxService& tax, const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
+                   const QString& storeProfileId) {
+  TCartTaxBreakdown breakdown;
+  tax.CalculateBreakdown(lines, orderDiscount, breakdown, storeProfileId);
+  TCartTotals totals;
+  TTaxService::BreakdownToTotals(breakdown, totals);
+  return totals;
+}
+
+}  // namespace
+
+TCartTotals ItemsCarried(TTaxService& tax, const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
+                         const std::vector<TDutchPayLineSelection>& items, const QString& storeProfileId) {
+  TCartLineList without;
+  for (const auto& line : lines) {
+    std::int64_t quantity = line->Quantity;
+    for (const TDutchPayLineSelection& item : items)
+      if (item.Quantity > 0 && AppText::SameText(item.TableOrderItemId, line->LineId)) quantity -= item.Quantity;
+    if (quantity < 1) continue;
+    without.push_back(std::make_unique<TCartLine>(*line));
+    without.back()->Quantity = static_cast<std::int32_t>(quantity);
+  }
+  const TCartTotals with = Priced(tax, lines, orderDiscount, storeProfileId);
+  const TCartTotals rest = Priced(tax, without, orderDiscount, storeProfileId);
+  TPartTaxFigures figures = Difference(FromTotals(with), FromTotals(rest));
+  DropEmptyLines(figures.TaxLines);
+  TCartTotals carried;
+  carried.Subtotal = with.Subtotal - rest.Subtotal;
+  carried.Discount = with.Discount - rest.Discount;
+  carried.ServiceAmount = with.ServiceAmount - rest.ServiceAmount;
+  carried.Total = figures.Total;
+  carried.NetAmount = figures.NetAmount;
+  carried.TaxAmount = figures.TaxAmount;
+  carried.TaxLines = figures.TaxLines;
+  return carried;
+}
+
 TPartTaxFigures PriceLines(TTaxService& tax, const TCartLineList& lines, std::int64_t amount,
                            const QString& storeProfileId) {
   std::int64_t lineTotals = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/cart_line_list.h"
+#include "domain/dutch_pay_service.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
 #include "domain/tax_types.h"
@@ -49,6 +50,15 @@ TPartTaxFigures Proportion(const TPartTaxFigures& figures, std::int64_t amount, 
 TPartTaxFigures ShareOf(const TPartTaxFigures& pool, std::int64_t amount);
 // All of `pool`, paid with `amount`.
 TPartTaxFigures RestOf(const TPartTaxFigures& pool, std::int64_t amount);
+
+// What chosen units carry in a table whose unpaid units are `lines`: the table
+// priced with them less the table priced without them. Its subtotal is the
+// units' gross, its discount what they take of the line and order discounts,
+// its total what they pay, added taxes included. A discount that the units
+// left behind still earn stays with them, so whatever units are paid first, the
+// parts add up to the table's total.
+TCartTotals ItemsCarried(TTaxService& tax, const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
+                         const std::vector<TDutchPayLineSelection>& items, const QString& storeProfileId);
 
 // What `lines` carry priced on their own when they are paid with `amount` (the
 // rest of their totals is their share of an order discount). Each line's own

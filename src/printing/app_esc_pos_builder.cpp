@@ -13,6 +13,31 @@ constexpr unsigned char LF = 0x0A;
 const QString kCode39Alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -$./%+");
 constexpr int kCode39MaxLength = 32;
 
+// Code page 949 has no accented Latin letters: "Café" would print "Caf??". A
+// Latin letter with accents (or with a stroke, which has no decomposition)
+// prints as its base letter, one column wide like any ASCII letter.
+QChar BaseLatinLetter(QChar c) {
+  if (c.unicode() < 0x80 || c.script() != QChar::Script_Latin || !c.isLetter()) return c;
+  switch (c.unicode()) {
+    case 0x0110: return QLatin1Char('D');  // Đ
+    case 0x0111: return QLatin1Char('d');  // đ
+    case 0x0126: return QLatin1Char('H');  // Ħ
+    case 0x0127: return QLatin1Char('h');  // ħ
+    case 0x0141: return QLatin1Char('L');  // Ł
+    case 0x0142: return QLatin1Char('l');  // ł
+    case 0x00D8: return QLatin1Char('O');  // Ø
+    case 0x00F8: return QLatin1Char('o');  // ø
+    case 0x0166: return QLatin1Char('T');  // Ŧ
+    case 0x0167: return QLatin1Char('t');  // ŧ
+    default: break;
+  }
+  const QString parts = QString(c).normalized(QString::NormalizationForm_D);
+  if (parts.size() < 2 || parts.at(0).unicode() >= 0x80 || !parts.at(0).isLetter()) return c;
+  for (qsizetype i = 1; i < parts.size(); ++i)
+    if (parts.at(i).category() != QChar::Mark_NonSpacing) return c;
+  return parts.at(0);
+}
+
 bool IsBlankAt(const QString& s, qsizetype i) { return i < s.size() && s.at(i) == QLatin1Char(' '); }
 
 // The line pieces of printable text: the first at most firstWidth columns, the
@@ -141,7 +166,7 @@ QString TAppEscPosBuilder::PrintableText(const QString& s) {
   // which code page 949 cannot hold.
   QString printable = s.normalized(QString::NormalizationForm_C);
   for (QChar& c : printable)
-    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    c = c.category() == QChar::Other_Control ? QChar(QLatin1Char(' ')) : BaseLatinLetter(c);
   return printable;
 }
 

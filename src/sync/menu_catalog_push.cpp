@@ -7,6 +7,8 @@
 #include "data/database.h"
 #include "data/sync_status.h"
 
+#include <QHash>
+
 using SyncJson::json;
 
 namespace {
@@ -113,39 +115,53 @@ struct TableOfKind {
   const char* Table;
   const char* Key;
   const QStringList TCatalogPushBatch::*Ids;
-  const QStringList TCatalogPushBatch::*UpdatedAts;
+  const QList<std::int64_t> TCatalogPushBatch::*Revisions;
 };
 
 constexpr TableOfKind kKinds[] = {
     {"category", "menu_categories", "category_id", &TCatalogPushBatch::CategoryIds,
-     &TCatalogPushBatch::CategoryUpdatedAts},
+     &TCatalogPushBatch::CategoryRevisions},
     {"option_group", "option_groups", "option_group_id", &TCatalogPushBatch::OptionGroupIds,
-     &TCatalogPushBatch::OptionGroupUpdatedAts},
+     &TCatalogPushBatch::OptionGroupRevisions},
     {"option_item", "option_items", "option_item_id", &TCatalogPushBatch::OptionItemIds,
-     &TCatalogPushBatch::OptionItemUpdatedAts},
-    {"menu", "menus", "menu_id", &TCatalogPushBatch::MenuIds, &TCatalogPushBatch::MenuUpdatedAts},
+     &TCatalogPushBatch::OptionItemRevisions},
+    {"menu", "menus", "menu_id", &TCatalogPushBatch::MenuIds, &TCatalogPushBatch::MenuRevisions},
     {"menu_option_group", "menu_option_groups", "menu_option_group_id", &TCatalogPushBatch::LinkIds,
-     &TCatalogPushBatch::LinkUpdatedAts},
+     &TCatalogPushBatch::LinkRevisions},
 };
 
-// The updated_at a sent row had when the batch was built; false when the id was
-// not sent (exact, case-sensitive match).
-bool SentUpdatedAt(const QStringList& ids, const QStringList& updatedAts, const QString& id, QString& updatedAt) {
-  const qsizetype i = ids.indexOf(id);
-  if (i < 0 || i >= updatedAts.size()) return false;
-  updatedAt = updatedAts[i];
-  return true;
+// The revision each row of one kind had when the batch was built, by id (exact,
+// case-sensitive match).
+QHash<QString, std::int64_t> SentRevisions(const QStringList& ids, const QList<std::int64_t>& revisions) {
+  QHash<QString, std::int64_t> sent;
+  sent.reserve(ids.size());
+  for (qsizetype i = 0; i < ids.size() && i < revisions.size(); ++i) sent.insert(ids[i], revisions[i]);
+  return sent;
 }
 
 // A dead letter only marks the row as it was sent: one edited while the push was
 // in flight stays pending and goes out again with the next push.
-void MarkSyncError(const TableOfKind& kind, const QString& id, const QString& sentUpdatedAt) {
+void MarkSyncError(const TableOfKind& kind, const QString& id, std::int64_t sentRevision) {
   Statement q = Db().NewQuery(QStringLiteral("UPDATE %1 SET sync_status = 'sync_error' WHERE %2 = :pos_uid AND "
-                                             "sync_status IN ('local_only', 'pending_sync') AND updated_at IS "
-                                             ":expected_updated_at")
+                                             "sync_status IN ('local_only', 'pending_sync') AND sync_revision = "
+                                             ":expected_revision")
                                   .arg(QLatin1String(kind.Table), QLatin1String(kind.Key)));
-  q.Bind(":pos_uid", id).Bind(":expected_updated_at", sentUpdatedAt);
+  q.Bind(":pos_uid", id).Bind(":expected_revision", sentRevision);
   q.Exec();
+}
+
+// The rows of a store that are pending themselves or have a pending child row:
+// both found through their sync state (few rows), never by testing every row of
+// the store. CROSS JOIN keeps SQLite walking from the pending children.
+QString PendingRowsSql(const QStringList& columns, const QString& table, const QString& key,
+                       const QString& childTable) {
+  const QString pending = QStringLiteral("sync_status IN ('local_only', 'pending_sync')");
+  QStringList parentColumns;
+  for (const QString& column : columns) parentColumns << QStringLiteral("t.") + column;
+  return QStringLiteral("SELECT %1 FROM %2 WHERE store_profile_id = :store_profile_id AND %3 UNION SELECT %4 FROM %5 c "
+                        "CROSS JOIN %2 t ON t.%6 = c.%6 WHERE c.%3 AND t.store_profile_id = :store_profile_id")
+      .arg(columns.join(QStringLiteral(", ")), table, pending, parentColumns.join(QStringLiteral(", ")), childTable,
+           key);
 }
 
 }  // namespace
@@ -159,25 +175,24 @@ TCatalogPushBatch TMenuCatalogSyncService::BuildPushBatch(const QString& storePr
 
   Statement c = db.NewQuery(QStringLiteral(
       "SELECT category_id, category_code, name, sort_order, is_active, is_deleted,   default_tax_treatment, "
-      "kitchen_printer_profile_code, last_synced_at, updated_at FROM menu_categories WHERE store_profile_id = "
+      "kitchen_printer_profile_code, last_synced_at, sync_revision FROM menu_categories WHERE store_profile_id = "
       ":store_profile_id AND sync_status IN ('local_only', 'pending_sync')"));
   c.Bind(":store_profile_id", storeProfileId);
   while (c.Step()) {
     categories.push_back(CategoryObject(c));
     batch.CategoryIds << c.Text("category_id");
-    batch.CategoryUpdatedAts << c.Text("updated_at");
+    batch.CategoryRevisions << c.Int64("sync_revision");
   }
 
-  Statement g = db.NewQuery(QStringLiteral(
-      "SELECT g.option_group_id, g.group_code, g.name, g.selection_type,   g.min_select_count, g.max_select_count, "
-      "g.allow_duplicate, g.sort_order,   g.is_active, g.is_deleted, g.last_synced_at, g.updated_at FROM "
-      "option_groups g WHERE g.store_profile_id = :store_profile_id AND (   g.sync_status IN ('local_only', "
-      "'pending_sync') OR EXISTS (     SELECT 1 FROM option_items i     WHERE i.option_group_id = "
-      "g.option_group_id       AND i.sync_status IN ('local_only', 'pending_sync')))"));
+  Statement g = db.NewQuery(PendingRowsSql(
+      QStringLiteral("option_group_id, group_code, name, selection_type, min_select_count, max_select_count, "
+                     "allow_duplicate, sort_order, is_active, is_deleted, last_synced_at, sync_revision")
+          .split(QStringLiteral(", ")),
+      QStringLiteral("option_groups"), QStringLiteral("option_group_id"), QStringLiteral("option_items")));
   g.Bind(":store_profile_id", storeProfileId);
   Statement items = db.NewQuery(QStringLiteral(
       "SELECT option_item_id, item_code, name, price_delta, is_default,   is_hidden, sort_order, is_deleted, "
-      "updated_at FROM option_items WHERE option_group_id = :option_group_id ORDER BY sort_order, option_item_id"));
+      "sync_revision FROM option_items WHERE option_group_id = :option_group_id ORDER BY sort_order, option_item_id"));
   while (g.Step()) {
     json group = OptionGroupObject(g);
     json groupItems = json::array();
@@ -186,25 +201,25 @@ TCatalogPushBatch TMenuCatalogSyncService::BuildPushBatch(const QString& storePr
     while (items.Step()) {
       groupItems.push_back(OptionItemObject(items));
       batch.OptionItemIds << items.Text("option_item_id");
-      batch.OptionItemUpdatedAts << items.Text("updated_at");
+      batch.OptionItemRevisions << items.Int64("sync_revision");
     }
     group["items"] = std::move(groupItems);
     groups.push_back(std::move(group));
     batch.OptionGroupIds << g.Text("option_group_id");
-    batch.OptionGroupUpdatedAts << g.Text("updated_at");
+    batch.OptionGroupRevisions << g.Int64("sync_revision");
   }
 
-  Statement m = db.NewQuery(QStringLiteral(
-      "SELECT m.menu_id, m.category_id, m.menu_code, m.name, m.description,   m.base_price, m.tax_treatment, "
-      "m.auto_discount_kind, m.auto_discount_value,   m.auto_discount_min_quantity, m.auto_discount_reason, "
-      "m.is_recommended,   m.is_sold_out, m.is_hidden, m.sort_order, m.kitchen_printer_profile_code,   "
-      "m.last_synced_at, m.updated_at FROM menus m WHERE m.store_profile_id = :store_profile_id AND (   "
-      "m.sync_status IN ('local_only', 'pending_sync') OR EXISTS (     SELECT 1 FROM menu_option_groups l     "
-      "WHERE l.menu_id = m.menu_id       AND l.sync_status IN ('local_only', 'pending_sync')))"));
+  Statement m = db.NewQuery(PendingRowsSql(
+      QStringLiteral("menu_id, category_id, menu_code, name, description, base_price, tax_treatment, "
+                     "auto_discount_kind, auto_discount_value, auto_discount_min_quantity, auto_discount_reason, "
+                     "is_recommended, is_sold_out, is_hidden, sort_order, kitchen_printer_profile_code, "
+                     "last_synced_at, sync_revision")
+          .split(QStringLiteral(", ")),
+      QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("menu_option_groups")));
   m.Bind(":store_profile_id", storeProfileId);
   Statement links = db.NewQuery(QStringLiteral(
       "SELECT menu_option_group_id, option_group_id, sort_order,   is_required_override, min_select_override, "
-      "max_select_override, updated_at FROM menu_option_groups WHERE menu_id = :menu_id ORDER BY sort_order"));
+      "max_select_override, sync_revision FROM menu_option_groups WHERE menu_id = :menu_id ORDER BY sort_order"));
   while (m.Step()) {
     json menu = MenuObject(m);
     json menuLinks = json::array();
@@ -213,12 +228,12 @@ TCatalogPushBatch TMenuCatalogSyncService::BuildPushBatch(const QString& storePr
     while (links.Step()) {
       menuLinks.push_back(LinkObject(links));
       batch.LinkIds << links.Text("menu_option_group_id");
-      batch.LinkUpdatedAts << links.Text("updated_at");
+      batch.LinkRevisions << links.Int64("sync_revision");
     }
     menu["optionGroupLinks"] = std::move(menuLinks);
     menus.push_back(std::move(menu));
     batch.MenuIds << m.Text("menu_id");
-    batch.MenuUpdatedAts << m.Text("updated_at");
+    batch.MenuRevisions << m.Int64("sync_revision");
   }
 
   batch.PendingRows = static_cast<int>(categories.size() + groups.size() + menus.size());
@@ -243,7 +258,7 @@ void TMenuCatalogSyncService::ApplyPushMappingsJson(const QString& body, const T
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     const TableOfKind& kind = kKinds[i];
     ApplyTableMappings(QLatin1String(kind.Table), QLatin1String(kind.Key), SyncJson::Array(*mappings, members[i]),
-                       batch.*kind.Ids, batch.*kind.UpdatedAts, serverTime);
+                       batch.*kind.Ids, batch.*kind.Revisions, serverTime);
   }
   tx.Commit();
   if (const json* conflicts = SyncJson::Array(reply, "conflicts"); conflicts && !conflicts->empty())
@@ -252,9 +267,10 @@ void TMenuCatalogSyncService::ApplyPushMappingsJson(const QString& body, const T
 }
 
 void TMenuCatalogSyncService::ApplyTableMappings(const QString& table, const QString& key, const json* mappings,
-                                                 const QStringList& ids, const QStringList& updatedAts,
+                                                 const QStringList& ids, const QList<std::int64_t>& revisions,
                                                  const QString& serverTime) {
   if (!mappings) return;
+  const QHash<QString, std::int64_t> sent = SentRevisions(ids, revisions);
   // A mapping without a usable server id keeps the row's own: a shared "0" would
   // let one snapshot row later match every row holding it.
   Statement q = Db().NewQuery(QStringLiteral("UPDATE ") + table +
@@ -262,13 +278,13 @@ void TMenuCatalogSyncService::ApplyTableMappings(const QString& table, const QSt
                                              "server_id),   last_synced_at = :last_synced_at WHERE ") +
                               key +
                               QStringLiteral(" = :pos_uid   AND sync_status IN ('local_only', 'pending_sync')   AND "
-                                             "updated_at = :expected_updated_at"));
+                                             "sync_revision = :expected_revision"));
   for (const json& element : *mappings) {
     if (!element.is_object()) continue;
     const QString posUid = SyncJson::StringField(element, "posUid");
     if (AppText::IsBlank(posUid)) continue;
-    QString expected;
-    if (!SentUpdatedAt(ids, updatedAts, posUid, expected)) continue;
+    const auto expected = sent.constFind(posUid);
+    if (expected == sent.constEnd()) continue;
     QString lastSyncedAt = SyncJson::StringField(element, "updatedAt");
     if (AppText::IsBlank(lastSyncedAt)) lastSyncedAt = serverTime;
     const std::int64_t serverId = SyncJson::Int64Field(element, "serverId", 0);
@@ -276,7 +292,7 @@ void TMenuCatalogSyncService::ApplyTableMappings(const QString& table, const QSt
       q.Bind(":server_id", QString::number(serverId));
     else
       q.BindNull(":server_id");
-    q.Bind(":last_synced_at", lastSyncedAt).Bind(":pos_uid", posUid).Bind(":expected_updated_at", expected);
+    q.Bind(":last_synced_at", lastSyncedAt).Bind(":pos_uid", posUid).Bind(":expected_revision", *expected);
     q.Exec();
   }
 }
@@ -310,9 +326,8 @@ void TMenuCatalogSyncService::MarkDeadLetterRow(const QString& entityType, const
   if (AppText::IsBlank(localId)) return;
   for (const TableOfKind& kind : kKinds) {
     if (entityType != QLatin1String(kind.EntityType)) continue;
-    QString sentUpdatedAt;
-    if (SentUpdatedAt(batch.*kind.Ids, batch.*kind.UpdatedAts, localId, sentUpdatedAt))
-      MarkSyncError(kind, localId, sentUpdatedAt);
+    const qsizetype i = (batch.*kind.Ids).indexOf(localId);
+    if (i >= 0 && i < (batch.*kind.Revisions).size()) MarkSyncError(kind, localId, (batch.*kind.Revisions)[i]);
     return;
   }
 }
@@ -321,8 +336,8 @@ void TMenuCatalogSyncService::MarkBatchSyncError(const TCatalogPushBatch& batch)
   DbTransaction tx(Db());
   for (const TableOfKind& kind : kKinds) {
     const QStringList& ids = batch.*kind.Ids;
-    const QStringList& updatedAts = batch.*kind.UpdatedAts;
-    for (qsizetype i = 0; i < ids.size() && i < updatedAts.size(); ++i) MarkSyncError(kind, ids[i], updatedAts[i]);
+    const QList<std::int64_t>& revisions = batch.*kind.Revisions;
+    for (qsizetype i = 0; i < ids.size() && i < revisions.size(); ++i) MarkSyncError(kind, ids[i], revisions[i]);
   }
   tx.Commit();
 }

@@ -4,6 +4,7 @@
 #include "sync/sync_service_state.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,15 +13,21 @@
 class TWorkerThread;
 
 // The rows of one catalog push, built on the main thread before the worker
-// starts: the request body and, per kind, every id sent with the updated_at it
-// had then. The reply is applied only to rows that still carry that updated_at.
+// starts: the request body and, per kind, every id sent with the sync_revision it
+// had then. The reply is applied only to rows that still carry that revision:
+// every change of a catalog row raises it.
 struct TCatalogPushBatch {
   QString Json;  // empty: nothing pending, no push
-  QStringList CategoryIds, CategoryUpdatedAts;
-  QStringList OptionGroupIds, OptionGroupUpdatedAts;
-  QStringList OptionItemIds, OptionItemUpdatedAts;
-  QStringList MenuIds, MenuUpdatedAts;
-  QStringList LinkIds, LinkUpdatedAts;
+  QStringList CategoryIds;
+  QList<std::int64_t> CategoryRevisions;
+  QStringList OptionGroupIds;
+  QList<std::int64_t> OptionGroupRevisions;
+  QStringList OptionItemIds;
+  QList<std::int64_t> OptionItemRevisions;
+  QStringList MenuIds;
+  QList<std::int64_t> MenuRevisions;
+  QStringList LinkIds;
+  QList<std::int64_t> LinkRevisions;
   int PendingRows = 0;  // categories + option groups + menus sent
 };
 
@@ -45,7 +52,8 @@ class TMenuCatalogSyncService {
   static TCatalogPushBatch BuildPushBatch(const QString& storeProfileId);
   static void ApplyPushMappingsJson(const QString& body, const TCatalogPushBatch& batch);
   static void ApplyTableMappings(const QString& table, const QString& key, const SyncJson::json* mappings,
-                                 const QStringList& ids, const QStringList& updatedAts, const QString& serverTime);
+                                 const QStringList& ids, const QList<std::int64_t>& revisions,
+                                 const QString& serverTime);
   static void MarkDeadLetterJson(const QString& body, const TCatalogPushBatch& batch);
   // Marks one sent row "sync_error", unless it changed after the batch was built.
   static void MarkDeadLetterRow(const QString& entityType, const QString& localId, const TCatalogPushBatch& batch);

@@ -122,11 +122,12 @@ bool TSalesRestoreSyncService::ApplyRestorePage(const QString& body, const QStri
   const QString nextAfterId = SyncJson::StringField(page, "nextAfterId");
   const QString newAfterId = complete || dayComplete ? QString() : nextAfterId;
 
-  if (!complete) {
-    const bool moved = !AppText::IsBlank(businessDate) && (businessDate != ReadCheckpoint(prefix + kAfterDate) ||
-                                                           newAfterId != ReadCheckpoint(prefix + kAfterId));
-    if (!moved) return false;
-  }
+  // A page that leaves the cursor where it was (no business date, or the same
+  // checkpoint) would be asked for again at once, forever: its orders are still
+  // imported, but the cursor stays and the caller waits before the next page.
+  const bool moved = complete || (!AppText::IsBlank(businessDate) &&
+                                  (businessDate != ReadCheckpoint(prefix + kAfterDate) ||
+                                   newAfterId != ReadCheckpoint(prefix + kAfterId)));
 
   TdmDatabase& db = Db();
   const bool started = db.BeginTransaction();
@@ -138,11 +139,13 @@ bool TSalesRestoreSyncService::ApplyRestorePage(const QString& body, const QStri
         if (item.is_object()) ImportRestoredOrder(item, storeProfileId);
     }
     WriteCheckpoint(prefix + kFrom, fromBusinessDate);
-    if (complete) WriteCheckpoint(prefix + kComplete, QStringLiteral("1"));
-    WriteCheckpoint(prefix + kAfterDate, businessDate);
-    WriteCheckpoint(prefix + kAfterId, newAfterId);
+    if (moved) {
+      if (complete) WriteCheckpoint(prefix + kComplete, QStringLiteral("1"));
+      WriteCheckpoint(prefix + kAfterDate, businessDate);
+      WriteCheckpoint(prefix + kAfterId, newAfterId);
+    }
     db.CommitTransaction(started);
-    return true;
+    return moved;
   } catch (...) {
     db.RollbackTransaction(started);
     throw;

@@ -26,9 +26,9 @@ class TSalesRestoreSyncService {
   static QString ReadCheckpoint(const QString& key);
   static void WriteCheckpoint(const QString& key, const QString& value);
   static int GetRestoreMonths();
-  // Applies one page in one transaction. False, with nothing written, when the
-  // page is not complete and does not move the cursor (a server that would
-  // otherwise be asked for the same page again and again).
+  // Applies one page in one transaction. False when the page is not complete and
+  // does not move the cursor: its orders are imported all the same, the cursor
+  // stays, and the caller waits before asking again.
   static bool ApplyRestorePage(const QString& body, const QString& prefix, const QString& fromBusinessDate);
 
   // While one lives, the orders written reuse their prepared statements: a page

@@ -22,9 +22,6 @@ TWorkerThread*& Worker() {
   return worker;
 }
 
-// Refusals that will not change by sending the same order again.
-bool IsPermanentRejection(int status) { return status == 400 || status == 404 || status == 409 || status == 422; }
-
 }  // namespace
 
 bool TSalesSyncService::IsRunning() { return State().Running; }
@@ -42,7 +39,7 @@ QDateTime TSalesSyncService::ComputeCooldownSeconds(int retryAfterSec) {
 
 QStringList TSalesSyncService::SelectPendingOrderIds(int maxCount) {
   Statement q = Db().NewQuery(QStringLiteral(
-      "SELECT order_id FROM orders WHERE (payment_status = 'paid'    OR upper(order_status) IN ('CANCELLED', "
+      "SELECT order_id FROM orders WHERE (lower(payment_status) = 'paid'    OR upper(order_status) IN ('CANCELLED', "
       "'REFUNDED'))   AND sync_status = 'local_only' ORDER BY completed_at ASC LIMIT :max_count"));
   q.Bind(":max_count", maxCount);
   QStringList ids;
@@ -98,6 +95,22 @@ bool TSalesSyncService::MarkOrderSyncError(const QString& orderId, std::int64_t 
     db.RollbackTransaction(started);
     throw;
   }
+}
+
+int TSalesSyncService::CountRefusedOrders() {
+  Statement q = Db().NewQuery(QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = :error"));
+  q.Bind(":error", SyncStatus::SyncError);
+  return q.Step() ? q.Int(0) : 0;
+}
+
+int TSalesSyncService::ResendRefusedOrders() {
+  DbTransaction tx(Db());
+  Statement q = Db().NewQuery(QStringLiteral("UPDATE orders SET sync_status = :pending WHERE sync_status = :error"));
+  q.Bind(":pending", SyncStatus::LocalOnly).Bind(":error", SyncStatus::SyncError);
+  const int count = q.Exec();
+  tx.Commit();
+  AppLog::WriteLog(QStringLiteral("SalesSyncService: %1 refused order(s) returned to the upload queue").arg(count));
+  return count;
 }
 
 void TSalesSyncService::Start(CompletionHandler handler, int maxCount) {
@@ -219,6 +232,13 @@ void TSalesSyncThread::Execute(TWorkerThread& worker) {
         AppLog::WriteLog(QStringLiteral("TSalesSyncThread.Execute: rate limited (429), aborting batch, cooldown set"));
         break;
       }
+      if (result.BadReply) {
+        // Something between the terminal and the server answered: every further
+        // order would land there too.
+        AppLog::WriteLog(QStringLiteral("TSalesSyncThread.Execute: network exception for ") + id +
+                         QStringLiteral(": ") + result.ErrorMessage + QStringLiteral(" — aborting batch"));
+        break;
+      }
       if (!result.Success && (result.HttpStatus == 0 || result.HttpStatus >= 500)) {
         AppLog::WriteLog(QStringLiteral("TSalesSyncThread.Execute: server unavailable (HTTP ") +
                          QString::number(result.HttpStatus) + QStringLiteral("), aborting batch"));
@@ -243,7 +263,7 @@ void TSalesSyncThread::Execute(TWorkerThread& worker) {
       }
       AppLog::WriteLog(QStringLiteral("TSalesSyncThread.Execute: upload failed for ") + id + QStringLiteral(": ") +
                        result.ErrorMessage);
-      if (IsPermanentRejection(result.HttpStatus)) {
+      if (result.Refused) {
         if (!worker.Synchronize([this] { MarkCurrentSyncError(); })) break;
         if (MarkResult)
           AppLog::WriteLog(QStringLiteral("TSalesSyncThread.Execute: server refused ") + id + QStringLiteral(" (HTTP ") +

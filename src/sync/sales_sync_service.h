@@ -16,8 +16,10 @@ class TWorkerThread;
 // one POST /posSales per order, from a self-freeing worker; marks each order
 // "synced" on the main thread when the server has stored it and its
 // local_revision is still the one that was sent. An order the server refuses
-// for good (400, 404, 409, 422) is marked "sync_error" so it no longer blocks
-// the newer ones; a local change sets it back to "local_only".
+// for good (400, 404, 409, 422 with its JSON answer) is marked "sync_error" so it
+// no longer blocks the newer ones; a local change, or the owner's resend, sets
+// it back to "local_only". A reply that is not the server's JSON (a captive
+// portal's page) ends the batch and refuses nothing.
 class TSalesSyncService {
  public:
   using CompletionHandler = std::function<void()>;
@@ -30,6 +32,10 @@ class TSalesSyncService {
   static bool MarkOrderSynced(const QString& orderId, const QString& serverId, std::int64_t expectedRevision);
   // Guarded like MarkOrderSynced: only an unchanged, still pending order.
   static bool MarkOrderSyncError(const QString& orderId, std::int64_t expectedRevision);
+  // The orders the server refused, and the owner's resend of all of them: back
+  // to "local_only", so the next upload sends them again. Returns how many.
+  static int CountRefusedOrders();
+  static int ResendRefusedOrders();
   static QDateTime ComputeCooldownSeconds(int retryAfterSec);
 
   // The upload body of one order (its summary for the server's ledger and a

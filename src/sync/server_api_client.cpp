@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 using json = nlohmann::ordered_json;
 
@@ -20,6 +22,8 @@ namespace {
 
 const QString kTokenExpiredText = QStringLiteral("서버 로그인이 만료되었습니다. 다시 로그인해 주세요.");
 const QString kRateLimitedText = QStringLiteral("서버가 혼잡합니다 (HTTP 429).");
+// Longer than any cooldown; keeps the seconds inside an int.
+constexpr int kRetryAfterCapSec = 1'000'000'000;
 const QString kNoServerIdText = QStringLiteral("매출 업로드 응답에 서버 ID가 없습니다.");
 
 struct Endpoint {
@@ -185,12 +189,12 @@ TServerUploadResult TServerApiClient::UploadPosSale(const QString& base, const Q
   }
   json reply;
   if (!SyncJson::ParseObject(response.Body, reply)) {
-    result.ErrorMessage = AppText::IsBlank(QString::fromUtf8(response.Body))
-                              ? BadReplyText()
-                              : BadReplyText() + QStringLiteral(" (HTTP %1)").arg(status);
+    result.BadReply = !AppText::IsBlank(QString::fromUtf8(response.Body));
+    result.ErrorMessage = result.BadReply ? BadReplyText() + QStringLiteral(" (HTTP %1)").arg(status) : BadReplyText();
     return result;
   }
   if (!ok2xx) {
+    result.Refused = status == 400 || status == 404 || status == 409 || status == 422;
     result.ErrorMessage = SyncJson::StringField(reply, "errorMessage");
     if (result.ErrorMessage.isEmpty()) result.ErrorMessage = SyncJson::StringField(reply, "message");
     if (result.ErrorMessage.isEmpty()) result.ErrorMessage = QStringLiteral("업로드 실패 (HTTP %1)").arg(status);
@@ -200,7 +204,9 @@ TServerUploadResult TServerApiClient::UploadPosSale(const QString& base, const Q
     result.ServerId = SyncJson::StringField(*data, "id");
     const auto version = data->find("syncSchemaVersion");
     if (version != data->end() && version->is_number())
-      result.SyncSchemaVersion = static_cast<int>(version->get<double>());
+      result.SyncSchemaVersion = static_cast<int>(
+          std::clamp<std::int64_t>(SyncJson::Int64Field(*data, "syncSchemaVersion", 0),
+                                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   }
   result.Success = !result.ServerId.isEmpty();
   if (!result.Success) result.ErrorMessage = kNoServerIdText;
@@ -298,12 +304,25 @@ QString TServerApiClient::FindResponseHeader(const QStringList& headerLines, con
   return {};
 }
 
+std::optional<int> TServerApiClient::ParseWholeSeconds(const QString& value, int cap) {
+  QString digits = AppText::Trim(value);
+  const bool negative = digits.startsWith(QLatin1Char('-'));
+  if (negative || digits.startsWith(QLatin1Char('+'))) digits.remove(0, 1);
+  if (digits.isEmpty()) return std::nullopt;
+  for (const QChar c : digits)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  if (negative) return 0;
+  while (digits.size() > 1 && digits.front() == u'0') digits.remove(0, 1);
+  // However many digits: more than ten are beyond any cap an int can hold.
+  if (digits.size() > 10) return cap;
+  const qlonglong seconds = digits.toLongLong();
+  return seconds < 1 ? 0 : static_cast<int>(std::min<qlonglong>(seconds, cap));
+}
+
 int TServerApiClient::ParseRetryAfter(const QString& value) {
   const QString v = AppText::Trim(value);
   if (v.isEmpty()) return 0;
-  bool isNumber = false;
-  const qlonglong seconds = v.toLongLong(&isNumber);
-  if (isNumber) return seconds >= 1 ? static_cast<int>(std::min<qlonglong>(seconds, 1'000'000'000)) : 0;
+  if (const std::optional<int> seconds = ParseWholeSeconds(v, kRetryAfterCapSec)) return *seconds;
 
   const qsizetype comma = v.indexOf(QLatin1Char(','));
   const QStringList parts = v.mid(comma + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -330,7 +349,7 @@ int TServerApiClient::ParseRetryAfter(const QString& value) {
   const QDateTime at(date, time, Qt::UTC);
   const qint64 diffMs = Clock::Current().Now().toUTC().msecsTo(at);
   const auto rounded = static_cast<qint64>(std::llround(static_cast<double>(diffMs) / 1000.0));
-  return rounded >= 1 ? static_cast<int>(std::min<qint64>(rounded, 1'000'000'000)) : 0;
+  return rounded >= 1 ? static_cast<int>(std::min<qint64>(rounded, kRetryAfterCapSec)) : 0;
 }
 
 bool TServerAuthService::Login(const QString& storeId, const QString& loginId, const QString& password,

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 struct TServerLoginRequest {
   QString StoreId;
@@ -30,6 +31,12 @@ struct TServerUploadResult {
   bool RateLimited = false;
   int RetryAfterSec = 0;
   int SyncSchemaVersion = 0;
+  // A body that is there but is not a JSON object: a captive portal's or a
+  // proxy's page, not the server's answer.
+  bool BadReply = false;
+  // The server itself refused this order for good (400, 404, 409 or 422 with its
+  // JSON answer): sending it again unchanged cannot succeed.
+  bool Refused = false;
 };
 
 // Both catalog calls and the restore page.
@@ -71,6 +78,9 @@ class TServerApiClient {
   // Seconds to wait from a Retry-After value: whole seconds or an HTTP date
   // (against the process clock's UTC time); 0 when absent, past or unreadable.
   static int ParseRetryAfter(const QString& value);
+  // Whole seconds: digits of any length after an optional sign. Above `cap` they
+  // read as `cap`, below 1 as 0; nothing when the text is not a whole number.
+  static std::optional<int> ParseWholeSeconds(const QString& value, int cap);
   // Value of a header line "Name: value" (name trimmed, ASCII case ignored).
   static QString FindResponseHeader(const QStringList& headerLines, const QString& name);
   static void MapCatalogResponse(TServerCatalogResult& result, const QString& body, const QString& retryAfter);

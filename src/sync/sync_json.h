@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 
 // Reading the store server's JSON. Request bodies are nlohmann::ordered_json so
 // their members keep the order they were written in.
@@ -21,7 +22,8 @@ bool ParseObject(const QByteArray& body, json& out);
 // its digits (integers without ".0"), true/false as words.
 QString StringField(const json& object, const char* name);
 // Member as a 64-bit integer: `fallback` when missing, null or not convertible
-// (a string of digits converts).
+// (a string of digits converts; a number outside the 64-bit range, 2^63 or 1e300,
+// does not). A fraction is cut towards zero.
 std::int64_t Int64Field(const json& object, const char* name, std::int64_t fallback);
 bool BoolField(const json& object, const char* name, bool fallback);
 // The member when it is an object / array, else nullptr.

@@ -186,8 +186,8 @@ class FiguresTest : public DbTest {
     request.Mode = DutchPayMode::kItems;
     request.Selections = {{ItemOf(session, name), units}};
     TDutchPayQuote quote;
-    TDutchPayService::QuoteItemSplit(flow_->Cart().Lines(), {}, flow_->GetTableBalance(table), request.Selections,
-                                     quote);
+    TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(), {},
+                                     flow_->GetTableBalance(table), request.Selections, quote);
     const auto tenders = Cash(quote.QuotedAmount);
     tally.Pay(tenders);
     return flow_->CommitDutchPayLocal(Store(), table, "cash", tenders, 2, request, quote, session);

@@ -66,7 +66,7 @@ inline QString CatalogImportTest::Snapshot(bool dataOnly) {
       for (int i = 0; i < q.ColumnCount(); ++i) {
         const QString column = q.ColumnName(i);
         if (dataOnly && (column == "updated_at" || column == "created_at" || column == "sync_status" ||
-                         column == "last_synced_at" || column == "route_id"))
+                         column == "sync_revision" || column == "last_synced_at" || column == "route_id"))
           continue;
         out += column + '=' + (q.IsNull(i) ? QStringLiteral("NULL") : q.Text(i)) + '|';
       }

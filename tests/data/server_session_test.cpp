@@ -23,7 +23,12 @@ class ServerSessionTest : public DbTest {
 
 TEST_F(ServerSessionTest, FreshDatabaseGetsTheTenDefaults) {
   const std::int64_t before = Rows();
+  // The getters only read: without the rows they answer the defaults.
   EXPECT_EQ(Session::GetServerBaseUrl(), Session::OfficialServerBaseUrl());
+  EXPECT_EQ(Session::GetBackofficeWebUrl(), Session::OfficialBackofficeWebUrl());
+  EXPECT_FALSE(Session::IsAiServerProxyMode());
+  EXPECT_EQ(Rows(), before);
+  Session::EnsureDefaults();
   EXPECT_EQ(Rows() - before, 10);
   EXPECT_FALSE(Session::IsLoggedIn());
   EXPECT_EQ(Session::GetLoginId(), QStringLiteral("0001"));
@@ -37,6 +42,37 @@ TEST_F(ServerSessionTest, FreshDatabaseGetsTheTenDefaults) {
   // Running again changes nothing.
   Session::EnsureDefaults();
   EXPECT_EQ(Rows() - before, 10);
+}
+
+// Once start-up has ensured the defaults, reading settings writes nothing: no
+// statement that changes a row, no transaction, no commit and its flush.
+TEST_F(ServerSessionTest, AfterStartUpReadingSettingsNeverWrites) {
+  Session::EnsureDefaults();
+  LogIn();
+  QStringList sent;
+  Db().SetFaultHook([&](const QString& sql) { sent << sql; });
+  const int flushes = Db().Stats().flushes;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Session::GetServerBaseUrl(), Session::OfficialServerBaseUrl());
+    EXPECT_EQ(Session::GetBackofficeLoginUrl(), Session::OfficialBackofficeWebUrl() + QStringLiteral("/login"));
+    EXPECT_EQ(Session::GetAuthToken(), QStringLiteral("tok"));
+    EXPECT_EQ(Session::GetLastStoreId(), QStringLiteral("S-7"));
+    EXPECT_TRUE(Session::IsLoggedIn());
+    EXPECT_FALSE(Session::IsAiServerProxyMode());
+    Session::EnsureDefaults();  // nothing left to do: reads only
+  }
+  Db().SetFaultHook({});
+  EXPECT_EQ(Db().Stats().flushes, flushes);
+  ASSERT_FALSE(sent.isEmpty());
+  for (const QString& sql : sent) EXPECT_TRUE(sql.startsWith(QLatin1String("SELECT"))) << sql.toStdString();
+
+  // Something to mend again: then it writes, once.
+  Put("upstage_ai_summary_model", QStringLiteral("solar-1-mini-chat"));
+  const int before = Db().Stats().flushes;
+  Session::EnsureDefaults();
+  Session::EnsureDefaults();
+  EXPECT_EQ(Db().Stats().flushes, before + 1);
+  EXPECT_EQ(Read("upstage_ai_summary_model"), QStringLiteral("solar-open2"));
 }
 
 TEST_F(ServerSessionTest, OfficialAddressWrittenDifferentlyIsRewrittenAndTheSessionStays) {

@@ -149,8 +149,9 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
        [items](TSalesFlowService& flow) {
          const TDutchPayRequest request = items(flow);
          TDutchPayQuote quote;
-         TDutchPayService::QuoteItemSplit(flow.Cart().Lines(), flow.Cart().GetOrderDiscount(),
-                                          flow.GetTableBalance(kTable), request.Selections, quote);
+         TDutchPayService::QuoteItemSplit(flow.TaxService(), Store(), flow.Cart().Lines(),
+                                          flow.Cart().GetOrderDiscount(), flow.GetTableBalance(kTable),
+                                          request.Selections, quote);
          if (quote.QuotedAmount != 8'000) _exit(7);
          const std::vector<TOrderPaymentEntry> tenders{Tender("card", 8'000, "C-1")};
          const TPaymentAttemptDraft a = flow.BeginDutchPayExternal(Store(), kTable, QStringLiteral("card"), kGuests,

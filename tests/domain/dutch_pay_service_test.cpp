@@ -2,6 +2,7 @@
 
 #include "core/app_locale.h"
 #include "domain/dutch_pay_service.h"
+#include "domain/tax_service.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -120,37 +121,58 @@ TEST(DutchPayAmount, QuotesAndValidation) {
   }
 }
 
-TEST(DutchPayItems, QuoteSharesTheOrderDiscount) {
-  const TCartLineList cart = Cart({{"coffee", "Coffee", 4000, 3}});
+// Items are quoted at what they carry in the table, priced by the store's
+// taxes (here 10 % VAT included in the prices).
+class DutchPayItemQuoteTest : public TableDbTest {
+ protected:
+  void Quote(const TCartLineList& cart, const TOrderDiscountState& discount, std::int64_t balance,
+             const std::vector<TDutchPayLineSelection>& selections, TDutchPayQuote& quote) {
+    S::QuoteItemSplit(tax_, "store-1", cart, discount, balance, selections, quote);
+  }
+  TTaxService tax_;
+};
+
+// A fixed amount off the order stays with the units still at the table: two of
+// three coffees pay their price, the last one pays what is left of the table.
+TEST_F(DutchPayItemQuoteTest, UnitsPayWhatTheyCarryInTheTable) {
+  const TOrderDiscountState thousandOff{TDiscountKind::dkAmount, 1000, {}};
   TDutchPayQuote quote;
-  S::QuoteItemSplit(cart, {TDiscountKind::dkAmount, 1000, {}}, 11000, {{"coffee", 2}}, quote);
+  Quote(Cart({{"coffee", "Coffee", 4000, 3}}), thousandOff, 11000, {{"coffee", 2}}, quote);
   EXPECT_EQ(quote.Amount, 8000);
-  EXPECT_EQ(quote.OrderDiscountShare, 666);
-  EXPECT_EQ(quote.QuotedAmount, 7334);
-  EXPECT_EQ(quote.RemainingAfter, 3666);
+  EXPECT_EQ(quote.LineDiscountAmount, 0);
+  EXPECT_EQ(quote.OrderDiscountShare, 0);
+  EXPECT_EQ(quote.QuotedAmount, 8000);
+  EXPECT_EQ(quote.RemainingAfter, 3000);
   EXPECT_EQ(quote.SettlementKind, "item_split");
   EXPECT_EQ(quote.Label, "품목 선택");
   EXPECT_EQ(quote.MetaJson, R"({"mode":"item","lines":[{"table_order_item_id":"coffee","qty":2}]})");
 
-  // The rest of the table by items is "full".
-  S::QuoteItemSplit(cart, {TDiscountKind::dkAmount, 1000, {}}, 3666, {{"COFFEE", 1}}, quote);
-  EXPECT_EQ(quote.QuotedAmount, 3666);
+  // The rest of the table by items is "full" and takes the discount.
+  Quote(Cart({{"coffee", "Coffee", 4000, 1}}), thousandOff, 3000, {{"COFFEE", 1}}, quote);
+  EXPECT_EQ(quote.QuotedAmount, 3000);
+  EXPECT_EQ(quote.OrderDiscountShare, 1000);
   EXPECT_EQ(quote.SettlementKind, "full");
   EXPECT_EQ(quote.Label, "품목 선택 (잔액)");
   EXPECT_EQ(quote.MetaJson, R"({"mode":"item","lines":[{"table_order_item_id":"COFFEE","qty":1}],"full_remaining":true})");
+
+  // A percentage goes with the units: 10 % of 12,000 less 10 % of 4,000.
+  Quote(Cart({{"coffee", "Coffee", 4000, 3}}), {TDiscountKind::dkPercent, 10, {}}, 10800, {{"coffee", 2}}, quote);
+  EXPECT_EQ(quote.OrderDiscountShare, 800);
+  EXPECT_EQ(quote.QuotedAmount, 7200);
+  EXPECT_EQ(quote.RemainingAfter, 3600);
 }
 
-TEST(DutchPayItems, ItemsAfterAnAmountSplitNeverAskMoreThanTheBalance) {
+TEST_F(DutchPayItemQuoteTest, ItemsAfterAnAmountSplitNeverAskMoreThanTheBalance) {
   // Three dishes of 10,000; a guest already paid 10,000 as an amount, so the
   // table owes 20,000 while all three dishes are still unpaid items.
   const TCartLineList cart = Cart({{"a", "A", 10000, 1}, {"b", "B", 10000, 1}, {"c", "C", 10000, 1}});
   TDutchPayQuote quote;
-  S::QuoteItemSplit(cart, {}, 20000, {{"a", 1}}, quote);
+  Quote(cart, {}, 20000, {{"a", 1}}, quote);
   EXPECT_EQ(quote.QuotedAmount, 10000);
   EXPECT_EQ(quote.RemainingAfter, 10000);
   EXPECT_EQ(quote.SettlementKind, "item_split");
 
-  S::QuoteItemSplit(cart, {}, 10000, {{"b", 1}, {"c", 1}}, quote);
+  Quote(cart, {}, 10000, {{"b", 1}, {"c", 1}}, quote);
   EXPECT_EQ(quote.Amount, 20000);
   EXPECT_EQ(quote.QuotedAmount, 10000);
   EXPECT_EQ(quote.RemainingAfter, 0);
@@ -259,6 +281,64 @@ TEST(DutchPayMeta, IdsHoldingQuotesPlaceholdersOrEscapesReadBackAsThemselves) {
   ASSERT_EQ(parsed.size(), 1u);
   EXPECT_EQ(parsed[0].TableOrderItemId, R"(a\q)");
   EXPECT_EQ(parsed[0].Quantity, 2);
+}
+
+// Units paid apart from their line carry what the line's discounts lose when
+// they leave it, so the units paid and the units left add up to the line.
+TEST(DutchPayLines, ClonedUnitsCarryTheirShareOfTheLineDiscount) {
+  struct Case {
+    const char* name;
+    std::int64_t price;
+    int quantity;
+    TLineDiscountState autoRule, manualRule;
+    std::vector<int> taken;  // units of each selection, in order
+    std::vector<std::int64_t> clonedTotals;
+  };
+  const TLineDiscountState none{};
+  const TLineDiscountState fixed1500{TDiscountSource::dsManual, TDiscountKind::dkAmount, 1500, 0, "regular"};
+  const TLineDiscountState tenPercent{TDiscountSource::dsManual, TDiscountKind::dkPercent, 10, 0, "staff"};
+  const TLineDiscountState fromThree{TDiscountSource::dsAutoMenuRule, TDiscountKind::dkAmount, 1000, 3, "3 for less"};
+  const TLineDiscountState fifteenPercent{TDiscountSource::dsManual, TDiscountKind::dkPercent, 15, 0, "staff"};
+  const Case cases[] = {
+      // The fixed amount stays with the units left behind, and goes with the last.
+      {"fixed amount, one unit", 4000, 3, none, fixed1500, {1}, {4000}},
+      {"fixed amount, every unit", 4000, 3, none, fixed1500, {3}, {10500}},
+      {"fixed amount, one by one", 4000, 3, none, fixed1500, {1, 1, 1}, {4000, 4000, 2500}},
+      // A percentage works out alone on the units.
+      {"percent", 4000, 3, none, tenPercent, {1}, {3600}},
+      // The units that leave a line of the minimum quantity take the discount
+      // that the units left behind no longer earn.
+      {"minimum quantity, one unit", 4000, 3, fromThree, none, {1}, {3000}},
+      {"minimum quantity, one by one", 4000, 3, fromThree, none, {1, 1}, {3000, 4000}},
+      {"minimum quantity, line of four", 4000, 4, fromThree, none, {1}, {4000}},
+      // Truncated percentages: 850 for three, 567 for two.
+      {"truncated percent", 333, 3, none, fifteenPercent, {1}, {283}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCartLineList cart = Cart({{"a", "A", c.price, c.quantity}});
+    cart[0]->AutoDiscount = c.autoRule;
+    cart[0]->ManualDiscount = c.manualRule;
+    std::vector<TDutchPayLineSelection> selections;
+    for (int units : c.taken) selections.push_back({"a", units});
+    const TCartLineList clones = S::BuildItemSplitLines(cart, selections);
+    ASSERT_EQ(clones.size(), c.clonedTotals.size());
+    std::int64_t units = 0;
+    for (std::size_t i = 0; i < clones.size(); ++i) {
+      EXPECT_EQ(clones[i]->LineTotal(), c.clonedTotals[i]) << i;
+      EXPECT_EQ(clones[i]->Quantity, c.taken[i]);
+      units += c.taken[i];
+    }
+    // The rules keep their reasons.
+    EXPECT_EQ(clones[0]->ManualDiscount.Reason, c.manualRule.Reason);
+    EXPECT_EQ(clones[0]->AutoDiscount.Reason, c.autoRule.Reason);
+    // What the clones and the units left behind pay adds up to the line.
+    TCartLine rest = *cart[0];
+    rest.Quantity = c.quantity - static_cast<int>(units);
+    std::int64_t sum = rest.Quantity > 0 ? rest.LineTotal() : 0;
+    for (const auto& clone : clones) sum += clone->LineTotal();
+    EXPECT_EQ(sum, cart[0]->LineTotal());
+  }
 }
 
 TEST(DutchPayLines, ClonesAndAmountLine) {

@@ -340,7 +340,7 @@ TEST_F(MenuCatalogRepositoryTest, MenuRoundTripsAllItsFields) {
 }
 
 // Every write marks its rows for the catalog push and stamps them.
-TEST_F(MenuCatalogRepositoryTest, EveryWriteStampsUpdatedAtAndPendingSync) {
+TEST_F(MenuCatalogRepositoryTest, EveryWriteStampsUpdatedAtPendingSyncAndANewRevision) {
   ScopedClock clock(QDateTime(QDate(2026, 5, 4), QTime(10, 30, 0)));
   const QString now = "2026-05-04T10:30:00";
   AddCategory("c", "C", 1);
@@ -352,38 +352,49 @@ TEST_F(MenuCatalogRepositoryTest, EveryWriteStampsUpdatedAtAndPendingSync) {
   struct Write {
     const char* name;
     std::function<void()> run;
-    const char* check;  // the rows the write must have stamped
+    const char* check;  // FROM ... of the rows the write must have stamped
   };
+  const char* const groupAndItems =
+      "option_groups UNION ALL SELECT sync_status, updated_at, sync_revision FROM option_items";
   const std::vector<Write> writes = {
       {"SaveCategory", [&] { TMenuCategoryInfo c; c.CategoryId = "c"; c.Name = "X"; repo_.SaveCategory(c, "store-1"); },
-       "SELECT sync_status, updated_at FROM menu_categories WHERE category_id = 'c'"},
-      {"DeleteCategory", [&] { repo_.DeleteCategory("c"); },
-       "SELECT sync_status, updated_at FROM menu_categories WHERE category_id = 'c'"},
+       "menu_categories WHERE category_id = 'c'"},
+      {"DeleteCategory", [&] { repo_.DeleteCategory("c"); }, "menu_categories WHERE category_id = 'c'"},
       {"SaveMenu", [&] { TMenuCatalogItem m; m.MenuId = "m"; m.Name = "X"; repo_.SaveMenu(m, "store-1"); },
-       "SELECT sync_status, updated_at FROM menus WHERE menu_id = 'm'"},
-      {"HideMenu", [&] { repo_.HideMenu("m"); }, "SELECT sync_status, updated_at FROM menus WHERE menu_id = 'm'"},
-      {"SaveOptionGroup", [&] { TOptionGroupInfo g; g.OptionGroupId = "g"; g.Name = "G"; repo_.SaveOptionGroup(g, "store-1"); },
-       "SELECT sync_status, updated_at FROM option_groups UNION ALL SELECT sync_status, updated_at FROM option_items"},
+       "menus WHERE menu_id = 'm'"},
+      {"HideMenu", [&] { repo_.HideMenu("m"); }, "menus WHERE menu_id = 'm'"},
+      {"SaveOptionGroup",
+       [&] { TOptionGroupInfo g; g.OptionGroupId = "g"; g.Name = "G"; repo_.SaveOptionGroup(g, "store-1"); },
+       groupAndItems},
       {"SaveMenuOptionGroupLink",
-       [&] { TMenuOptionGroupLinkInfo l; l.MenuOptionGroupId = "l"; l.MenuId = "m"; l.OptionGroupId = "g"; repo_.SaveMenuOptionGroupLink(l); },
-       "SELECT sync_status, updated_at FROM menu_option_groups"},
-      {"DeleteOptionGroup", [&] { repo_.DeleteOptionGroup("g"); },
-       "SELECT sync_status, updated_at FROM option_groups UNION ALL SELECT sync_status, updated_at FROM option_items"},
+       [&] {
+         TMenuOptionGroupLinkInfo l;
+         l.MenuOptionGroupId = "l";
+         l.MenuId = "m";
+         l.OptionGroupId = "g";
+         repo_.SaveMenuOptionGroupLink(l);
+       },
+       "menu_option_groups"},
+      // A removed link leaves no row: its menu goes out with the links it keeps.
+      {"DeleteMenuOptionGroupLink", [&] { repo_.DeleteMenuOptionGroupLink("l"); }, "menus WHERE menu_id = 'm'"},
+      {"DeleteOptionGroup", [&] { repo_.DeleteOptionGroup("g"); }, groupAndItems},
   };
   for (const Write& w : writes) {
     SCOPED_TRACE(w.name);
-    Db().ExecSql(QStringLiteral("UPDATE menu_categories SET sync_status = 'synced', updated_at = 'old'; "
-                                "UPDATE menus SET sync_status = 'synced', updated_at = 'old'; "
-                                "UPDATE option_groups SET sync_status = 'synced', updated_at = 'old'; "
-                                "UPDATE option_items SET sync_status = 'synced', updated_at = 'old'; "
-                                "UPDATE menu_option_groups SET sync_status = 'synced', updated_at = 'old'"));
+    if (Count("SELECT COUNT(*) FROM menu_option_groups") == 0) AddLink("l", "m", "g", 1);
+    for (const char* table : {"menu_categories", "menus", "option_groups", "option_items", "menu_option_groups"})
+      Db().ExecSql(QStringLiteral("UPDATE %1 SET sync_status = 'synced', updated_at = 'old', sync_revision = 0")
+                       .arg(QLatin1String(table)));
     w.run();
-    Statement q = Db().NewQuery(QString::fromUtf8(w.check));
+    Statement q = Db().NewQuery(QStringLiteral("SELECT sync_status, updated_at, sync_revision FROM ") +
+                                QString::fromUtf8(w.check));
     int rows = 0;
     while (q.Step()) {
       ++rows;
       EXPECT_EQ(q.Text(0), "pending_sync");
       EXPECT_EQ(q.Text(1), now);
+      // The catalog push tells an edit from the row it sent by this alone.
+      EXPECT_GT(q.Int64(2), 0);
     }
     EXPECT_GT(rows, 0);
   }

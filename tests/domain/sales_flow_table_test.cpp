@@ -148,8 +148,8 @@ TEST_F(TableSalesFlowTest, ScriptedDinner) {
   itemRequest.Selections = {{coffee, 2}};
   TDutchPayService::ValidateItemSelection(flow_->Cart().Lines(), session, itemRequest.Selections, message);
   ASSERT_EQ(message, "");
-  TDutchPayService::QuoteItemSplit(flow_->Cart().Lines(), {}, flow_->GetTableBalance(kT1), itemRequest.Selections,
-                                   quote);
+  TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(), {},
+                                   flow_->GetTableBalance(kT1), itemRequest.Selections, quote);
   EXPECT_EQ(quote.QuotedAmount, 8000);
   const TPartialSettlementResult itemPayment =
       flow_->CommitDutchPayLocal(Store(), kT1, "cash", Cash(8000), 4, itemRequest, quote, session);
@@ -320,7 +320,8 @@ TEST_F(TableSalesFlowTest, AnItemSplitBeyondTheUnpaidUnitsWritesNothing) {
   request.Mode = DutchPayMode::kItems;
   request.Selections = {{ItemIdOf("Coffee"), 3}};
   TDutchPayQuote quote;
-  TDutchPayService::QuoteItemSplit(flow_->Cart().Lines(), {}, 8000, request.Selections, quote);
+  TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(), {}, 8000, request.Selections,
+                                   quote);
   EXPECT_THROW(flow_->CommitDutchPayLocal(Store(), kT1, "cash", Cash(8000), 2, request, quote, session), AppError);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM table_order_settlements"), 0);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM orders WHERE parent_table_order_id IS NOT NULL"), 0);
@@ -348,7 +349,8 @@ TEST_F(TableSalesFlowTest, ItemPaymentsDoNotRaiseTheFloorOfTheUnpaidCart) {
   request.Mode = DutchPayMode::kItems;
   request.Selections = {{ItemIdOf("Coffee"), 2}};
   TDutchPayQuote quote;
-  TDutchPayService::QuoteItemSplit(flow_->Cart().Lines(), {}, 12000, request.Selections, quote);
+  TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(), {}, 12000, request.Selections,
+                                   quote);
   flow_->CommitDutchPayLocal(Store(), kT1, "cash", Cash(8000), 2, request, quote, session);
   int guests = 0;
   ASSERT_TRUE(flow_->RestoreActiveTableOrder(kT1, guests));

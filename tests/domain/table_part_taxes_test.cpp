@@ -124,8 +124,8 @@ class TablePartTaxTest : public DbTest {
         } else {
           request.Mode = DutchPayMode::kItems;
           for (const auto& [name, units] : step.Items) request.Selections.push_back({ItemId(name), units});
-          TDutchPayService::QuoteItemSplit(flow_->Cart().Lines(), flow_->Cart().GetOrderDiscount(), balance,
-                                           request.Selections, quote);
+          TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(),
+                                           flow_->Cart().GetOrderDiscount(), balance, request.Selections, quote);
         }
         if (step.Card) {
           const TPaymentAttemptDraft attempt = flow_->BeginDutchPayExternal(
@@ -164,8 +164,8 @@ class TablePartTaxTest : public DbTest {
 
   // Every paid order of the table is consistent in itself: its supply value and
   // tax make up what it paid, its tax lines add up to its tax, its lines to its
-  // figures, and its receipt prints them.
-  void ExpectEachPaidOrderConsistent() {
+  // figures, and its receipt prints them (at the fixture's 10.5 % VAT).
+  void ExpectEachPaidOrderConsistent(bool receipts = true) {
     Statement q = Db().NewQuery("SELECT order_id, total_amount, net_amount, tax_amount FROM orders WHERE order_id IN " +
                                 PaidOrdersOfTable());
     while (q.Step()) {
@@ -179,7 +179,7 @@ class TablePartTaxTest : public DbTest {
                 net);
       EXPECT_EQ(Scalar(QString("SELECT IFNULL(SUM(tax_amount), 0) FROM order_items WHERE order_id = '%1'").arg(id)),
                 tax);
-      if (tax <= 0) continue;
+      if (tax <= 0 || !receipts) continue;
       TOrderRepository orders;
       TOrderDraft draft;
       ASSERT_TRUE(orders.LoadOrderDraft(id, false, draft));
@@ -360,6 +360,167 @@ TEST_F(TablePartTaxTest, AddedTaxesAreSharedLineByLine) {
                    "l.order_id = o.order_id)"),
             0);
 }
+
+// ------------------------------------------------------------ item parts
+
+// A table as the screen shows it before the split: lines with their own
+// discounts, an order discount, the store's taxes.
+struct TableCase {
+  const char* Name;
+  struct Line {
+    const char* Name;
+    TTaxTreatment Treatment;
+    int Quantity;
+    std::int64_t Price;
+    TLineDiscountState Auto = {};
+    TLineDiscountState Manual = {};
+  };
+  std::vector<Line> Lines;
+  TOrderDiscountState OrderDiscount = {};
+  bool AddedTaxes = false;
+  std::int64_t ShownTotal = 0;
+};
+
+void PrintTo(const TableCase& table, std::ostream* os) { *os << table.Name; }
+
+enum class ItemRoad { kItemsOneByOne, kItemsThenAmount, kAmountThenItems, kItemsThenBalance };
+
+const char* RoadName(ItemRoad road) {
+  switch (road) {
+    case ItemRoad::kItemsOneByOne: return "ItemsOneByOne";
+    case ItemRoad::kItemsThenAmount: return "ItemsThenAmount";
+    case ItemRoad::kAmountThenItems: return "AmountThenItems";
+    default: return "ItemsThenBalance";
+  }
+}
+
+void PrintTo(ItemRoad road, std::ostream* os) { *os << RoadName(road); }
+
+const TLineDiscountState kFixed1500{TDiscountSource::dsManual, TDiscountKind::dkAmount, 1500, 0, "regular"};
+const TLineDiscountState kThreeForLess{TDiscountSource::dsAutoMenuRule, TDiscountKind::dkAmount, 1000, 3, "3 for less"};
+constexpr TTaxTreatment kTaxable = TTaxTreatment::ttTaxable;
+constexpr TTaxTreatment kExempt = TTaxTreatment::ttExempt;
+
+const TableCase kTables[] = {
+    {"OrderAmountDiscount",
+     {{"Coffee", kTaxable, 3, 4000}, {"Cake", kTaxable, 1, 6500}},
+     {TDiscountKind::dkAmount, 1000, {}},
+     false,
+     17500},
+    {"OrderPercentDiscount",
+     {{"Coffee", kTaxable, 3, 4550}, {"Pasta", kTaxable, 1, 15330}},
+     {TDiscountKind::dkPercent, 15, {}},
+     false,
+     28980 - 4347},
+    {"LineAmountDiscount",
+     {{"Coffee", kTaxable, 3, 4000, {}, kFixed1500}, {"Cake", kTaxable, 1, 6500}},
+     {},
+     false,
+     17000},
+    {"MinimumQuantityDiscount",
+     {{"Coffee", kTaxable, 3, 4000, kThreeForLess}, {"Cake", kTaxable, 1, 6500}},
+     {},
+     false,
+     17500},
+    // 10,500 + 7,000 less 10 %, taken off the taxable lines first; then 5 % and
+    // 10 % added on the taxable 8,750.
+    {"AddedTaxes",
+     {{"Coffee", kTaxable, 3, 4000, {}, kFixed1500}, {"Rice cake", kExempt, 1, 7000}},
+     {TDiscountKind::dkPercent, 10, {}},
+     true,
+     15750 + 438 + 875},
+    {"TaxableAndExempt",
+     {{"Coffee", kTaxable, 3, 4500}, {"Pasta", kTaxable, 2, 15000}, {"Rice cake", kExempt, 1, 7000}},
+     {TDiscountKind::dkAmount, 2000, {}},
+     false,
+     48500},
+};
+
+class ItemParts : public TablePartTaxTest,
+                  public ::testing::WithParamInterface<std::tuple<TableCase, ItemRoad>> {
+ protected:
+  TCartTotals OpenTable(const TableCase& table) {
+    if (table.AddedTaxes) {
+      TStoreTaxSettings settings;
+      settings.TaxMode = TTaxMode::tmTaxExcluded;
+      TTaxService().SaveInternationalSettings(Store(), settings,
+                                              {{"CITY", "City tax", 500}, {"STATE", "State tax", 1000}});
+    }
+    flow_->StartNewOrder();
+    for (const TableCase::Line& l : table.Lines) {
+      TCartLine* line = flow_->Cart().AddLine(QString("menu-%1").arg(l.Name), l.Name, l.Treatment, l.Quantity, {},
+                                              l.Price);
+      line->AutoDiscount = l.Auto;
+      line->ManualDiscount = l.Manual;
+    }
+    flow_->Cart().SetOrderDiscount(table.OrderDiscount);
+    flow_->SaveCurrentTableOrder(Store(), kTable, "pos_table", "table", kGuests);
+    session_ = flow_->GetActiveTableOrderId(kTable);
+    runningOrder_ = flow_->OrderId;
+    return flow_->GetCartTotals();
+  }
+
+  // One unit of the first line still at the table.
+  Step FirstUnit(bool card) { return {Step::kItems, card, 0, {{flow_->Cart().Lines().front()->MenuName, 1}}}; }
+
+  // Pays and checks that the table still owes what the screen showed less what
+  // was paid.
+  void PayAndFollow(const Step& step, std::int64_t shownTotal) {
+    Pay(step);
+    if (!repo_.HasActiveSession(kTable)) return;
+    flow_->SaveCurrentTableOrder(Store(), kTable, "pos_table", "table", kGuests);
+    EXPECT_EQ(PaidSum().Total + flow_->GetTableBalance(kTable), shownTotal);
+  }
+};
+
+// Whatever road the guests take, what the parts pay adds up to the table's
+// total as the screen showed it, to the won, and each part stores the supply
+// value and tax of what it paid.
+TEST_P(ItemParts, ThePartsPayTheShownTotal) {
+  const auto& [table, road] = GetParam();
+  const TCartTotals shown = OpenTable(table);
+  ASSERT_EQ(shown.Total, table.ShownTotal);
+
+  bool card = false;
+  const auto itemsOneByOne = [&] {
+    for (int guard = 0; guard < 20 && repo_.HasActiveSession(kTable); ++guard)
+      PayAndFollow(FirstUnit(card = !card), shown.Total);
+  };
+  switch (road) {
+    case ItemRoad::kItemsOneByOne:
+      itemsOneByOne();
+      break;
+    case ItemRoad::kItemsThenAmount:
+      PayAndFollow(FirstUnit(false), shown.Total);
+      PayAndFollow({Step::kAmount, true, 5000}, shown.Total);
+      PayAndFollow({Step::kAmount, false, 0}, shown.Total);
+      break;
+    case ItemRoad::kAmountThenItems:
+      PayAndFollow({Step::kAmount, true, 5000}, shown.Total);
+      itemsOneByOne();
+      break;
+    case ItemRoad::kItemsThenBalance:
+      PayAndFollow(FirstUnit(true), shown.Total);
+      PayAndFollow({Step::kBalance, false}, shown.Total);
+      break;
+  }
+  ASSERT_FALSE(repo_.HasActiveSession(kTable));
+
+  const TPartTaxFigures paid = PaidSum();
+  EXPECT_EQ(paid.Total, shown.Total);
+  EXPECT_EQ(paid.TaxAmount, shown.TaxAmount);
+  EXPECT_EQ(paid.NetAmount, shown.NetAmount);
+  ExpectEachPaidOrderConsistent(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TablePartTaxes, ItemParts,
+    ::testing::Combine(::testing::ValuesIn(kTables),
+                       ::testing::Values(ItemRoad::kItemsOneByOne, ItemRoad::kItemsThenAmount,
+                                         ItemRoad::kAmountThenItems, ItemRoad::kItemsThenBalance)),
+    [](const ::testing::TestParamInfo<std::tuple<TableCase, ItemRoad>>& info) {
+      return std::string(std::get<0>(info.param).Name) + "_" + RoadName(std::get<1>(info.param));
+    });
 
 // ------------------------------------------------------------ stored parts
 

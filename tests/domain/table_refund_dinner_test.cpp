@@ -103,8 +103,8 @@ TEST_F(TableRefundDinnerTest, PaymentsAreTakenBackNewestFirstAcrossAMerge) {
   TDutchPayRequest itemRequest;
   itemRequest.Mode = DutchPayMode::kItems;
   itemRequest.Selections = {{coffee, 2}};
-  TDutchPayService::QuoteItemSplit(flow_->Cart().Lines(), {}, flow_->GetTableBalance(kT1), itemRequest.Selections,
-                                   quote);
+  TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(), {},
+                                   flow_->GetTableBalance(kT1), itemRequest.Selections, quote);
   ASSERT_EQ(quote.QuotedAmount, 8000);
   attempt = flow_->BeginDutchPayExternal(Store(), kT1, "card", 4, itemRequest, quote, session);
   const TPartialSettlementResult itemPayment = flow_->FinalizeDutchPayExternal(

@@ -199,8 +199,8 @@ TEST(EscPosBuilder, WrapBreaksBetweenCharactersWithinTheWidth) {
 }
 
 TEST(EscPosBuilder, WrapOfMixedTextKeepsEveryCharacterAndEveryLineWithinTheWidth) {
-  // Korean, Latin, blanks, a composed letter and a surrogate pair in random
-  // order, over widths down to two columns.
+  // Korean, Latin, blanks, an accented letter (printed as its base letter) and
+  // a surrogate pair in random order, over widths down to two columns.
   const QStringList alphabet = {QStringLiteral("가"), QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("é"),
                                 QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("1"), QStringLiteral("·")};
   std::mt19937 random(14);
@@ -224,7 +224,7 @@ TEST(EscPosBuilder, WrapOfMixedTextKeepsEveryCharacterAndEveryLineWithinTheWidth
       }
       joined += piece;
     }
-    EXPECT_EQ(joined.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')))
+    EXPECT_EQ(joined.remove(QLatin1Char(' ')), TAppEscPosBuilder::PrintableText(text).remove(QLatin1Char(' ')))
         << text.toStdString() << " / " << width;
   }
 }
@@ -255,6 +255,37 @@ TEST(EscPosBuilder, DecomposedHangulPrintsAsSyllablesAndC1ControlsAsBlanks) {
   b.TextLine(QStringLiteral("아메리카노").normalized(QString::NormalizationForm_D) + QChar(0x85) + QStringLiteral("1"));
   EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("TEXT 아메리카노 1"), QStringLiteral("LF")}));
   EXPECT_FALSE(b.GetBytes().contains('?'));
+}
+
+// Code page 949 has no accented Latin letters: they print as their base letter,
+// one column each, so a Spanish or Vietnamese name reads and lines up. Letters
+// the code page holds print as themselves; others, Latin or not, as '?'.
+TEST(EscPosBuilder, AccentedLatinLettersPrintAsTheirBaseLetter) {
+  const struct {
+    const char* text;
+    const char* printed;  // as the tokenizer decodes the bytes
+  } cases[] = {
+      {"Café con leche", "Cafe con leche"},
+      {"Cà phê sữa đá", "Ca phe sua da"},
+      {"ĐẬU HŨ CHIÊN", "DAU HU CHIEN"},
+      {"Ñandú · Łódź · Ørsted · Ħal", "Nandu · Lodz · Orsted · Hal"},
+      {"Crème brûlée, Müsli, Ça", "Creme brulee, Musli, Ca"},
+      {"Cafe\u0301", "Cafe"},  // stored decomposed
+      {"Æbleskiver Straße", "Æbleskiver Straße"},  // whole letters of the code page
+      {"café 아메리카노", "cafe 아메리카노"},
+      {"ɛ ά ก", "?? ?? ??"},  // no base letter, not in the code page
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    TAppEscPosBuilder b;
+    b.TextLine(text);
+    EXPECT_EQ(Tokens(b), (QStringList{QStringLiteral("TEXT ") + QString::fromUtf8(c.printed), QStringLiteral("LF")}));
+    // The layout counts what goes to paper: one column for each folded letter.
+    const QString printable = TAppEscPosBuilder::PrintableText(text);
+    Cp949Codec codec;
+    EXPECT_EQ(codec.Encode(printable).size(), TAppEscPosBuilder::DisplayWidth(printable));
+  }
 }
 
 TEST(EscPosTokenizer, RejectsStrayAndTruncatedCommands) {

@@ -550,6 +550,24 @@ TEST_F(ReceiptTemplatesTest, DecomposedNamesPrintAsHangul) {
   EXPECT_THAT(kitchen, Contains(T(QStringLiteral("  + 샷 추가"))));
 }
 
+// Printed from a Spanish or a Vietnamese screen, the receipt's own words and
+// the menu names lose their accents, not their letters (code page 949 has no
+// accented Latin letters), and every line still fits the paper.
+TEST_F(ReceiptTemplatesTest, SpanishAndVietnameseDocumentsPrintWithoutQuestionMarks) {
+  lines_[0]->MenuName = QStringLiteral("Café con leche");
+  lines_[1]->MenuName = QStringLiteral("Cà phê sữa đá");
+  for (TAppLanguage language : {TAppLanguage::Spanish, TAppLanguage::Vietnamese}) {
+    AppLocale::SetCurrentLanguage(language);
+    for (const auto& [kind, doc] : {std::pair{"receipt", Receipt()}, std::pair{"bill", Bill()}, std::pair{"kitchen", Kitchen()}}) {
+      const std::string what = AppLocale::LanguageCode(language).toStdString() + " " + kind;
+      ExpectFitsThePaper(doc, what.c_str());
+    }
+    EXPECT_THAT(Receipt().Tokens(),
+                Contains(T(R(QStringLiteral("Cafe con leche"), 22) + L(QStringLiteral("2"), 6) + L(QStringLiteral("9,000"), 14))));
+    EXPECT_THAT(Kitchen().Tokens(), Contains(T(QStringLiteral("1 X Ca phe sua da"))));
+  }
+}
+
 TEST_F(ReceiptTemplatesTest, SharedPieces) {
   EXPECT_EQ(TReceiptTemplates::PaymentMethodText(QStringLiteral("CASH")), QStringLiteral("현금"));
   EXPECT_EQ(TReceiptTemplates::PaymentMethodText(QStringLiteral("Card")), QStringLiteral("카드"));

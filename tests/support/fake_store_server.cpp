@@ -26,9 +26,17 @@ void FakeStoreServer::Script(const QString& path, const FakeHttpReply& reply) {
   scripted_[path].push_back(reply);
 }
 
+void FakeStoreServer::ClearScripts() {
+  std::lock_guard lock(mutex_);
+  scripted_.clear();
+}
+
 void FakeStoreServer::RejectCartCode(const QString& cartCode, int status) {
   std::lock_guard lock(mutex_);
-  rejected_[cartCode] = status;
+  if (status == 0)
+    rejected_.remove(cartCode);
+  else
+    rejected_[cartCode] = status;
 }
 
 QMap<QString, std::int64_t> FakeStoreServer::StoredRevisions() const {
@@ -136,7 +144,9 @@ FakeHttpReply FakeStoreServer::Restore(const FakeHttpRequest& request) {
   std::lock_guard lock(mutex_);
   if (request.Header("Authorization") != Token.toUtf8())
     return FakeHttpReply::Json(401, R"({"message":"unauthorized"})");
-  if (RestoreNeverAdvances) return FakeHttpReply::Json(200, R"({"complete":false,"dayComplete":true,"items":[]})");
+  if (RestoreNeverAdvances)
+    return FakeHttpReply::Json(
+        200, QByteArray::fromStdString(json{{"complete", false}, {"dayComplete", true}, {"items", restoreItems_}}.dump()));
   const std::string from = request.QueryValue(QStringLiteral("fromBusinessDate")).toStdString();
   const std::string afterDate = request.QueryValue(QStringLiteral("afterBusinessDate")).toStdString();
   const std::string afterId = request.QueryValue(QStringLiteral("afterId")).toStdString();

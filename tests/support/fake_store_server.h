@@ -46,13 +46,14 @@ class FakeStoreServer {
   QString StoreName = QStringLiteral("해피 카페");
 
   void Script(const QString& path, const FakeHttpReply& reply);
+  void ClearScripts();
 
   // Uploads.
   int SchemaVersion = 2;  // "syncSchemaVersion" of an accepted upload
   // Called on the server's thread with the cart code before the upload is
   // answered (a test edits the order meanwhile).
   std::function<void(const QString& cartCode)> OnUpload;
-  void RejectCartCode(const QString& cartCode, int status);  // for good
+  void RejectCartCode(const QString& cartCode, int status);  // for good; status 0 takes it again
   QMap<QString, std::int64_t> StoredRevisions() const;      // cart code -> revision kept
   int AcceptCount(const QString& cartCode) const;           // accepted uploads of it
   json StoredBody(const QString& cartCode) const;
@@ -60,7 +61,7 @@ class FakeStoreServer {
   // Restore fixture: items as the restore reply carries them; their order's
   // "businessDate" and "orderId" give the paging order.
   void AddRestoreItem(const json& item);
-  bool RestoreNeverAdvances = false;  // answer every page with nothing and no cursor
+  bool RestoreNeverAdvances = false;  // answer every page with all restore items and no cursor
 
   // The update API's manifest (null: no release, 204). Set before requests come.
   json UpdateManifest;

@@ -18,6 +18,9 @@ void AddOrder(const QString& id, const QString& number, const QString& status, c
   d.OrderId = id;
   d.OrderNo = id;
   d.DisplayOrderNo = number;
+  // Numbered as the terminal numbers them, so the next sale of the day follows on.
+  d.TerminalCodeSnapshot = number.section(QLatin1Char('-'), 1, 1);
+  d.TerminalDailySequence = number.section(QLatin1Char('-'), 2, 2).toInt();
   d.BusinessDate = QStringLiteral("20260302");
   d.StoreProfileId = TStoreContextService::CurrentStoreProfileId();
   d.TerminalId = TStoreContextService::CurrentTerminalId();

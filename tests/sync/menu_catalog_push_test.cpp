@@ -7,7 +7,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const QString kOld = QStringLiteral("2026-03-01T10:00:00");
-const QString kEdited = QStringLiteral("2026-03-01T10:05:00");
 
 QString Mappings(const json& m) { return QString::fromStdString(json{{"serverTime", "T9"}, {"mappings", m}}.dump()); }
 
@@ -39,7 +38,7 @@ TEST_F(MenuCatalogPushTest, BatchSendsPendingRowsWholeGroupsAndMenusWithAllTheir
   EXPECT_EQ(batch.OptionItemIds, (QStringList{QStringLiteral("i-a"), QStringLiteral("i-b")}));
   EXPECT_EQ(batch.MenuIds, QStringList{QStringLiteral("m1")});
   EXPECT_EQ(batch.LinkIds, (QStringList{QStringLiteral("l1"), QStringLiteral("l2")}));
-  EXPECT_EQ(batch.MenuUpdatedAts, QStringList{kOld});
+  EXPECT_EQ(batch.MenuRevisions, QList<std::int64_t>{0});  // as inserted, never changed since
 
   const json body = json::parse(batch.Json.toStdString());
   EXPECT_EQ(body["categories"][0].dump(),
@@ -72,9 +71,10 @@ TEST_F(MenuCatalogPushTest, MappingsWriteServerIdsOnlyOnRowsUnchangedSinceTheBat
   InsertItem(QStringLiteral("i-changed"), QStringLiteral("g"), {}, SyncStatus::PendingSync, 1);
   InsertItem(QStringLiteral("i-sibling"), QStringLiteral("g"), {}, SyncStatus::Synced, 2, kOld, QStringLiteral("9"));
   const TCatalogPushBatch batch = TMenuCatalogSyncService::BuildPushBatch(Store());
-  // The owner edits one category while the push is away.
-  Db().ExecSql(QStringLiteral("UPDATE menu_categories SET name = 'new', updated_at = '%1' WHERE category_id = "
-                              "'c-edited'").arg(kEdited));
+  // The owner edits one category while the push is away, within the same second
+  // (updated_at unchanged), as the catalog's writers change a row.
+  Db().ExecSql(QStringLiteral("UPDATE menu_categories SET name = 'new', sync_revision = sync_revision + 1 WHERE "
+                              "category_id = 'c-edited'"));
 
   TMenuCatalogSyncService::ApplyPushMappingsJson(
       Mappings({{"categories",
@@ -150,7 +150,8 @@ TEST_F(MenuCatalogPushTest, DeadLettersMarkOnlyTheNamedRowsAsSentAndAnEmptyListM
     InsertMenu(QStringLiteral("m-edited"), {}, {}, SyncStatus::PendingSync);
     const TCatalogPushBatch batch = TMenuCatalogSyncService::BuildPushBatch(Store());
     // Edited while the push was in flight: it must stay pending, even when named.
-    Db().ExecSql(QStringLiteral("UPDATE menus SET updated_at = '%1' WHERE menu_id = 'm-edited'").arg(kEdited));
+    Db().ExecSql(QStringLiteral("UPDATE menus SET name = 'new', sync_revision = sync_revision + 1 WHERE menu_id = "
+                                "'m-edited'"));
     TMenuCatalogSyncService::MarkDeadLetterJson(c.Body, batch);
     for (const QString& id : {QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m-edited")}) {
       const QString status = Field(QStringLiteral("menus"), QStringLiteral("menu_id"), id, QStringLiteral("sync_status"));

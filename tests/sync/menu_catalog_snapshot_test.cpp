@@ -1,5 +1,6 @@
 #include "catalog_sync_fixture.h"
 
+#include "core/app_clock.h"
 #include "data/sync_status.h"
 
 using json = nlohmann::ordered_json;
@@ -166,6 +167,86 @@ TEST_F(MenuCatalogSnapshotTest, CodeClashesDoNotBlockTheMerge) {
             1);
   EXPECT_EQ(TMenuCatalogSyncService::ReadSetting(Key()), QStringLiteral("\"t2\""));
   EXPECT_TRUE(LogText().contains(QStringLiteral("code E is held by local row edited")));
+  // The swapped menus each came with their own row: nothing of them to push.
+  EXPECT_EQ(Menu(QStringLiteral("a"), "sync_status"), SyncStatus::Synced);
+  EXPECT_EQ(Menu(QStringLiteral("b"), "sync_status"), SyncStatus::Synced);
+}
+
+// A snapshot row takes a code from a local row that has no local changes and
+// that the snapshot does not rewrite: that row's loss of its code is a change
+// the server has not seen, so it goes out with the next push.
+TEST_F(MenuCatalogSnapshotTest, ARowThatGivesItsCodeUpIsMarkedForTheNextPush) {
+  const QString t = QStringLiteral("t");
+  InsertCategory(QStringLiteral("old"), QStringLiteral("K"), SyncStatus::Synced, t, QStringLiteral("7"));
+  InsertCategory(QStringLiteral("new"), QStringLiteral("X"), SyncStatus::Synced, t, QStringLiteral("8"));
+  InsertMenu(QStringLiteral("m-old"), QStringLiteral("M"), {}, SyncStatus::Synced, t, QStringLiteral("31"));
+  InsertMenu(QStringLiteral("m-new"), {}, {}, SyncStatus::Synced, t, QStringLiteral("32"));
+  Apply({{"categories", {{{"id", 8}, {"posUid", "new"}, {"categoryCode", "K"}, {"name", "takes K"}}}},
+         {"menus",
+          {{{"id", 32}, {"posUid", "m-new"}, {"menuCode", "M"}, {"name", "takes M"}}}}});
+  EXPECT_EQ(Cat(QStringLiteral("new"), "category_code"), QStringLiteral("K"));
+  EXPECT_EQ(Menu(QStringLiteral("m-new"), "menu_code"), QStringLiteral("M"));
+  struct Row {
+    const char* Table;
+    const char* Key;
+    const char* Id;
+    const char* Status;
+  } rows[] = {{"menu_categories", "category_id", "old", "pending_sync"}, {"menus", "menu_id", "m-old", "pending_sync"}};
+  for (const Row& r : rows) {
+    const auto field = [&](const char* column) {
+      return Field(QString::fromLatin1(r.Table), QString::fromLatin1(r.Key), QString::fromLatin1(r.Id),
+                   QString::fromLatin1(column));
+    };
+    EXPECT_EQ(field(r.Table == std::string("menus") ? "menu_code" : "category_code"), QStringLiteral("<null>")) << r.Id;
+    EXPECT_EQ(field("sync_status"), QString::fromLatin1(r.Status)) << r.Id;
+  }
+  const TCatalogPushBatch batch = TMenuCatalogSyncService::BuildPushBatch(Store());
+  EXPECT_EQ(batch.CategoryIds, QStringList{QStringLiteral("old")});
+  EXPECT_EQ(batch.MenuIds, QStringList{QStringLiteral("m-old")});
+  EXPECT_TRUE(LogText().contains(
+      QStringLiteral("MenuCatalogSyncService: pull marks row old of menu_categories for the next push")));
+}
+
+// A snapshot holds the whole catalog; a row it does not change keeps its
+// updated_at and revision (an in-flight push of it stays valid) and is not
+// written at all. A changed row is written and its revision raised.
+TEST_F(MenuCatalogSnapshotTest, OnlyRowsTheSnapshotChangesAreWritten) {
+  ScopedClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0)));
+  json snapshot = {
+      {"categories", {{{"id", 7}, {"posUid", "cat"}, {"categoryCode", "K"}, {"name", "커피"}}}},
+      {"optionGroups", {{{"id", 21}, {"posUid", "g"}, {"name", "샷"}, {"items", {{{"id", 901}, {"posUid", "i"}}}}}}},
+      {"menus", {{{"id", 31}, {"posUid", "m"}, {"categoryId", 7}, {"name", "라떼"}, {"basePrice", 4500}}}},
+      {"menuOptionGroups", {{{"id", 41}, {"posUid", "l"}, {"menuId", 31}, {"optionGroupId", 21}}}},
+      {"serverTime", "S1"}};
+  Apply(snapshot);
+  const auto state = [](const char* table, const char* key, const char* id) {
+    return Field(QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(id),
+                 QStringLiteral("updated_at || '/' || sync_revision || '/' || sync_status"));
+  };
+  const char* const rows[][3] = {{"menu_categories", "category_id", "cat"}, {"option_groups", "option_group_id", "g"},
+                                 {"option_items", "option_item_id", "i"}, {"menus", "menu_id", "m"},
+                                 {"menu_option_groups", "menu_option_group_id", "l"}};
+  QStringList before;
+  for (const auto& r : rows) before << state(r[0], r[1], r[2]);
+
+  clock.Get().AdvanceMs(60'000);
+  snapshot["serverTime"] = "S2";  // every reply has its own time
+  QStringList sent;
+  Db().SetFaultHook([&](const QString& sql) { sent << sql; });
+  Apply(snapshot);
+  Db().SetFaultHook({});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(state(rows[i][0], rows[i][1], rows[i][2]), before[i]) << rows[i][0];
+  for (const QString& sql : sent) EXPECT_FALSE(sql.startsWith(QLatin1String("INSERT INTO menu"))) << sql.toStdString();
+
+  snapshot["menus"][0]["basePrice"] = 4800;
+  snapshot["menuOptionGroups"][0]["sortOrder"] = 2;
+  Apply(snapshot);
+  EXPECT_EQ(Menu(QStringLiteral("m"), "base_price"), QStringLiteral("4800"));
+  EXPECT_EQ(Menu(QStringLiteral("m"), "updated_at || '/' || sync_revision"), QStringLiteral("2026-03-02T12:01:00/1"));
+  EXPECT_EQ(Field(QStringLiteral("menu_option_groups"), QStringLiteral("menu_option_group_id"), QStringLiteral("l"),
+                  QStringLiteral("sort_order || '/' || last_synced_at")),
+            QStringLiteral("2/S2"));
+  EXPECT_EQ(state("menu_categories", "category_id", "cat"), before[0]);
 }
 
 TEST_F(MenuCatalogSnapshotTest, AFailureRollsBackEverythingTagIncluded) {

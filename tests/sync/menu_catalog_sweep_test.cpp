@@ -1,6 +1,8 @@
 #include "catalog_sync_fixture.h"
 
+#include "core/app_clock.h"
 #include "data/sync_status.h"
+#include "domain/menu_catalog_repository.h"
 
 #include <QMetaObject>
 
@@ -188,4 +190,46 @@ TEST_F(MenuCatalogSweepTest, AVersionTagIsSentBackQuotesIncludedAndConflictsAreL
             tag);
   EXPECT_TRUE(LogText().contains(
       QStringLiteral("MenuCatalogSyncService: server resolved 2 conflict(s), see server conflict log")));
+}
+
+// The owner changes a menu while its push is away, within the same second: a
+// guard on updated_at (whole seconds) took that edit for sent and it never left.
+TEST_F(MenuCatalogSweepTest, AnEditWhileThePushIsAwayInTheSameSecondIsSentNext) {
+  ScopedClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0)));
+  LogIn();
+  Sweep();  // baseline
+  TMenuCatalogRepository catalog;
+  TMenuCatalogItem menu;
+  menu.MenuId = QStringLiteral("m1");
+  menu.MenuCode = QStringLiteral("AMR");
+  menu.Name = QStringLiteral("아메리카노");
+  menu.BasePrice = 4500;
+  catalog.SaveMenu(menu, Store());
+  server_.OnCatalogPush = [&] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+          menu.BasePrice = 5000;
+          catalog.SaveMenu(menu, Store());
+        },
+        Qt::BlockingQueuedConnection);
+  };
+  Sweep();
+  const auto serverPrice = [&] {
+    const json catalog = server_.Catalog();
+    for (const json& m : catalog["menus"])
+      if (m.value("posUid", std::string()) == "m1") return m.value("basePrice", std::int64_t{-1});
+    return std::int64_t{-1};
+  };
+  const auto local = [](const char* column) {
+    return Field(QStringLiteral("menus"), QStringLiteral("menu_id"), QStringLiteral("m1"), QString::fromLatin1(column));
+  };
+  EXPECT_EQ(serverPrice(), 4500);
+  EXPECT_EQ(local("sync_status"), SyncStatus::PendingSync);
+
+  server_.OnCatalogPush = nullptr;
+  Sweep();
+  EXPECT_EQ(serverPrice(), 5000);
+  EXPECT_EQ(local("sync_status"), SyncStatus::Synced);
+  EXPECT_EQ(local("base_price"), QStringLiteral("5000"));
 }

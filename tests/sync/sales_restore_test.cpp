@@ -215,13 +215,48 @@ TEST_F(SalesRestoreTest, OutcomesOfAPageFetch) {
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sync_checkpoints")), 0);
 }
 
-TEST_F(SalesRestoreTest, APageThatNeverAdvancesGetsTheErrorCooldown) {
+TEST_F(SalesRestoreTest, APageThatNeverAdvancesGetsTheErrorCooldownButItsOrdersAreKept) {
   LogIn();
   server_.RestoreNeverAdvances = true;
+  server_.AddRestoreItem(RestoreItem(QStringLiteral("stuck-1"), QStringLiteral("20260301"), QStringLiteral("S-1")));
   EXPECT_EQ(RunRestore(), 1);  // before the mend this asked again forever
   EXPECT_TRUE(TSalesRestoreSyncService::CooldownUntil().isValid());
   EXPECT_TRUE(LogText().contains(QStringLiteral("SalesRestoreSync: page did not advance the cursor")));
   EXPECT_EQ(server_.Requests(QStringLiteral("/posSales/restore")).size(), 1u);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_id = 'stuck-1' AND is_restored = 1")), 1);
+}
+
+// However the page fails to move the cursor, its orders are imported (the import
+// skips orders it already has) and the cursor stays where it was.
+TEST_F(SalesRestoreTest, APageThatLeavesTheCursorStillImportsItsOrders) {
+  const QString prefix = QStringLiteral("sales_restore:test|s|p");
+  struct Case {
+    const char* Name;
+    QString AfterId;  // stored before the page
+    json Page;
+  } cases[] = {
+      {"no business date", {}, json{{"complete", false}}},
+      {"the same day again", {}, json{{"complete", false}, {"dayComplete", true}, {"businessDate", "20260301"}}},
+      {"the same id again", QStringLiteral("o-9"),
+       json{{"complete", false}, {"dayComplete", false}, {"businessDate", "20260301"}, {"nextAfterId", "o-9"}}},
+  };
+  int n = 0;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSalesRestoreSyncService::WriteCheckpoint(prefix + QStringLiteral(":after_business_date"), QStringLiteral("20260301"));
+    TSalesRestoreSyncService::WriteCheckpoint(prefix + QStringLiteral(":after_id"), c.AfterId);
+    const QString id = QStringLiteral("same-%1").arg(++n);
+    c.Page["items"] = json::array({RestoreItem(id, QStringLiteral("20260301"), QStringLiteral("R-%1").arg(n))});
+    const QString body = QString::fromStdString(c.Page.dump());
+    EXPECT_FALSE(TSalesRestoreSyncService::ApplyRestorePage(body, prefix, QStringLiteral("20251201")));
+    EXPECT_FALSE(TSalesRestoreSyncService::ApplyRestorePage(body, prefix, QStringLiteral("20251201")));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_id = '%1'").arg(id)), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM order_items WHERE order_id = '%1'").arg(id)), 1);
+    EXPECT_EQ(TSalesRestoreSyncService::ReadCheckpoint(prefix + QStringLiteral(":after_business_date")),
+              QStringLiteral("20260301"));
+    EXPECT_EQ(TSalesRestoreSyncService::ReadCheckpoint(prefix + QStringLiteral(":after_id")), c.AfterId);
+    EXPECT_EQ(TSalesRestoreSyncService::ReadCheckpoint(prefix + QStringLiteral(":complete")), QString());
+  }
 }
 
 TEST_F(SalesRestoreTest, LoggingOutWhileAPageIsInFlightDiscardsIt) {

@@ -33,12 +33,17 @@ TEST_F(SalesUploadTest, SelectsPaidCancelledAndRefundedOrdersOldestFirst) {
                .PaymentStatus = QStringLiteral("pending"), .CompletedAt = QStringLiteral("2026-03-01T00:00:00")});
   InsertOrder({.Id = QStringLiteral("unpaid"), .Status = QStringLiteral("PENDING"),
                .PaymentStatus = QStringLiteral("pending"), .CompletedAt = QStringLiteral("2026-03-01T00:00:00")});
+  // Restored or migrated with the status in capitals: paid all the same.
+  InsertOrder({.Id = QStringLiteral("PAID-caps"), .PaymentStatus = QStringLiteral("PAID"),
+               .CompletedAt = QStringLiteral("2026-03-01T00:00:01")});
   const QStringList ids = TSalesSyncService::SelectPendingOrderIds(20);
   ASSERT_EQ(ids.size(), 20);
   EXPECT_EQ(ids.first(), QStringLiteral("cancelled"));
-  EXPECT_EQ(ids[1], QStringLiteral("o-24"));  // the oldest completed_at
+  EXPECT_EQ(ids[1], QStringLiteral("PAID-caps"));
+  EXPECT_EQ(ids[2], QStringLiteral("o-24"));  // the oldest completed_at
   EXPECT_FALSE(ids.contains(QStringLiteral("unpaid")));
   EXPECT_FALSE(ids.contains(QStringLiteral("o-00")));
+  EXPECT_FALSE(ids.contains(QStringLiteral("o-01")));
 }
 
 TEST_F(SalesUploadTest, StartSkipsWithItsLogLinesAndStaysQuietWithNothingPending) {
@@ -163,6 +168,65 @@ TEST_F(SalesUploadTest, AnOrderRefusedForGoodIsMarkedSyncErrorAndNoLongerBlocksT
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 'synced'")), 5);
   EXPECT_TRUE(LogText().contains(QStringLiteral("TSalesSyncThread.Execute: server refused q-00 (HTTP 400); marked sync_error")));
   EXPECT_TRUE(TSalesSyncService::SelectPendingOrderIds(20).isEmpty());
+}
+
+// Only the server's own JSON answer can refuse an order. A page from whatever
+// sits in between (a captive portal, a proxy) ends the batch: every further order
+// would go to it too.
+TEST_F(SalesUploadTest, APageThatIsNotTheServersAnswerEndsTheBatchAndRefusesNothing) {
+  struct Case {
+    const char* Name;
+    FakeHttpReply Reply;
+    int Requests;  // of the three orders
+    int Refused;
+    const char* LogLine;
+  } cases[] = {
+      {"portal 200", FakeHttpReply::Json(200, "<html><body>Wi-Fi login</body></html>"), 1, 0,
+       "TSalesSyncThread.Execute: network exception for a: 서버 응답 형식이 올바르지 않습니다. (HTTP 200) — aborting batch"},
+      {"proxy 404", FakeHttpReply::Json(404, "<html>Not Found</html>"), 1, 0,
+       "TSalesSyncThread.Execute: network exception for a: 서버 응답 형식이 올바르지 않습니다. (HTTP 404) — aborting batch"},
+      {"JSON array 409", FakeHttpReply::Json(409, "[]"), 1, 0, "— aborting batch"},
+      {"empty 400", FakeHttpReply::Json(400, ""), 3, 0, "TSalesSyncThread.Execute: upload failed for c: "},
+      {"server refuses", FakeHttpReply::Json(409, R"({"message":"duplicate sale"})"), 3, 3,
+       "TSalesSyncThread.Execute: server refused c (HTTP 409); marked sync_error"},
+  };
+  LogIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Db().ExecSql(QStringLiteral("DELETE FROM orders"));
+    server_.ClearScripts();
+    for (const char* id : {"a", "b", "c"}) {
+      InsertOrder({.Id = QString::fromLatin1(id), .CompletedAt = QStringLiteral("2026-03-02T10:00:0") + QLatin1String(id)});
+      server_.Script(QStringLiteral("/posSales"), c.Reply);
+    }
+    const size_t before = server_.Requests(QStringLiteral("/posSales")).size();
+    RunBatch();
+    EXPECT_EQ(server_.Requests(QStringLiteral("/posSales")).size() - before, static_cast<size_t>(c.Requests));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 'sync_error'")), c.Refused);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 'local_only'")), 3 - c.Refused);
+    EXPECT_TRUE(LogText().contains(QString::fromUtf8(c.LogLine)));
+  }
+}
+
+TEST_F(SalesUploadTest, TheOwnersResendReturnsRefusedOrdersToTheQueue) {
+  LogIn();
+  for (const char* id : {"r1", "r2"}) {
+    InsertOrder({.Id = QString::fromLatin1(id)});
+    server_.RejectCartCode(QString::fromLatin1(id), 400);
+  }
+  RunBatch();
+  ASSERT_EQ(TSalesSyncService::CountRefusedOrders(), 2);
+  EXPECT_TRUE(TSalesSyncService::SelectPendingOrderIds(20).isEmpty());
+
+  // The server now takes them (its operator mended what it refused).
+  server_.RejectCartCode(QStringLiteral("r1"), 0);
+  server_.RejectCartCode(QStringLiteral("r2"), 0);
+  EXPECT_EQ(TSalesSyncService::ResendRefusedOrders(), 2);
+  EXPECT_EQ(TSalesSyncService::CountRefusedOrders(), 0);
+  EXPECT_EQ(TSalesSyncService::SelectPendingOrderIds(20).size(), 2);
+  RunBatch();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 'synced'")), 2);
+  EXPECT_EQ(TSalesSyncService::ResendRefusedOrders(), 0);
 }
 
 TEST_F(SalesUploadTest, MarkingIsGuardedByTheRevisionAndMarksTheChildren) {

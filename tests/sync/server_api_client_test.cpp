@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <limits>
+
 using json = nlohmann::ordered_json;
 
 class ServerApiClientTest : public SyncTest {};
@@ -109,6 +111,11 @@ TEST_F(ServerApiClientTest, UploadRepliesMapToTheirOutcomes) {
       {FakeHttpReply::Json(201, R"({"data":{"id":42}})"), true, false, false, 0, QStringLiteral("42"), 0, {}},
       {FakeHttpReply::Json(200, R"({"data":{"id":"a1","syncSchemaVersion":2}})"), true, false, false, 0,
        QStringLiteral("a1"), 2, {}},
+      // A version no int holds: 1e300 reads as none (0), 2^53 + 1 as the largest int.
+      {FakeHttpReply::Json(200, R"({"data":{"id":"b2","syncSchemaVersion":1e300}})"), true, false, false, 0,
+       QStringLiteral("b2"), 0, {}},
+      {FakeHttpReply::Json(200, R"({"data":{"id":"b3","syncSchemaVersion":9007199254740993}})"), true, false, false,
+       0, QStringLiteral("b3"), std::numeric_limits<int>::max(), {}},
       {FakeHttpReply::Json(200, ""), false, false, false, 0, {}, 0, QStringLiteral("매출 업로드 응답에 서버 ID가 없습니다.")},
       {FakeHttpReply::Json(204, ""), false, false, false, 0, {}, 0, QStringLiteral("매출 업로드 응답에 서버 ID가 없습니다.")},
       {FakeHttpReply::Json(200, R"({"data":{}})"), false, false, false, 0, {}, 0,

@@ -2,26 +2,36 @@
 // languages, on a store in the middle of a business day, at the window's
 // 1024 x 768. For looking at the screens as a user would; run under Xvfb:
 //   xvfb-run -a build/default/bin/pos_screenshots OUT_FOLDER
-// It writes OUT_FOLDER/<language code>/<screen>.png.
+// It writes OUT_FOLDER/<language code>/<screen>.png and lists on standard
+// output every text that a picture shows cut.
+// The README's pictures are two of them: docs/sales-screen.png is
+// en/02_sales_cart.png, docs/settings-screen.png en/18_settings_3_store.png.
 
 #include "assistant/upstage_chat_provider.h"
 #include "catalog/menu_catalog_import_service.h"
 #include "catalog/menu_catalog_import_validator.h"
+#include "core/app_clock.h"
 #include "core/app_locale.h"
 #include "data/database.h"
-#include "core/app_clock.h"
 #include "data/local_migration_runner.h"
 #include "data/server_session_service.h"
 #include "data/store_context_service.h"
+#include "data/server_session_service.h"
 #include "data/table_layout_repository.h"
 #include "domain/cart_service.h"
 #include "domain/refund_transaction_repository.h"
 #include "domain/sales_flow_service.h"
 #include "domain/table_order_repository.h"
+#include "payment/van_provider_registry.h"
+#include "support/fake_installer_server.h"
+#include "support/fake_store_server.h"
 #include "support/showcase_store.h"
 #include "support/temp_env.h"
+#include "sync/app_update_check_service.h"
+#include "sync/app_update_download_service.h"
 #include "ui/catalog/menu_catalog_import_preview.h"
 #include "ui/assistant/sales_ai_assistant.h"
+#include "ui/catalog/menu_edit_dialog.h"
 #include "ui/catalog/menu_management_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
@@ -33,24 +43,34 @@
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/popups/receipt_preview.h"
+#include "ui/popups/sales_more_options_dialog.h"
+#include "ui/sales/dutch_pay_section.h"
 #include "ui/sales/menu_option_selector.h"
 #include "ui/sales/sales_main.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/tables/table_order_help.h"
 #include "ui/tables/table_split_dialog.h"
 #include "ui/tables/tables_screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QMessageBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <ctime>
 
 namespace {
@@ -71,22 +91,47 @@ void Tap(QWidget* w) {
   Drain();
 }
 
-// Lists on standard output the texts the picture shows cut: labels whose one
-// line is wider than the label, and buttons that had to end a text in "...".
+// Lists on standard output the texts the picture shows cut: labels whose text
+// (one line, several lines, or word-wrapped into the label's width) does not fit
+// the label, and buttons that had to end a text in "...".
 void ReportCutTexts(QWidget* root, const QString& name) {
+  const QString where = gFolder.section('/', -1) + QLatin1Char(' ') + name;
   for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(root) || label->wordWrap() || label->text().isEmpty() || label->text().contains('\n'))
+    // A label shows a CR LF as one break.
+    const QString text = QString(label->text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!label->isVisibleTo(root) || text.isEmpty()) continue;
+    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
       continue;
-    const int need = label->fontMetrics().horizontalAdvance(label->text());
-    const int have = label->contentsRect().width() - 2 * label->margin() - 2 * label->indent();
-    if (need > have)
-      std::printf("%s %s: label \"%s\" needs %d, has %d\n", qPrintable(gFolder.section('/', -1)), qPrintable(name),
-                  qPrintable(label->text()), need, have);
+    const QRect room = label->contentsRect().adjusted(label->margin() + label->indent(), label->margin(),
+                                                      -label->margin() - label->indent(), -label->margin());
+    const QFontMetrics metrics = label->fontMetrics();
+    // The font's line spacing is well above its letters: a label a little lower
+    // than one line still shows it whole, and a second line needs most of a
+    // line's height to be read.
+    const int spacing = std::max(1, metrics.lineSpacing());
+    const int roomLines = std::max(1, (room.height() + spacing / 4) / spacing);
+    int needWidth = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) needWidth = std::max(needWidth, metrics.horizontalAdvance(line));
+    int needLines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+    bool cut = false;
+    if (label->wordWrap()) {
+      // Wrapped, the label's own layout says how high it must be: it is cut
+      // when that is more than it has, whatever the lines round to.
+      const int height = label->heightForWidth(label->width()) - (label->height() - room.height());
+      needLines = std::max(1, (height + spacing / 2) / spacing);
+      needWidth = 0;
+      cut = height > room.height();
+    } else {
+      cut = needWidth > room.width() || needLines > roomLines;
+    }
+    if (cut)
+      std::printf("%s: label \"%s\" needs %d lines of %d, has %d lines of %d\n", qPrintable(where),
+                  qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char('|'))), needLines, needWidth,
+                  roomLines, room.width());
   }
   for (TAppBaseButton* button : root->findChildren<TAppBaseButton*>())
     if (button->isVisibleTo(root) && !button->CutTextTip().isEmpty())
-      std::printf("%s %s: button cut \"%s\"\n", qPrintable(gFolder.section('/', -1)), qPrintable(name),
-                  qPrintable(button->CutTextTip()));
+      std::printf("%s: button cut \"%s\"\n", qPrintable(where), qPrintable(button->CutTextTip()));
 }
 
 void Shot(QWidget* w, const QString& name) {
@@ -110,15 +155,20 @@ class TShootingBoxes : public QtMessageBoxes {
  public:
   int Show(const TMessageRequest& request) override {
     const QString name = QStringLiteral("msg_%1").arg(++count_, 2, 10, QLatin1Char('0'));
-    QTimer::singleShot(50, [name] {
+    QTimer::singleShot(50, [this, name] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         Shot(box, name);
-        box->reject();
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        if (answerYes_ && yes)
+          yes->click();
+        else
+          box->reject();
       }
     });
     return QtMessageBoxes::Show(request);
   }
   int count_ = 0;
+  bool answerYes_ = false;
 };
 
 TShootingBoxes gBoxes;
@@ -172,6 +222,180 @@ void ShootRecovery(TfrmMain& window) {
     Db().NewQuery(sql).Bind("a", approvalOrder).Bind("b", flow.OrderId).Exec();
   }
   window.RefreshRecoveryBadge();
+}
+
+// The option area of the menu dialog in its other states: another group, a
+// group without items, and no group at all.
+void ShootMenuDialogStates(TfrmMenuEditDialog* dialog) {
+  QListWidget* groups = dialog->GroupList();
+  if (groups->count() > 1) {
+    groups->setCurrentRow(1);
+    emit groups->itemClicked(groups->currentItem());
+    Shot(dialog, QStringLiteral("15_menu_dialog_group2"));
+  }
+  groups->setCurrentRow(0);
+  emit groups->itemClicked(groups->currentItem());
+  const int items = dialog->ItemList()->count();
+  for (int i = 0; i < items; ++i) {
+    dialog->ItemList()->setCurrentRow(0);
+    emit dialog->ItemList()->itemClicked(dialog->ItemList()->currentItem());
+    dialog->DeleteOptionItem();
+  }
+  Shot(dialog, QStringLiteral("15_menu_dialog_no_items"));
+  while (!dialog->WorkingLinks().empty()) dialog->UnlinkOptionGroup();
+  Shot(dialog, QStringLiteral("15_menu_dialog_no_groups"));
+}
+
+// The table's "More" choice, then a dutch pay of a typed amount up to the
+// payment window, which is photographed and closed without paying.
+void ShootDutchPay(TfrmMain& window, TfrmSalesMain* sales) {
+  ModalRunner::Push([](QDialog* d) {
+    Shot(d, QStringLiteral("07_popup_TfrmSalesMoreOptions"));
+    if (auto* more = qobject_cast<TfrmSalesMoreOptions*>(d)) Tap(more->DutchPayButton());
+  });
+  Tap(sales->MoreButton());
+  TfraDutchPaySection* dutch = sales->DutchPaySection();
+  if (!dutch || dutch->isHidden()) return;
+  for (int tag : {7, 5, 10, 10}) Tap(dutch->KeypadButton(tag));  // 8 6 0 0
+  Shot(&window, QStringLiteral("07_dutch_pay_amount"));
+  Tap(dutch->EqualTab());
+  Shot(&window, QStringLiteral("07_dutch_pay_equal"));
+  Tap(dutch->AmountTab());
+  ShootNextDialog(QStringLiteral("07_dutch_pay"));
+  Tap(dutch->ProceedButton());
+  Tap(dutch->CancelButton());
+}
+
+// The store server and the download site of program updates, on 127.0.0.1.
+struct TUpdateSites {
+  FakeStoreServer store;
+  FakeInstallerServer files;
+  QByteArray installer = FakeInstallerServer::ScriptInstaller(300000);
+
+  void Offer(const char* mode) {
+    store.UpdateManifest = FakeStoreServer::json{
+        {"schemaVersion", 1},
+        {"release",
+         {{"id", "77"},
+          {"version", "0.7.0"},
+          {"downloadUrl", files.Url().toStdString()},
+          {"packageSize", installer.size()},
+          {"sha256", QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex().toStdString()}}},
+        {"policy", {{"updateMode", mode}}}};
+  }
+  void ServeInstaller(qint64 stallAfter = -1) {
+    FakeHttpReply reply{200, {}, installer};
+    reply.StallAfterBytes = stallAfter;
+    files.Serve(reply);
+  }
+};
+
+TUpdateSites* gSites = nullptr;
+ManualClock* gClock = nullptr;
+
+// Steps the window's one-second tick (100 ms of the showcase clock each) until
+// `done`, at most 20 s of real time.
+bool TickUntil(TfrmMain& window, const char* step, const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 20000) {
+      std::fprintf(stderr, "update step \"%s\" did not come within 20 s\n", step);
+      return false;
+    }
+    gClock->AdvanceMs(100);
+    window.HandleTick();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void StopUpdateServices() {
+  TAppUpdateDownloadService::Shutdown(3000);
+  TAppUpdateCheckService::Shutdown(3000);
+}
+
+// A window whose start-up gate runs against the update sites.
+std::unique_ptr<TfrmMain> GateWindow() {
+  auto window = std::make_unique<TfrmMain>();
+  window->show();
+  window->setFixedSize(1024, 768);
+  Drain();
+  return window;
+}
+
+// The start-up update gate at each of its steps, and the header with the
+// update badge in each of its states beside the recovery badge, which leave the
+// clock the least room.
+void ShootUpdates() {
+  TUpdateSites& sites = *gSites;
+  TMainWindowServices::SetUpdateGateEnabled(true);
+  {
+    // The check has not answered yet.
+    FakeHttpReply stall;
+    stall.Stall = true;
+    sites.store.Script(QStringLiteral("/api/pos-updates/check"), stall);
+    auto window = GateWindow();
+    Shot(window.get(), QStringLiteral("19_update_gate_checking"));
+    StopUpdateServices();
+    // Later an optional release is offered by the background check.
+    TickUntil(*window, "gate over", [&] { return !window->UpdateGateActive(); });
+    sites.Offer("optional");
+    TAppUpdateCheckService::Start(TServerSessionService::GetServerBaseUrl(), {}, 2, false);
+    TickUntil(*window, "badge offered", [&] { return window->UpdateBadgeState() == 1; });
+    Shot(window.get(), QStringLiteral("20_header_update_available"));
+  }
+  StopUpdateServices();
+  sites.Offer("required");
+  {
+    // A required release halfway down.
+    sites.ServeInstaller(sites.installer.size() / 2);
+    auto window = GateWindow();
+    TickUntil(*window, "download progress", [&] { return window->UpdateGateProgress() > 0; });
+    Shot(window.get(), QStringLiteral("19_update_gate_downloading"));
+  }
+  StopUpdateServices();
+  {
+    // Its download fails, is tried once more and fails again: the sales screen
+    // opens with the badge that offers it again, beside a payment to recover.
+    sites.files.Serve(FakeHttpReply::Json(404, "{}"));
+    auto window = GateWindow();
+    // The download's status names the version in every language; the retry's does not.
+    const QString version = QStringLiteral("0.7.0");
+    TickUntil(*window, "download started", [&] { return window->UpdateGateStatus().contains(version); });
+    TickUntil(*window, "retry", [&] { return !window->UpdateGateStatus().contains(version); });
+    Shot(window.get(), QStringLiteral("19_update_gate_retrying"));
+    TickUntil(*window, "gate over after retry", [&] { return !window->UpdateGateActive(); });
+    Db().ExecSql(QStringLiteral(
+        "PRAGMA foreign_keys = OFF; INSERT INTO payment_attempts (payment_attempt_id, order_id, payment_method, amount, "
+        "approval_status, finalization_status, created_at, updated_at) VALUES ('shot-a1', 'o1', 'card', 4500, "
+        "'approved', 'pending', 'x', 'x'); PRAGMA foreign_keys = ON;"));
+    window->RefreshRecoveryBadge();
+    Shot(window.get(), QStringLiteral("20_header_update_failed"));
+    // Offered again and taken: downloading (until the next tick takes the
+    // result), then ready to install.
+    sites.ServeInstaller();
+    gBoxes.answerYes_ = true;
+    window->HandleUpdateBadgeClick();
+    gBoxes.answerYes_ = false;
+    Shot(window.get(), QStringLiteral("20_header_update_downloading"));
+    TickUntil(*window, "ready", [&] { return window->UpdateBadgeState() == 3; });
+    Shot(window.get(), QStringLiteral("20_header_update_ready"));
+    Db().ExecSql(QStringLiteral("DELETE FROM payment_attempts WHERE payment_attempt_id = 'shot-a1'"));
+  }
+  StopUpdateServices();
+  {
+    // Downloaded whole: the installer starts and the program is about to close.
+    sites.ServeInstaller();
+    auto window = GateWindow();
+    TickUntil(*window, "installer started", [&] { return window->QuitRequested(); });
+    Shot(window.get(), QStringLiteral("19_update_gate_installing"));
+  }
+  StopUpdateServices();
+  TMainWindowServices::SetUpdateGateEnabled(false);
+  sites.store.UpdateManifest = nullptr;
+  gClock->Set(ShowcaseStore::ShowcaseNow());
 }
 
 // The import preview of a package with a few faulty cells and a menu routed to
@@ -241,8 +465,7 @@ void ShootLanguage(TAppLanguage language) {
     if (table.HasActiveOrder) {
       window.HandleTableOpenOrder(table);
       Shot(&window, QStringLiteral("07_sales_table"));
-      ShootNextDialog(QStringLiteral("07_popup"));
-      Tap(sales->MoreButton());
+      ShootDutchPay(window, sales);
       break;
     }
 
@@ -255,6 +478,10 @@ void ShootLanguage(TAppLanguage language) {
   Shot(&window, QStringLiteral("09_orders_table_session"));
   ShootNextDialog(QStringLiteral("10_popup"));
   Tap(orders->HelpButton());
+  for (int page : {0, 1, 2}) {
+    ShootNextDialog(QStringLiteral("10_help_page%1").arg(page));
+    TfrmTableOrderHelp::Execute(&window, page);
+  }
   ShootNextDialog(QStringLiteral("11_popup"));
   Tap(orders->OrderSheetButton());
 
@@ -279,7 +506,12 @@ void ShootLanguage(TAppLanguage language) {
   window.ShowMenuManagement();
   Shot(&window, QStringLiteral("14_menu_management"));
   if (auto* menus = window.findChild<TfrmMenuManagement*>()) {
-    ShootNextDialog(QStringLiteral("15_popup"));
+    ModalRunner::Push([](QDialog* d) {
+      Shot(d, QStringLiteral("15_popup_TfrmMenuEditDialog"));
+      auto* dialog = qobject_cast<TfrmMenuEditDialog*>(d);
+      if (dialog) ShootMenuDialogStates(dialog);
+      d->reject();
+    });
     menus->EditMenu();
     ShootNextDialog(QStringLiteral("16_popup"));
     menus->AddCategory();
@@ -302,6 +534,15 @@ void ShootLanguage(TAppLanguage language) {
   }
 
   ShootRecovery(window);
+  window.ShowSettings();
+  if (auto* settings = window.findChild<TfrmSettings*>()) {
+    const char* names[TfrmSettings::kSectionCount] = {"receipt", "kitchen", "van", "store", "order_print", "integration"};
+    for (int section = 0; section < TfrmSettings::kSectionCount; ++section) {
+      settings->ShowSection(section);
+      Shot(&window, QStringLiteral("18_settings_%1_%2").arg(section).arg(QLatin1String(names[section])));
+    }
+  }
+
   ShootMessageBox(&window);
   window.hide();
 }
@@ -309,6 +550,7 @@ void ShootLanguage(TAppLanguage language) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the cut texts in order among the log's lines
   qputenv("TZ", "Asia/Seoul");
   qputenv("LC_ALL", "C.UTF-8");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -319,8 +561,18 @@ int main(int argc, char** argv) {
   TLocalMigrationRunner::Run();
   TTableLayoutRepository().EnsureSchema();
   ScopedClock clock(ShowcaseStore::ShowcaseNow());
+  gClock = &clock.Get();
   ShowcaseStore::Seed();
+  TUpdateSites sites;
+  if (!sites.store.Start() || !sites.files.Start()) {
+    std::fprintf(stderr, "cannot start the update sites\n");
+    return 1;
+  }
+  gSites = &sites;
+  TServerSessionService::OverrideOfficialEndpoints(sites.store.BaseUrl(), QStringLiteral("http://127.0.0.1:1/admin"));
+  TServerSessionService::EnsureDefaults();
   RegisterAppScreens();
+  TVanBootstrap::RegisterProviders();  // as start-up does
   // The start-up update check would stand in front of the first screens.
   TMainWindowServices::SetUpdateGateEnabled(false);
   // The assistant is on, with a key, but nothing answers at the AI's address.
@@ -330,9 +582,17 @@ int main(int argc, char** argv) {
   TServerSessionService::SetAiConnectionMode(false);
   TUpstageChatProvider::OverrideApiBaseUrlForTests(QStringLiteral("http://127.0.0.1:1"));
   MessageBoxes::Install(&gBoxes);
-  for (int i = 0; i < AppLocale::LanguageCount(); ++i) ShootLanguage(AppLocale::ClampLanguage(i));
+  for (int i = 0; i < AppLocale::LanguageCount(); ++i) {
+    ShootLanguage(AppLocale::ClampLanguage(i));
+    // With the language's window gone: its clock would take the update results.
+    ShootUpdates();
+  }
   ModalRunner::Disarm();
   MessageBoxes::Install(nullptr);
+  StopUpdateServices();
+  TServerSessionService::OverrideOfficialEndpoints({}, {});
+  sites.store.Stop();
+  sites.files.Stop();
   TdmDatabase::FreeGlobal();
   return 0;
 }

@@ -152,8 +152,14 @@ void TfrmMenuEditDialog::BuildControls() {
   lblOptionConfigTitle_ = label(20, 304, 400);
   lblOptionConfigTitle_->setFont(AppFonts::UiFont(11, true));
   lblOptionGroups_ = label(20, 332, 364);
-  lblOptionSummary_ = label(440, 332, 400, false);
+  // The summary names the group and its rules, or says what to do next; in most
+  // languages that takes a second line, which the item pane has room for above
+  // its buttons (the group pane's title is on the left only).
+  lblOptionSummary_ = label(440, 320, 400, false);
   lblOptionSummary_->setFont(AppFonts::UiFont(9));
+  lblOptionSummary_->setFixedHeight(36);
+  lblOptionSummary_->setWordWrap(true);
+  lblOptionSummary_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   const auto tile = [this](int x, int w) {
     auto* b = new TAppTileButton(this);
     b->setGeometry(x, 358, w, 35);

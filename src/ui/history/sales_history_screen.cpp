@@ -7,6 +7,7 @@
 #include "core/app_text.h"
 #include "data/local_schema_manager.h"
 #include "data/store_context_service.h"
+#include "data/sync_status.h"
 #include "domain/order_payment_repository.h"
 #include "domain/sales_history_service.h"
 #include "core/money_limits.h"
@@ -298,6 +299,12 @@ void TfrmSalesHistory::BuildDetail() {
   pnlBadge_->SetCornerRadius(13);
   lblBadge_ = MakeLabel(pnlBadge_, 9, true, kGrey, Qt::AlignCenter);
   lblBadge_->setGeometry(0, 0, 78, 26);
+  pnlRefused_ = new TAppRoundPanel(pnlHeaderCard_);
+  pnlRefused_->SetCornerRadius(13);
+  pnlRefused_->SetColor(QColor(0xFE, 0xF2, 0xF2));
+  pnlRefused_->SetBorderColor(QColor(0xFC, 0xA5, 0xA5));
+  lblRefused_ = MakeLabel(pnlRefused_, 9, true, QColor(0xB9, 0x1C, 0x1C), Qt::AlignCenter);
+  pnlRefused_->hide();
 
   pnlItemsCard_ = new TAppRoundPanel(pnlRight_);
   pnlItemsCard_->SetCornerRadius(18);
@@ -627,6 +634,7 @@ void TfrmSalesHistory::ShowEmptyDetail() {
   lblDetailTime_->setText(QStringLiteral("-"));
   lblDetailType_->setText(QStringLiteral("-"));
   ApplyBadge(TSaleBadge::None);
+  pnlRefused_->hide();
   lblItemCount_->setText(AppLocale::TextItemCount(0));
   renderer_->SetStrikeRefunded(false);
   renderer_->Render({});
@@ -657,6 +665,13 @@ void TfrmSalesHistory::ShowDetail(const TSaleHistorySummary& sale) {
                           SalesHistoryFormat::TypeText(draft.OrderType));
   const TSaleBadge badge = SalesHistoryFormat::BadgeOf(draft.OrderStatus, sale.RefundStatus);
   ApplyBadge(badge);
+  if (sale.SyncStatus == SyncStatus::SyncError) {
+    lblRefused_->setText(LocalText(QStringLiteral("서버 전송 거부"), QStringLiteral("Refused by server")));
+    const int width = lblRefused_->fontMetrics().horizontalAdvance(lblRefused_->text()) + 20;
+    pnlRefused_->resize(width, 26);
+    lblRefused_->setGeometry(0, 0, width, 26);
+    pnlRefused_->show();
+  }
 
   const TCartLineList lines = orders.LoadCartLines(sale.OrderId, false);
   std::vector<TOrderItemData> items;
@@ -809,8 +824,10 @@ void TfrmSalesHistory::LayoutDetail() {
   lblDetailTitle_->setGeometry(20, 18, std::max(120, w - 140), 24);
   lblDetailDay_->setGeometry(20, 48, std::max(160, w - 40), 18);
   lblDetailTime_->setGeometry(20, 70, std::max(220, w - 40), 18);
-  lblDetailType_->setGeometry(20, 100, std::max(160, w - 40), 24);
+  const int refusedWidth = pnlRefused_->isHidden() ? 0 : pnlRefused_->width() + 8;
+  lblDetailType_->setGeometry(20, 100, std::max(160, w - 40 - refusedWidth), 24);
   pnlBadge_->move(std::max(20, w - 20 - pnlBadge_->width()), 18);
+  pnlRefused_->move(std::max(20, w - 20 - pnlRefused_->width()), 99);
 
   const int cardTop = pnlHeaderCard_->geometry().bottom() + 1 + 12;
   pnlItemsCard_->setGeometry(0, cardTop, width, std::max(0, pnlRight_->height() - cardTop));

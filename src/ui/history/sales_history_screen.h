@@ -65,6 +65,8 @@ class TfrmSalesHistory : public QWidget {
   QLabel* DetailTime() const { return lblDetailTime_; }
   QLabel* DetailType() const { return lblDetailType_; }
   QLabel* BadgeLabel() const { return lblBadge_; }
+  // Shown on a sale the store server refused (its upload will not take it).
+  QLabel* RefusedLabel() const { return lblRefused_; }
   QLabel* ItemCountLabel() const { return lblItemCount_; }
   QLabel* EmptyItemsLabel() const { return lblEmptyItems_; }
   QLabel* TotalValue() const { return lblTotalValue_; }
@@ -154,6 +156,8 @@ class TfrmSalesHistory : public QWidget {
   QLabel* lblDetailType_ = nullptr;
   TAppRoundPanel* pnlBadge_ = nullptr;
   QLabel* lblBadge_ = nullptr;
+  TAppRoundPanel* pnlRefused_ = nullptr;
+  QLabel* lblRefused_ = nullptr;
   TAppRoundPanel* pnlItemsCard_ = nullptr;
   QWidget* pnlItemsHeader_ = nullptr;
   QLabel* lblItemCount_ = nullptr;

@@ -171,6 +171,19 @@ void SetImageFromList(QLabel* image, const TAppImageList* list, int index) {
   image->setPixmap(QPixmap::fromImage(bitmap).scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+void FitLabelFont(QLabel* label, int pointSize, int minPointSize) {
+  if (!label) return;
+  QFont font = label->font();
+  const int room = label->contentsRect().width() - 2 * label->margin() - 2 * std::max(0, label->indent());
+  int size = std::max(1, pointSize);
+  for (; size > minPointSize; --size) {
+    font.setPointSize(size);
+    if (QFontMetrics(font).horizontalAdvance(label->text()) <= room) break;
+  }
+  font.setPointSize(size);
+  label->setFont(font);
+}
+
 QString ElideEnd(const QFontMetrics& fm, const QString& text, int width) {
   if (fm.horizontalAdvance(text) <= width) return text;
   const QString dots = QStringLiteral("...");

@@ -96,6 +96,12 @@ void DrawTextFlags(QPainter& painter, const QString& text, QRect& rect, unsigned
 // `text` cut at the end with "..." so that it fits `width` (unchanged if it fits).
 QString ElideEnd(const QFontMetrics& fm, const QString& text, int width);
 
+// Gives the label's font the largest point size from `pointSize` down to
+// `minPointSize` at which its one-line text fits the label's width: for a title
+// or a figure whose length the language or the data decides. Run it again after
+// the text or the width changes.
+void FitLabelFont(QLabel* label, int pointSize, int minPointSize);
+
 // The owner's message box (MsgFlags buttons and icon); returns MsgResult.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, int flags);
 // The same with buttons of its own (`iconFlags`: a MsgFlags icon); the index of

@@ -8,6 +8,7 @@
 #include "data/server_session_service.h"
 #include "data/table_layout_types.h"
 #include "domain/payment_recovery_service.h"
+#include "sync/sales_sync_service.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_nav_button.h"
 #include "ui/kit/app_sidebar_item.h"
@@ -218,6 +219,7 @@ void TfrmMain::CreateSidebar() {
   connect(sidebar_, &TfraSidebarMenu::OnWebAdminClick, this, [this] { HandleWebAdminClick(); });
   connect(sidebar_, &TfraSidebarMenu::OnLanguageChanged, this, [this] { ApplyLanguage(); });
   connect(sidebar_, &TfraSidebarMenu::OnForceUpdateClick, this, [this] { HandleForceUpdateClick(); });
+  connect(sidebar_, &TfraSidebarMenu::OnResendRefusedClick, this, [this] { HandleResendRefusedClick(); });
   RefreshServerStatus();
 }
 
@@ -234,6 +236,18 @@ void TfrmMain::UpdateClock() {
   if (btnClockTile_) btnClockTile_->SetCaption(AppLocale::ShortDateTimeText(TAppClock::Now()));
 }
 
+int TfrmMain::ClockTextWidth() const {
+  // The widest the clock gets in this language: a two-digit month and day, and
+  // each weekday's name. So the tile keeps its width from day to day and its
+  // text is never cut.
+  const QFontMetrics metrics(btnClockTile_->font());
+  int widest = 0;
+  for (int day = 0; day < 7; ++day)
+    widest = std::max(widest, metrics.horizontalAdvance(
+                                  AppLocale::ShortDateTimeText(QDateTime(QDate(2026, 12, 21 + day), QTime(20, 0)))));
+  return widest + 2 * btnClockTile_->Scale(14);  // the tile's text margins
+}
+
 void TfrmMain::LayoutHeader() {
   pnlHeader_->resize(pnlHeader_->width(), 60);
   for (QWidget* panel : {pnlRightInfo_, pnlMenuButton_, pnlNav_[0], pnlNav_[1], pnlNav_[2]})
@@ -246,9 +260,13 @@ void TfrmMain::LayoutHeader() {
 
   const bool r = btnRecoveryBadge_ && !btnRecoveryBadge_->isHidden();
   const bool u = btnUpdateBadge_ && !btnUpdateBadge_->isHidden();
-  const int clock = (r || u) ? 110 : 140;
+  const int clock = std::max((r || u) ? 110 : 140, ClockTextWidth());
   const int width = std::max(220, clock + (r ? 102 : 0) + (u ? 158 : 0));
   pnlRightInfo_->resize(width, pnlRightInfo_->height());
+  // On a 1024-pixel window the clock and both badges need more than the
+  // navigation buttons leave: the buttons give way rather than lie under them.
+  const int navRoom = (pnlHeader_->width() - (48 + 12 + 12) - (width + 24)) / 3 - 32;
+  for (QWidget* panel : pnlNav_) panel->resize(std::clamp(navRoom, 96, 182), panel->height());
   int x = width;
   if (r) {
     x -= 94;
@@ -332,6 +350,7 @@ void TfrmMain::ShowSidebar() {
   pnlOverlay_->raise();
   if (sidebar_) sidebar_->raise();
   SyncSidebarSelection();
+  RefreshRefusedSales();
 }
 
 void TfrmMain::HideSidebar() { pnlOverlay_->hide(); }
@@ -552,7 +571,6 @@ void TfrmMain::HandleSettingsChanged() {
 
 void TfrmMain::RefreshServerStatus() {
   if (!sidebar_) return;
-  TServerSessionService::EnsureDefaults();
   const bool proxy = TServerSessionService::IsAiServerProxyMode();
   if (TServerSessionService::IsLoggedIn()) {
     const QString mode = LocalText(QStringLiteral("서버 연결됨"), QStringLiteral("Server connected"));
@@ -572,6 +590,44 @@ void TfrmMain::RefreshServerStatus() {
   // Logging out is always possible; logging in needs the login service.
   sidebar_->LoginLogoutButton()->setEnabled(sidebar_->LoggedIn() ||
                                             static_cast<bool>(TMainWindowServices::GetLoginRunner()));
+  RefreshRefusedSales();
+}
+
+// The upload marks refused sales in the background: the count is read again
+// whenever the sidebar is shown.
+void TfrmMain::RefreshRefusedSales() {
+  if (!sidebar_) return;
+  try {
+    sidebar_->SetRefusedSales(TSalesSyncService::CountRefusedOrders());
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Main.RefreshRefusedSales: ") + ExceptionMessage(e));
+  }
+}
+
+void TfrmMain::HandleResendRefusedClick() {
+  HideSidebar();
+  try {
+    const int refused = TSalesSyncService::CountRefusedOrders();
+    if (refused == 0) {
+      RefreshRefusedSales();
+      return;
+    }
+    const QString question =
+        LocalText(QStringLiteral("서버가 거부한 판매 %1건을 다음 업로드 때 다시 보낼까요?"),
+                  QStringLiteral("Send the %1 sale(s) the server refused again with the next upload?"))
+            .arg(refused);
+    if (VclCompat::MessageDlg(question, MsgDlg::Confirmation, MsgDlg::ButtonYes | MsgDlg::ButtonNo) != MsgResult::Yes)
+      return;
+    const int resent = TSalesSyncService::ResendRefusedOrders();
+    syncScheduler_.ScheduleSync(2, 13);
+    RefreshRefusedSales();
+    VclCompat::ShowMessage(LocalText(QStringLiteral("판매 %1건을 다음 업로드 때 다시 보냅니다."),
+                                     QStringLiteral("%1 sale(s) will be sent again with the next upload."))
+                               .arg(resent));
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("Main.ResendRefused: ") + ExceptionMessage(e));
+    VclCompat::MessageDlg(ExceptionMessage(e), MsgDlg::Error, MsgDlg::ButtonOk);
+  }
 }
 
 bool TfrmMain::RunServerLogin(QString& errorText) {
@@ -690,7 +746,12 @@ void TfrmMain::OpenRecoveryOrder(const QString& orderId) {
 void TfrmMain::ShowRecoveryNotice() {
   if (recoveryNoticeShown_) return;
   recoveryNoticeShown_ = true;
-  if (recoveryAttemptIds_.isEmpty()) return;
-  const QString report = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
-  if (!report.isEmpty()) VclCompat::MessageDlg(report, MsgDlg::Warning, MsgDlg::ButtonOk);
+  // A void whose answer was lost holds money as surely as an unfinished
+  // approval: the owner hears of both at start-up.
+  QStringList reports;
+  if (!recoveryAttemptIds_.isEmpty())
+    reports << AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
+  reports << PaymentRecoveryPrompt::PendingVoidsReport(pendingVoids_);
+  reports.removeAll(QString());
+  if (!reports.isEmpty()) VclCompat::MessageDlg(reports.join(QStringLiteral("\r\n\r\n")), MsgDlg::Warning, MsgDlg::ButtonOk);
 }

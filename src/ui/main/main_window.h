@@ -110,6 +110,7 @@ class TfrmMain : public QWidget {
   void StyleNavButton(TAppNavButton* button, const QString& caption);
   void WireEvents();
   void UpdateClock();
+  int ClockTextWidth() const;
   void ApplyWindowSize();
   void ShowRecoveryNotice();
   void OpenRecoveryOrder(const QString& orderId);
@@ -128,6 +129,8 @@ class TfrmMain : public QWidget {
   void RunLoginBranch();
   void HandleLoginLogoutClick();
   void HandleWebAdminClick();
+  void HandleResendRefusedClick();
+  void RefreshRefusedSales();
 
   void HandleUpdateCheckResult(const TAppUpdateCheckResult& result);
   void HandleUpdateAvailable(const TAppUpdateCheckResult& result);

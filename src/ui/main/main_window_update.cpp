@@ -283,6 +283,7 @@ void TfrmMain::LayoutUpdateGateOverlay() {
   const int inner = std::max(1, card - 72);
   lblUpdateGateProduct_->setGeometry(36, 24, inner, 20);
   lblUpdateGateTitle_->setGeometry(36, 50, inner, 38);
+  AppUIUtils::FitLabelFont(lblUpdateGateTitle_, 18, 12);
   lblUpdateGateStatus_->setGeometry(36, 94, inner, 54);
   pnlUpdateGateTrack_->setGeometry(36, 164, inner, 8);
   lblUpdateGateDetail_->setGeometry(36, 190, inner, 42);
@@ -290,7 +291,10 @@ void TfrmMain::LayoutUpdateGateOverlay() {
 }
 
 void TfrmMain::SetUpdateGateTexts(const QString& title, const QString& status, const QString& detail) {
-  if (lblUpdateGateTitle_) lblUpdateGateTitle_->setText(title);
+  if (lblUpdateGateTitle_) {
+    lblUpdateGateTitle_->setText(title);
+    AppUIUtils::FitLabelFont(lblUpdateGateTitle_, 18, 12);
+  }
   if (lblUpdateGateStatus_) lblUpdateGateStatus_->setText(status);
   if (lblUpdateGateDetail_) lblUpdateGateDetail_->setText(detail);
 }

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using AppWidgets::MakePanel;
@@ -132,10 +134,20 @@ void TfraSidebarMenu::InitializeLayout() {
     connect(btnWebAdmin_, &TAppBaseButton::OnClick, this, [this] { emit OnWebAdminClick(this); });
     btnWebAdmin_->raise();
   }
-  AppGeometry::SetBounds(btnLoginLogout_, 24, 76, 272, 40);
-  AppGeometry::SetBounds(btnWebAdmin_, 24, 124, 272, 36);
-  pnlUserInfo_->resize(pnlUserInfo_->width(), 176);
-  AppGeometry::Realign(pnlRoot_);
+  if (!btnResendRefused_) {
+    btnResendRefused_ = new TAppTileButton(pnlUserInfo_);
+    btnResendRefused_->setCursor(Qt::PointingHandCursor);
+    btnResendRefused_->SetBaseColor(QColor(0xFEF2F2));
+    btnResendRefused_->SetHoverColor(QColor(0xFEE2E2));
+    btnResendRefused_->SetPressedColor(QColor(0xFECACA));
+    btnResendRefused_->SetBorderColor(QColor(0xFCA5A5));
+    btnResendRefused_->SetTextColor(QColor(0xB91C1C));
+    btnResendRefused_->SetCornerRadius(8);
+    btnResendRefused_->setFont(AppFonts::UiFont(9, true));
+    btnResendRefused_->hide();
+    connect(btnResendRefused_, &TAppBaseButton::OnClick, this, [this] { emit OnResendRefusedClick(this); });
+  }
+  LayoutUserCard();
 
   if (!pnlVersion_) {
     pnlVersion_ = MakePanel(pnlRoot_, QColor(0xFFFFFF));
@@ -173,6 +185,26 @@ void TfraSidebarMenu::InitializeLayout() {
   RefreshUserCard();
   SetActiveItem(ItemNone);
   initialized_ = true;
+}
+
+// The card as designed; the refused-sales tile, when shown, adds a row under it.
+void TfraSidebarMenu::LayoutUserCard() {
+  AppGeometry::SetBounds(btnLoginLogout_, 24, 76, 272, 40);
+  AppGeometry::SetBounds(btnWebAdmin_, 24, 124, 272, 36);
+  const bool refused = refusedSales_ > 0;
+  btnResendRefused_->setVisible(refused);
+  if (refused) AppGeometry::SetBounds(btnResendRefused_, 24, 168, 272, 32);
+  pnlUserInfo_->resize(pnlUserInfo_->width(), refused ? 216 : 176);
+  AppGeometry::Realign(pnlRoot_);
+}
+
+void TfraSidebarMenu::SetRefusedSales(int count) {
+  refusedSales_ = std::max(0, count);
+  if (!btnResendRefused_) return;
+  btnResendRefused_->SetCaption(
+      LocalText(QStringLiteral("서버 거부 %1건 · 다시 보내기"), QStringLiteral("Refused: %1 · Send again"))
+          .arg(refusedSales_));
+  LayoutUserCard();
 }
 
 void TfraSidebarMenu::BuildAvatar() {
@@ -299,6 +331,7 @@ void TfraSidebarMenu::SetActiveItem(int index) {
 void TfraSidebarMenu::ApplyLanguage() {
   if (btnForceUpdate_) btnForceUpdate_->SetCaption(LocalText(QStringLiteral("강제 업데이트"), QStringLiteral("Force update")));
   if (btnWebAdmin_) btnWebAdmin_->SetCaption(LocalText(QStringLiteral("웹 관리"), QStringLiteral("Web Admin")));
+  SetRefusedSales(refusedSales_);
   StyleMenuItem(Entry(ItemAi), LocalText(QStringLiteral("AI 비서"), QStringLiteral("AI Assistant")), 0,
                 LocalText(QStringLiteral("자연어로 매출 요약 및 사용법 질문"),
                           QStringLiteral("Ask questions about sales and POS in natural language")));

@@ -27,6 +27,9 @@ class TfraSidebarMenu : public QWidget {
   void InitializeLayout();
   void SetStoreInfo(const QString& storeName, const QString& modeText);
   void SetLoginState(bool loggedIn, const QString& userName, const QString& statusText);
+  // Sales the store server refused: with any, the user card shows their number
+  // on a tile that offers to send them again.
+  void SetRefusedSales(int count);
   void SetActiveItem(int index);
   void ApplyLanguage();
   void RefreshUserCard();
@@ -36,6 +39,7 @@ class TfraSidebarMenu : public QWidget {
   TAppSidebarItem* Entry(int index) const;  // 1..5 as SetActiveItem
   TAppTileButton* LoginLogoutButton() const { return btnLoginLogout_; }
   TAppTileButton* WebAdminButton() const { return btnWebAdmin_; }
+  TAppTileButton* ResendRefusedButton() const { return btnResendRefused_; }
   TAppTileButton* ForceUpdateButton() const { return btnForceUpdate_; }
   TAppTileButton* LanguageButton() const { return btnLanguage_; }
   TAppTileButton* CloseButton() const { return btnClose_; }
@@ -63,6 +67,7 @@ class TfraSidebarMenu : public QWidget {
   void OnLoginLogoutClick(QObject* sender);
   void OnWebAdminClick(QObject* sender);
   void OnForceUpdateClick(QObject* sender);
+  void OnResendRefusedClick(QObject* sender);
   void OnLanguageChanged(QObject* sender);
 
  protected:
@@ -73,9 +78,11 @@ class TfraSidebarMenu : public QWidget {
   void StyleMenuItem(TAppSidebarItem* entry, const QString& title, int iconIndex, const QString& description);
   void BuildAvatar();
   void LayoutVersionPanel();
+  void LayoutUserCard();
   void ShowLanguageMenu();
 
   bool loggedIn_ = false;
+  int refusedSales_ = 0;
   bool initialized_ = false;
 
   QWidget* pnlRoot_ = nullptr;
@@ -91,6 +98,7 @@ class TfraSidebarMenu : public QWidget {
   QLabel* lblUserStatus_ = nullptr;
   TAppTileButton* btnLoginLogout_ = nullptr;
   TAppTileButton* btnWebAdmin_ = nullptr;
+  TAppTileButton* btnResendRefused_ = nullptr;
   QWidget* pnlUserDivider_ = nullptr;
   QWidget* pnlMenuList_ = nullptr;
   QScrollArea* scrollMenu_ = nullptr;

@@ -489,6 +489,8 @@ void TfrmPaymentPopup::RefreshSummary() {
   const auto set = [this](int i, const QString& title, const QString& value) {
     if (!title.isEmpty()) summaryTitles_[i]->setText(title);
     summaryValues_[i]->setText(value);
+    // The dutch-pay part is a label with the amount and its currency.
+    AppUIUtils::FitLabelFont(summaryValues_[i], 14, 9);
   };
   if (model_.DutchActive()) {
     set(0, LocalText(QStringLiteral("이번 결제"), QStringLiteral("This Payment")), Money(model_.AmountDue()));
@@ -708,7 +710,9 @@ void TfrmPaymentPopup::Layout() {
   const int cell = lw / 4;
   for (int i = 0; i < 4; ++i) {
     summaryTitles_[i]->setGeometry(i * cell, 24, cell, 16);
-    summaryValues_[i]->setGeometry(i * cell, 46, cell, 24);
+    // A little in from the cell's sides, so a long figure never meets its neighbour or the edge.
+    summaryValues_[i]->setGeometry(i * cell + 6, 46, cell - 12, 24);
+    AppUIUtils::FitLabelFont(summaryValues_[i], 14, 9);
   }
   historyTitle_->setGeometry(24, 104, content, 24);
   bottomPanel_->setGeometry(0, bodyH - 112, lw, 112);

@@ -30,16 +30,35 @@ void ReportVoided() {
                         MsgDlg::Information, MsgDlg::ButtonOk);
 }
 
-}  // namespace
-
-bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
+// "Order no. … / approval no. … / amount": how a void in doubt is named to the owner.
+QString VoidLine(const TPendingVoidSummary& pendingVoid) {
   const QString order = AppText::IsBlank(pendingVoid.DisplayOrderNo)
                             ? LocalText(QStringLiteral("주문 ID %1"), QStringLiteral("Order ID %1")).arg(pendingVoid.OrderId)
                             : LocalText(QStringLiteral("주문번호 %1"), QStringLiteral("Order no. %1"))
                                   .arg(pendingVoid.DisplayOrderNo);
+  return LocalText(QStringLiteral("%1 / 승인번호 %2 / %3"), QStringLiteral("%1 / approval no. %2 / %3"))
+      .arg(order, pendingVoid.ApprovalNo, Money(pendingVoid.Amount));
+}
+
+}  // namespace
+
+QString PendingVoidsReport(const std::vector<TPendingVoidSummary>& pendingVoids) {
+  if (pendingVoids.empty()) return QString();
+  QString report = LocalText(QStringLiteral("결과가 기록되지 않은 카드 취소 %1건이 있습니다. 카드 단말기의 취소 내역을 확인한 "
+                                            "뒤 화면 위 \"복구 필요\"에서 그 결과를 기록해 주세요."),
+                             QStringLiteral("There are %1 card voids whose result was not recorded. Check the card "
+                                            "terminal's list of voids, then record what it shows under \"복구 필요\" at "
+                                            "the top of the screen."))
+                       .arg(static_cast<qsizetype>(pendingVoids.size()));
+  int i = 0;
+  for (const TPendingVoidSummary& pendingVoid : pendingVoids)
+    report += QStringLiteral("\r\n\r\n%1. ").arg(++i) + VoidLine(pendingVoid);
+  return report;
+}
+
+bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
   const QString text =
-      LocalText(QStringLiteral("%1 / 승인번호 %2 / %3"), QStringLiteral("%1 / approval no. %2 / %3"))
-          .arg(order, pendingVoid.ApprovalNo, Money(pendingVoid.Amount)) +
+      VoidLine(pendingVoid) +
       QStringLiteral("\r\n\r\n") +
       LocalText(QStringLiteral("카드 취소를 보냈지만 그 결과가 기록되지 않았습니다.\r\n카드 단말기의 취소 내역에서 이 "
                                "승인이 취소되었는지 확인해 주세요."),

@@ -14,6 +14,10 @@ namespace PaymentRecoveryPrompt {
 // when it was settled.
 bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid);
 
+// The start-up notice's paragraph on card voids whose answer was lost; empty
+// when there are none.
+QString PendingVoidsReport(const std::vector<TPendingVoidSummary>& pendingVoids);
+
 enum class TAttemptAnswer { Completed, Voided, ShowOrder, Later, Failed };
 // An approval whose sale was never stored: complete the sale (the rest was
 // paid), void the approval, or look at the order first.

@@ -4,6 +4,8 @@
 #include "core/app_log.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "data/store_context_service.h"
+#include "domain/tax_service.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
@@ -71,7 +73,8 @@ constexpr int kMaxGuests = 99;
 
 }  // namespace
 
-TfraDutchPaySection::TfraDutchPaySection(QWidget* owner) : QWidget(owner) {
+TfraDutchPaySection::TfraDutchPaySection(QWidget* owner)
+    : QWidget(owner), taxService_(std::make_unique<TTaxService>()) {
   AppFonts::EnsureInstalled();
   SetPanelColor(this, Qt::white);
   setFont(AppFonts::UiFont(10));
@@ -678,7 +681,7 @@ void TfraDutchPaySection::RefreshItemView() {
   }
   const std::vector<TDutchPayLineSelection> selections = CollectSelections();
   TDutchPayQuote quote;
-  TDutchPayService::QuoteItemSplit(*itemLines_, orderDiscount_, itemBalance_, selections, quote);
+  QuoteItems(selections, quote);
   lblItemSubtotal_->setText(Money(quote.Amount));
   const std::int32_t discount = Clamp32(quote.LineDiscountAmount + quote.OrderDiscountShare);
   lblItemDiscount_->setText(discount > 0 ? QStringLiteral("-") + AppMoney::FormatMoneyAmountInt(discount) +
@@ -689,6 +692,12 @@ void TfraDutchPaySection::RefreshItemView() {
   QString message;
   TDutchPayService::ValidateItemSelection(*itemLines_, session_.TableOrderId, selections, message);
   SetProceed(QStringLiteral("결제 진행"), message.isEmpty() && quote.QuotedAmount > 0);
+}
+
+void TfraDutchPaySection::QuoteItems(const std::vector<TDutchPayLineSelection>& selections, TDutchPayQuote& quote) {
+  // Priced as the sales flow prices the part it stores: what is shown is charged.
+  TDutchPayService::QuoteItemSplit(*taxService_, TStoreContextService::CurrentStoreProfileId(), *itemLines_,
+                                   orderDiscount_, itemBalance_, selections, quote);
 }
 
 // ---------------------------------------------------------------- pay
@@ -707,7 +716,7 @@ void TfraDutchPaySection::HandleProceed() {
       VclCompat::ShowMessage(message);
       return;
     }
-    TDutchPayService::QuoteItemSplit(*itemLines_, orderDiscount_, itemBalance_, selections, quote);
+    QuoteItems(selections, quote);
     if (quote.QuotedAmount < 1) {
       VclCompat::ShowMessage(QStringLiteral("결제할 금액이 없습니다."));
       return;

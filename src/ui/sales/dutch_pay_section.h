@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -17,6 +18,7 @@ class QLabel;
 class QScrollArea;
 class TAppBaseButton;
 class TAppTileButton;
+class TTaxService;
 
 // What the sales screen tells the panel about the table that is paying in parts.
 struct TDutchPaySessionInfo {
@@ -141,11 +143,13 @@ class TfraDutchPaySection : public QWidget {
   void HandleItemPlus(QWidget* sender);
   ItemRow* RowOf(QWidget* sender);
   std::vector<TDutchPayLineSelection> CollectSelections() const;
+  void QuoteItems(const std::vector<TDutchPayLineSelection>& selections, TDutchPayQuote& quote);
   void RefreshItemView();
   void HandleProceed();
   void SetSubtitle(const QString& text, bool emphasised);
   void SetProceed(const QString& caption, bool enabled);
 
+  std::unique_ptr<TTaxService> taxService_;  // prices the chosen items in the table
   TDutchPaySessionInfo session_;
   std::uint8_t splitMode_ = kAmountMode;
   QString amountText_;

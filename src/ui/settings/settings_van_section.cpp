@@ -98,15 +98,21 @@ void TfraSettingsVanSection::ApplyLanguage() {
   lblManualFallbackNote_->setText(LocalText(
       QStringLiteral("베타 배포본에서는 수동 승인만 지원합니다. VAN/단말 연동 없이 카드 결제가 승인 처리되며 승인번호 등 카드 응답 상세는 저장하지 않습니다."),
       QStringLiteral("This beta build supports manual approval only. Card payments are approved without VAN/terminal integration, and detailed card responses such as approval numbers are not stored.")));
-  if (lblUnavailableNotice_)
-    lblUnavailableNotice_->setText(LocalText(QStringLiteral("VAN 단말 설정은 한국어 / 원화(KRW) 매장에서만 사용할 수 있습니다."),
-                                             QStringLiteral("VAN terminal settings are only available for Korean Won (KRW) stores.")));
+  if (lblUnavailableNotice_) lblUnavailableNotice_->setText(UnavailableText());
   const QString selected = SelectedProviderId();
   BuildProviderList();
   const int index = providerIds_.indexOf(selected);
   cboProvider_->setCurrentIndex(index >= 0 ? index : 0);
   UpdateFieldVisibility();
   LayoutSection();
+}
+
+// Says both conditions: an owner who reads it in English is not helped by a
+// currency condition alone.
+QString TfraSettingsVanSection::UnavailableText() {
+  return LocalText(QStringLiteral("VAN 단말 설정은 한국어 / 원화(KRW) 매장에서만 사용할 수 있습니다."),
+                   QStringLiteral("VAN terminal settings are only available when the screen language is Korean and the "
+                                  "store's currency is Korean Won (KRW)."));
 }
 
 void TfraSettingsVanSection::BuildProviderList() {
@@ -141,8 +147,7 @@ void TfraSettingsVanSection::ReloadData() {
       lblUnavailableNotice_ = SettingsStyle::MakeLabel(pnlRoot_, 11, false, SettingsStyle::kSecondaryText);
       lblUnavailableNotice_->setWordWrap(true);
     }
-    lblUnavailableNotice_->setText(LocalText(QStringLiteral("VAN 단말 설정은 한국어 / 원화(KRW) 매장에서만 사용할 수 있습니다."),
-                                             QStringLiteral("VAN terminal settings are only available for Korean Won (KRW) stores.")));
+    lblUnavailableNotice_->setText(UnavailableText());
     lblUnavailableNotice_->show();
     LayoutSection();
     return;

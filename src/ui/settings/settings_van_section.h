@@ -45,6 +45,7 @@ class TfraSettingsVanSection : public TSettingsSection {
 
  private:
   void BuildProviderList();
+  static QString UnavailableText();
   void LoadTerminal();
   void ShowConfig(const TVanTerminalConfig& config);
   void UpdateFieldVisibility();

@@ -209,6 +209,25 @@ TEST_F(SalesHistoryScreenTest, EachSaleIsShownInTheCurrencyItWasSoldIn) {
   EXPECT_EQ(screen.ItemRenderer()->Rows()[0].Amount->text(), QStringLiteral("12,000"));
 }
 
+// A sale the store server refused says so in its detail; the owner sends it
+// again from the sidebar's login card.
+TEST_F(SalesHistoryScreenTest, ARefusedSaleIsMarkedInItsDetail) {
+  AddSale("o-refused", "20260302-01-0001", noon_);
+  AddSale("o-sent", "20260302-01-0002", noon_.addSecs(60));
+  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o-refused'"));
+  TfrmSalesHistory screen;
+  screen.resize(1024, 768);
+  ASSERT_EQ(Ids(screen), QStringList({"o-sent", "o-refused"}));
+  EXPECT_TRUE(screen.RefusedLabel()->parentWidget()->isHidden());
+  screen.SelectSale(1);
+  EXPECT_FALSE(screen.RefusedLabel()->parentWidget()->isHidden());
+  EXPECT_EQ(screen.RefusedLabel()->text(), QStringLiteral("서버 전송 거부"));
+  // Beside the order type, which leaves it room.
+  EXPECT_LE(screen.DetailType()->geometry().right(), screen.RefusedLabel()->parentWidget()->x());
+  screen.SelectSale(0);
+  EXPECT_TRUE(screen.RefusedLabel()->parentWidget()->isHidden());
+}
+
 TEST_F(SalesHistoryScreenTest, ASaleThatCannotBeLoadedShowsAnEmptyDetailNotThePreviousOne) {
   AddSale("o-gone", "20260302-01-0001", noon_, 9000);
   AddSale("kept-order-1", "20260302-01-0002", noon_.addSecs(60), 4500);

@@ -1,9 +1,11 @@
 #include "ui/kit/app_sidebar_item.h"
 #include "ui/kit/app_tile_button.h"
+#include "ui/kit/app_ui_utils.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,37 @@ TEST(TextFitTest, ARowOfButtonsIsSharedByCaptionLength) {
       for (int w : widths) EXPECT_GE(w, 40);
     }
   }
+}
+
+// A label's font shrinks a point at a time until its text fits the width, never
+// below the floor, and grows back when the text gets short again.
+TEST(TextFitTest, ALabelFontShrinksToFitItsWidthDownToTheFloor) {
+  QLabel label;
+  label.setFont(AppFonts::UiFont(14, true));
+  label.resize(100, 24);
+  const auto fits = [&label] { return label.fontMetrics().horizontalAdvance(label.text()) <= label.width(); };
+
+  label.setText(QStringLiteral("8,600"));
+  AppUIUtils::FitLabelFont(&label, 14, 9);
+  EXPECT_EQ(label.font().pointSize(), 14);
+
+  label.setText(QStringLiteral("금액 8,600 KRW"));
+  AppUIUtils::FitLabelFont(&label, 14, 9);
+  EXPECT_LT(label.font().pointSize(), 14);
+  EXPECT_GE(label.font().pointSize(), 9);
+  EXPECT_TRUE(fits());
+  EXPECT_TRUE(label.font().bold());
+  QFont larger = label.font();
+  larger.setPointSize(label.font().pointSize() + 1);
+  EXPECT_GT(QFontMetrics(larger).horizontalAdvance(label.text()), label.width());  // the largest that fits
+
+  label.setText(QStringLiteral("A figure far too long for a hundred pixels at any size"));
+  AppUIUtils::FitLabelFont(&label, 14, 9);
+  EXPECT_EQ(label.font().pointSize(), 9);
+
+  label.setText(QStringLiteral("0"));
+  AppUIUtils::FitLabelFont(&label, 14, 9);
+  EXPECT_EQ(label.font().pointSize(), 14);
 }
 
 }  // namespace

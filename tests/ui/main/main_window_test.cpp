@@ -49,6 +49,7 @@ class MainWindowTest : public DbTest {
     DbTest::SetUp();
     AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
     TScreenRegistry::Clear();
+    TMainWindowServices::SetLoginRunner({});  // a program without a login service
   }
   void TearDown() override {
     window_.reset();
@@ -102,23 +103,46 @@ TEST_F(MainWindowTest, ScreensThatDoNotExistHaveTheirEntriesDisabled) {
   EXPECT_EQ(Created(TScreenIndex::Sales)->widget->parentWidget(), w.Workspace());
 }
 
-TEST_F(MainWindowTest, RightHeaderPanelGrowsWithTheVisibleBadges) {
-  TfrmMain& w = Window();
+// The right panel grows with the visible badges. Where a language's date does
+// not fit the clock's 110 or 140 pixels (a two-digit month, "Wed" or "Mié") the
+// clock grows instead of cutting it, and the navigation buttons give way so
+// nothing lies under the panel on a 1024-pixel window.
+TEST_F(MainWindowTest, RightHeaderPanelGrowsWithTheBadgesAndNeverCutsTheClock) {
+  ScopedClock clock(QDateTime(QDate(2026, 12, 30), QTime(20, 58)));  // a Wednesday
   struct Case {
     bool recovery, update;
-    int width, clock;
+    int minWidth, minClock;
   };
   const Case cases[] = {{false, false, 220, 140}, {true, false, 220, 110}, {false, true, 268, 110}, {true, true, 370, 110}};
-  for (const Case& c : cases) {
-    w.RecoveryBadge()->setVisible(c.recovery);
-    w.UpdateBadge()->setVisible(c.update);
-    w.LayoutHeader();
-    EXPECT_EQ(w.RightInfo()->width(), c.width) << c.recovery << c.update;
-    EXPECT_EQ(w.ClockTile()->width(), c.clock);
-    EXPECT_EQ(w.ClockTile()->y(), 12);
-    EXPECT_EQ(w.ClockTile()->height(), 36);
-    if (c.recovery) {
-      EXPECT_EQ(w.RecoveryBadge()->geometry(), QRect(c.width - 94, 12, 94, 36));
+  for (int language = 0; language < AppLocale::LanguageCount(); ++language) {
+    AppLocale::SetCurrentLanguage(AppLocale::ClampLanguage(language));
+    window_.reset();
+    TfrmMain& w = Window();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(AppLocale::LanguageCode(AppLocale::CurrentLanguage()).toStdString() + (c.recovery ? " recovery" : "") +
+                   (c.update ? " update" : ""));
+      w.RecoveryBadge()->setVisible(c.recovery);
+      w.UpdateBadge()->setVisible(c.update);
+      w.LayoutHeader();
+      const int width = w.RightInfo()->width();
+      const int clockWidth = w.ClockTile()->width();
+      EXPECT_GE(clockWidth, c.minClock);
+      EXPECT_EQ(width, std::max(220, clockWidth + (c.recovery ? 102 : 0) + (c.update ? 158 : 0)));
+      EXPECT_GE(width, c.minWidth);
+      w.ClockTile()->grab();
+      EXPECT_EQ(w.ClockTile()->CutTextTip(), QString());
+      int x = width;
+      if (c.recovery) {
+        EXPECT_EQ(w.RecoveryBadge()->geometry(), QRect(x - 94, 12, 94, 36));
+        x -= 102;
+      }
+      if (c.update) {
+        EXPECT_EQ(w.UpdateBadge()->geometry(), QRect(x - 150, 12, 150, 36));
+        x -= 158;
+      }
+      EXPECT_EQ(w.ClockTile()->geometry(), QRect(x - clockWidth, 12, clockWidth, 36));
+      TAppNavButton* orders = w.NavButton(TScreenIndex::Orders);
+      EXPECT_LE(orders->mapTo(w.Header(), QPoint(orders->width(), 0)).x(), w.RightInfo()->x());
     }
   }
 }
@@ -202,6 +226,41 @@ TEST_F(MainWindowTest, CloseAsksAndClosesOnlyOnYes) {
   EXPECT_EQ(ask.Owner, &w);
 }
 
+// Sales the server refused are counted on the login card each time the sidebar
+// opens; the owner's resend, once confirmed, returns them to the upload queue.
+TEST_F(MainWindowTest, RefusedSalesAreCountedOnTheLoginCardAndSentAgainOnRequest) {
+  ScriptedMessageBoxes boxes;
+  TfrmMain& w = Window();
+  EXPECT_TRUE(w.Sidebar()->ResendRefusedButton()->isHidden());
+  Db().ExecSql(QStringLiteral(
+      "INSERT INTO orders (order_id, order_status, payment_status, sync_status) VALUES "
+      "('r1', 'COMPLETED', 'paid', 'sync_error'), ('r2', 'COMPLETED', 'paid', 'sync_error'), "
+      "('ok', 'COMPLETED', 'paid', 'synced')"));
+  w.ShowSidebar();
+  EXPECT_EQ(w.Sidebar()->ResendRefusedButton()->Caption(), QStringLiteral("서버 거부 2건 · 다시 보내기"));
+  EXPECT_FALSE(w.Sidebar()->ResendRefusedButton()->isHidden());
+
+  const auto status = [](const char* id) {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT sync_status FROM orders WHERE order_id = :id"));
+    q.Bind(":id", QString::fromLatin1(id));
+    return q.Step() ? q.Text(0) : QString();
+  };
+  boxes.Answer(MsgResult::No);
+  emit w.Sidebar()->OnResendRefusedClick(w.Sidebar());
+  EXPECT_EQ(status("r1"), QStringLiteral("sync_error"));
+
+  boxes.Answer(MsgResult::Yes);
+  emit w.Sidebar()->OnResendRefusedClick(w.Sidebar());
+  EXPECT_EQ(status("r1"), QStringLiteral("local_only"));
+  EXPECT_EQ(status("r2"), QStringLiteral("local_only"));
+  EXPECT_EQ(status("ok"), QStringLiteral("synced"));
+  EXPECT_TRUE(w.Sidebar()->ResendRefusedButton()->isHidden());
+  ASSERT_GE(boxes.Requests().size(), 3u);
+  EXPECT_EQ(boxes.Requests()[0].Text, QStringLiteral("서버가 거부한 판매 2건을 다음 업로드 때 다시 보낼까요?"));
+  EXPECT_EQ(boxes.Requests().back().Text, QStringLiteral("판매 2건을 다음 업로드 때 다시 보냅니다."));
+  EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
 TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRunsOnce) {
   ScriptedMessageBoxes boxes;
   {
@@ -226,7 +285,7 @@ TEST_F(MainWindowTest, RecoveryBadgeCountsApprovedUnfinalisedAttemptsAndNoticeRu
   TfrmMain& w = Window();
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
   EXPECT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 2"));
-  EXPECT_EQ(w.RightInfo()->width(), 220);
+  EXPECT_EQ(w.RecoveryBadge()->geometry(), QRect(w.RightInfo()->width() - 94, 12, 94, 36));
   w.show();
   Drain();
   ASSERT_EQ(boxes.Requests().size(), 2u);
@@ -336,6 +395,34 @@ TEST_F(MainWindowTest, TheRecoveryBadgeSettlesAVoidInDoubtFromWhatTheTerminalSho
                                                 "'completed'")),
             1);
   EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
+// A void whose answer was lost before the program stopped is told at start-up,
+// as an unfinished approval is: both hold the customer's money.
+TEST_F(MainWindowTest, TheStartUpNoticeNamesAVoidInDoubt) {
+  ScriptedMessageBoxes boxes;
+  TStoreContextService::EnsureLocalDefaults();
+  TSalesFlowService flow;
+  flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+  const TOrderPaymentEntry card{QStringLiteral("card"), 9'000, QStringLiteral("C-9"), TAppClock::Now()};
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), {card});
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), {card});
+  {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository().InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                     QStringLiteral("User refund from sales history"));
+    tx.Commit();
+  }
+  TfrmMain& w = Window();
+  w.show();
+  Drain();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  const QString text = boxes.Requests()[0].Text;
+  EXPECT_EQ(boxes.Requests()[0].DialogType, MsgDlg::Warning);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("결과가 기록되지 않은 카드 취소 1건이 있습니다."))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("1. 주문번호 ") + flow.DisplayOrderNo + QStringLiteral(" / 승인번호 C-9 / 9,000원")))
+      << text.toStdString();
 }
 
 TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {

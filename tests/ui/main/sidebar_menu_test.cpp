@@ -119,6 +119,26 @@ TEST_F(SidebarTest, EntriesRaiseTheirEvents) {
   EXPECT_EQ(close.count(), 1);
 }
 
+TEST_F(SidebarTest, RefusedSalesShowTheirCountOnATileThatOffersToSendThemAgain) {
+  EXPECT_TRUE(sidebar_.ResendRefusedButton()->isHidden());
+  const int card = sidebar_.WebAdminButton()->parentWidget()->height();
+  sidebar_.SetRefusedSales(3);
+  EXPECT_FALSE(sidebar_.ResendRefusedButton()->isHidden());
+  EXPECT_EQ(sidebar_.ResendRefusedButton()->Caption(), QStringLiteral("서버 거부 3건 · 다시 보내기"));
+  EXPECT_EQ(sidebar_.ResendRefusedButton()->geometry(), QRect(24, 168, 272, 32));
+  EXPECT_EQ(sidebar_.WebAdminButton()->parentWidget()->height(), card + 40);
+  QSignalSpy resend(&sidebar_, &TfraSidebarMenu::OnResendRefusedClick);
+  emit sidebar_.ResendRefusedButton()->OnClick(sidebar_.ResendRefusedButton());
+  EXPECT_EQ(resend.count(), 1);
+
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  sidebar_.ApplyLanguage();
+  EXPECT_EQ(sidebar_.ResendRefusedButton()->Caption(), QStringLiteral("Refused: 3 · Send again"));
+  sidebar_.SetRefusedSales(0);
+  EXPECT_TRUE(sidebar_.ResendRefusedButton()->isHidden());
+  EXPECT_EQ(sidebar_.WebAdminButton()->parentWidget()->height(), card);
+}
+
 // Without a database the choice cannot be saved: the program keeps the language
 // every screen is showing and says why, rather than switching half the window.
 TEST(SidebarWithoutDatabase, AnUnsavedLanguageIsNotApplied) {

@@ -281,7 +281,9 @@ TEST_F(DutchPanelTest, ItemRowsFollowWhatIsLeftToPayOfEachItem) {
   EXPECT_TRUE(boxes_.Requests().empty());
 }
 
-TEST_F(DutchPanelTest, TheOrderDiscountIsSharedOverTheChosenItems) {
+// Chosen items pay what they carry in the table: a fixed amount off the order
+// stays with the units still at the table, a percentage goes with the units.
+TEST_F(DutchPanelTest, TheChosenItemsShowWhatTheyCarryInTheTable) {
   TCartLineList lines;
   lines.push_back(Line(QStringLiteral("i1"), QStringLiteral("커피"), 4000, 3));
   Panel().Open(Session(11000, 2));
@@ -290,9 +292,18 @@ TEST_F(DutchPanelTest, TheOrderDiscountIsSharedOverTheChosenItems) {
   Check(Panel().ItemCheck(0));
   Tap(Panel().ItemPlus(0));
   EXPECT_EQ(Panel().SelectedSubtotalValue()->text(), QStringLiteral("8,000원"));
-  EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("-666원"));
-  EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("7,334원"));
-  EXPECT_EQ(Panel().ItemRestValue()->text(), QStringLiteral("3,666원"));
+  EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("0원"));
+  EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("8,000원"));
+  EXPECT_EQ(Panel().ItemRestValue()->text(), QStringLiteral("3,000원"));
+  Tap(Panel().ItemPlus(0));
+  EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("-1,000원"));
+  EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("11,000원"));
+
+  Panel().SetItemSource(&lines, TOrderDiscountState{TDiscountKind::dkPercent, 10, {}}, 10800, 10800);
+  Check(Panel().ItemCheck(0));
+  EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("-400원"));
+  EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("3,600원"));
+  EXPECT_EQ(Panel().ItemRestValue()->text(), QStringLiteral("7,200원"));
 }
 
 TEST_F(DutchPanelTest, TheItemTabNeedsItems) {

@@ -4,14 +4,20 @@
 #include "sales_screen_fixture.h"
 
 #include "core/app_log.h"
+#include "core/app_money.h"
 #include "data/table_layout_repository.h"
 #include "domain/cart_service.h"
 #include "domain/dutch_pay_service.h"
 #include "domain/sales_flow_service.h"
+#include "domain/tax_service.h"
+#include "ui/popups/sales_more_options_dialog.h"
+#include "ui/sales/dutch_pay_section.h"
 #include "support/fake_tcp_printer.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -42,9 +48,10 @@ class TableFinalReceiptTest : public SalesScreenTest {
     return {};
   }
 
+  // A money text of the screen ("14,000" or "14,000원") as a number.
   static std::int64_t Amount(const QString& text) {
     QString digits = text;
-    digits.remove(QLatin1Char(','));
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
     return digits.toLongLong();
   }
 
@@ -81,8 +88,8 @@ TEST_F(TableFinalReceiptTest, AnAmountThenAnItemThenTheBalanceAddUpOnScreenAndOn
   TDutchPayRequest item;
   item.Mode = DutchPayMode::kItems;
   item.Selections = {{ItemId(QStringLiteral("카페라떼")), 1}};
-  TDutchPayService::QuoteItemSplit(Flow().Cart().Lines(), {}, Flow().GetTableBalance(table_.TableId), item.Selections,
-                                   quote);
+  TDutchPayService::QuoteItemSplit(Flow().TaxService(), Store(), Flow().Cart().Lines(), {},
+                                   Flow().GetTableBalance(table_.TableId), item.Selections, quote);
   ASSERT_EQ(quote.QuotedAmount, 5000);
   Flow().CommitDutchPayLocal(Store(), table_.TableId, "cash", Cash(5000), 2, item, quote, session);
   EXPECT_EQ(Flow().GetTableBalance(table_.TableId), 4000);
@@ -120,6 +127,91 @@ TEST_F(TableFinalReceiptTest, AnAmountThenAnItemThenTheBalanceAddUpOnScreenAndOn
   QFile log(AppLog::CurrentLogFilePath());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("item drift")));
+}
+
+// Items paid through the dutch pay panel: each part is charged and printed at
+// the amount the panel shows, and the parts add up to the total the screen
+// showed before the split, with an order discount and with taxes added on top.
+TEST_F(TableFinalReceiptTest, ItemPartsAreChargedWhatThePanelShowsAndAddUpToTheTable) {
+  struct Case {
+    const char* name;
+    bool addedTaxes;
+    TOrderDiscountState discount;
+    std::int64_t shownTotal;
+  };
+  const Case cases[] = {
+      {"1,000 off", false, {TDiscountKind::dkAmount, 1000, {}}, 17500},
+      // 18,500 less 10 % is 16,650; 5 % and 10 % on it added.
+      {"added taxes", true, {TDiscountKind::dkPercent, 10, {}}, 16650 + 833 + 1665},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.addedTaxes) {
+      TStoreTaxSettings settings;
+      settings.TaxMode = TTaxMode::tmTaxExcluded;
+      TTaxService().SaveInternationalSettings(Store(), settings,
+                                              {{"CITY", "City tax", 500}, {"STATE", "State tax", 1000}});
+    }
+    // Three americanos and a latte, the discount on the order, sent.
+    OpenTable();
+    for (int i = 0; i < 3; ++i) Tap(Card(QStringLiteral("아메리카노")));
+    Flow().Cart().AddLine(QStringLiteral("m-latte"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 1, {}, 5000);
+    Flow().SetOrderDiscount(c.discount);
+    Tap(Screen().OrderCompleteButton());
+    OpenTable();
+    ASSERT_EQ(Amount(Screen().TotalValue()->text()), c.shownTotal);
+    const QString session = Session();
+
+    modals_.Push<TfrmSalesMoreOptions>([](TfrmSalesMoreOptions* d) { Tap(d->DutchPayButton()); });
+    Tap(Screen().MoreButton());
+    ASSERT_EQ(Screen().Mode(), 2);
+    TfraDutchPaySection& panel = *Screen().DutchPaySection();
+    Tap(panel.ItemsTab());
+    ASSERT_EQ(panel.SplitModeValue(), TfraDutchPaySection::kItemMode);
+
+    // One part of one americano, then one of everything left.
+    std::int64_t charged = 0;
+    for (int part = 0; part < 2; ++part) {
+      SCOPED_TRACE(part);
+      for (int row = 0; row < panel.ItemRowCount(); ++row) {
+        QCheckBox* box = panel.ItemCheck(row);
+        if (!box->isEnabled()) continue;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        Drain();
+        if (part == 0) break;
+        while (panel.ItemPlus(row)->isEnabled()) Tap(panel.ItemPlus(row));
+      }
+      const std::int64_t shown = Amount(panel.ItemPayValue()->text());
+      ASSERT_GT(shown, 0);
+      modals_.Push<TfrmPaymentPopup>([shown](TfrmPaymentPopup* p) {
+        EXPECT_EQ(p->Model().AmountDue(), shown);
+        PayCash(p);
+      });
+      modals_.Push<TfrmReceiptPreview>([this](TfrmReceiptPreview* p) {
+        previewText_ = p->Preview()->toPlainText();
+        Tap(p->CloseButton());
+      });
+      Tap(panel.ProceedButton());
+      EXPECT_EQ(ModalRunner::Unexpected(), 0);
+      EXPECT_EQ(Count(QStringLiteral("SELECT total_amount FROM orders WHERE parent_table_order_id = '%1' "
+                                     "ORDER BY placed_at DESC, rowid DESC LIMIT 1")
+                          .arg(session)),
+                shown);
+      EXPECT_EQ(PreviewLine(QStringLiteral("총 결제액")),
+                QStringLiteral("총 결제액 ") + AppMoney::FormatMoneyAmount(shown));
+      charged += shown;
+    }
+    EXPECT_EQ(charged, c.shownTotal);
+    EXPECT_EQ(Count(QStringLiteral("SELECT SUM(total_amount) FROM orders WHERE parent_table_order_id = '%1' AND "
+                                   "payment_status = 'paid'")
+                        .arg(session)),
+              c.shownTotal);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM table_orders WHERE table_order_id = '%1' AND "
+                                   "status = 'active'")
+                        .arg(session)),
+              0);
+    table_.HasActiveOrder = false;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,12 @@ TEST_F(VanSectionTest, OnlyAKoreanKrwStoreGetsTheSettings) {
   EXPECT_FALSE(section.Available());
   EXPECT_TRUE(section.Card()->isHidden());
   ASSERT_NE(section.UnavailableNotice(), nullptr);
-  EXPECT_EQ(section.UnavailableNotice()->text(), QStringLiteral("VAN terminal settings are only available for Korean Won (KRW) stores."));
+  EXPECT_EQ(section.UnavailableNotice()->text(),
+            QStringLiteral("VAN terminal settings are only available when the screen language is Korean and the store's "
+                           "currency is Korean Won (KRW)."));
+  AppLocale::SetCurrentLanguage(TAppLanguage::Spanish);
+  section.ApplyLanguage();
+  EXPECT_TRUE(section.UnavailableNotice()->text().contains(QStringLiteral("el idioma de la pantalla es el coreano")));
 }
 
 TEST_F(VanSectionTest, ShowingAFreshTerminalWritesNothingAndSaveStoresTheManualRowOnce) {
