@@ -530,7 +530,7 @@ void ShootLanguage(TAppLanguage language) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       QThread::msleep(5);
     }
-    Shot(&window, QStringLiteral("19_assistant_without_ai"));
+    Shot(&window, QStringLiteral("21_assistant_without_ai"));
   }
 
   ShootRecovery(window);
