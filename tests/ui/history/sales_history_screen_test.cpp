@@ -67,6 +67,13 @@ class SalesHistoryScreenTest : public DbTest {
     tx.Commit();
   }
 
+  // "o-refused", which the store server refused, and the later "o-sent".
+  void AddRefusedAndSentSales() const {
+    AddSale("o-refused", "20260302-01-0001", noon_);
+    AddSale("o-sent", "20260302-01-0002", noon_.addSecs(60));
+    Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o-refused'"));
+  }
+
   static QString Status(const QString& id) {
     Statement q = Db().NewQuery(QStringLiteral("SELECT order_status FROM orders WHERE order_id = :id"));
     q.Bind("id", id);
@@ -213,9 +220,7 @@ TEST_F(SalesHistoryScreenTest, EachSaleIsShownInTheCurrencyItWasSoldIn) {
 // A sale the store server refused says so in its detail; the owner sends it
 // again from the sidebar's login card.
 TEST_F(SalesHistoryScreenTest, ARefusedSaleIsMarkedInItsDetail) {
-  AddSale("o-refused", "20260302-01-0001", noon_);
-  AddSale("o-sent", "20260302-01-0002", noon_.addSecs(60));
-  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o-refused'"));
+  AddRefusedAndSentSales();
   TfrmSalesHistory screen;
   screen.resize(1024, 768);
   ASSERT_EQ(Ids(screen), QStringList({"o-sent", "o-refused"}));
@@ -232,9 +237,7 @@ TEST_F(SalesHistoryScreenTest, ARefusedSaleIsMarkedInItsDetail) {
 // The list shows which sales were refused without opening each: a red dot on the
 // row's status pill, named by the row's tool tip.
 TEST_F(SalesHistoryScreenTest, ARefusedSaleIsMarkedOnItsListRow) {
-  AddSale("o-refused", "20260302-01-0001", noon_);
-  AddSale("o-sent", "20260302-01-0002", noon_.addSecs(60));
-  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o-refused'"));
+  AddRefusedAndSentSales();
   TfrmSalesHistory screen;
   screen.resize(1024, 768);
   screen.show();
