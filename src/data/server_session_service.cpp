@@ -145,9 +145,9 @@ void Set(TDefaultsPlan& plan, TSettingRows& rows, const QString& key, const QStr
 // ends the session; the same server written differently (letter case, blanks,
 // a trailing "/") only has its row rewritten.
 void EnforceOfficialEndpoint(TDefaultsPlan& plan, TSettingRows& rows) {
-  const auto stored = rows.constFind(QStringLiteral("server_base_url"));
-  if (stored == rows.cend()) return;
-  QString normalized = AppText::Trim(*stored);
+  if (!rows.contains(QStringLiteral("server_base_url"))) return;
+  const QString stored = rows.value(QStringLiteral("server_base_url"));
+  QString normalized = AppText::Trim(stored);
   while (normalized.endsWith(QLatin1Char('/'))) normalized.chop(1);
   const QString official = TServerSessionService::OfficialServerBaseUrl();
   if (!AppText::SameText(normalized, official)) {
@@ -156,7 +156,7 @@ void EnforceOfficialEndpoint(TDefaultsPlan& plan, TSettingRows& rows) {
       Set(plan, rows, QLatin1String(key), QString());
     Set(plan, rows, QStringLiteral("server_enabled"), QStringLiteral("false"));
     plan.EndpointReset = true;
-  } else if (*stored != official) {
+  } else if (stored != official) {
     Set(plan, rows, QStringLiteral("server_base_url"), official);
   }
 }
@@ -203,11 +203,13 @@ void TServerSessionService::EnsureDefaults() {
   const TDefaultsPlan plan = PlanDefaults(ReadAllSettings());
   if (plan.Writes.isEmpty()) return;
   InTransaction([&plan] {
-    for (const TSettingWrite& w : plan.Writes) switch (w.How) {
+    for (const TSettingWrite& w : plan.Writes) {
+      switch (w.How) {
         case TSettingWrite::Kind::InsertIfMissing: InsertSettingIfMissing(w.Key, w.Value); break;
         case TSettingWrite::Kind::CompareAndSet: CompareAndSetSetting(w.Key, w.OldValue, w.Value); break;
         case TSettingWrite::Kind::Set: WriteSetting(w.Key, w.Value); break;
       }
+    }
     if (plan.EndpointReset)
       AppLog::WriteLog(QStringLiteral("ServerSessionService: reset non-official server endpoint and cleared session"));
   });
