@@ -496,6 +496,23 @@ TEST_F(FiguresTest, AnswersNameTheMenusAndTheMethodsOfThePaidAmount) {
       << Run(QStringLiteral("payment_breakdown"), kPeriod).toStdString();
 }
 
+// A database restored before restored lines kept their payment mark: every
+// restored line has no menu id. The part that paid the rest of a table by
+// amount ("full") still names its payment, not a menu, and sells nothing.
+TEST_F(FiguresTest, APaymentLineRestoredWithoutItsMarkIsNoMenu) {
+  Tally ignored;
+  At(kDay, 16, 0);
+  Restore(ignored, kDay, "old-part", "old-session", "full", QString(), QStringLiteral("더치페이 (잔액)"), 1, 12000,
+          "cash", 1091);
+  Restore(ignored, kDay, "old-share", "old-session-2", "full", QString(), QStringLiteral("더치페이 (3/3인분)"), 1,
+          10000, "cash", 909);
+  for (const bool nextDay : {false, true}) {
+    if (nextDay) At(kDay.addDays(1), 12, 0);
+    const QString menus = Run(QStringLiteral("top_menus"), kPeriod);
+    EXPECT_FALSE(menus.contains(QStringLiteral("더치페이"))) << menus.toStdString();
+  }
+}
+
 // ------------------------------------------------------------------ kept figures follow every change
 
 class KeptFiguresTest : public FiguresTest {
