@@ -497,19 +497,45 @@ TEST_F(FiguresTest, AnswersNameTheMenusAndTheMethodsOfThePaidAmount) {
 }
 
 // A database restored before restored lines kept their payment mark: every
-// restored line has no menu id. The part that paid the rest of a table by
-// amount ("full") still names its payment, not a menu, and sells nothing.
-TEST_F(FiguresTest, APaymentLineRestoredWithoutItsMarkIsNoMenu) {
+// restored line has no menu id. The upgrade gives the mark back to the line of
+// a part that names its payment, the part that paid the rest of a table by
+// amount ("full") included; a counter order's menu and a part's chosen item of
+// the same name stay menus.
+TEST_F(FiguresTest, APaymentLineRestoredWithoutItsMarkIsNoMenuAfterTheUpgrade) {
   Tally ignored;
   At(kDay, 16, 0);
-  Restore(ignored, kDay, "old-part", "old-session", "full", QString(), QStringLiteral("더치페이 (잔액)"), 1, 12000,
-          "cash", 1091);
-  Restore(ignored, kDay, "old-share", "old-session-2", "full", QString(), QStringLiteral("더치페이 (3/3인분)"), 1,
-          10000, "cash", 909);
+  struct Line {
+    const char* id;
+    const char* parent;
+    const char* kind;
+    const char* name;
+  };
+  const Line lines[] = {
+      {"old-rest", "old-session", "full", "더치페이 (잔액)"},
+      {"old-amount", "old-session", "amount_split", "더치페이 (금액)"},
+      {"old-share", "old-session-2", "full", "더치페이 (3/3인분)"},
+      {"old-pre", "old-session-3", "pre_payment", "선결제"},
+      {"old-balance", "old-session-3", "balance_pay", "잔액 결제"},
+      {"old-zero", "old-session-3", "full", "결제완료"},
+      // Menus that share a payment's name.
+      {"old-counter", "", "full", "잔액 결제"},
+      {"old-item", "old-session-4", "item_split", "선결제"},
+  };
+  for (const Line& l : lines)
+    Restore(ignored, kDay, QString::fromUtf8(l.id), QString::fromUtf8(l.parent), QString::fromUtf8(l.kind), QString(),
+            QString::fromUtf8(l.name), 1, 10000, "cash", 909);
+  const std::map<QString, Sold> sold{{QStringLiteral("잔액 결제"), {1, 10000}}, {QStringLiteral("선결제"), {1, 10000}}};
+
+  Db().ExecSql(QStringLiteral("DELETE FROM schema_meta WHERE key = 'restored_payment_lines_marked'"));
+  TLocalMigrationRunner::UpgradeSchema(Db());
+  TLocalMigrationRunner::UpgradeSchema(Db());
   for (const bool nextDay : {false, true}) {
     if (nextDay) At(kDay.addDays(1), 12, 0);
-    const QString menus = Run(QStringLiteral("top_menus"), kPeriod);
-    EXPECT_FALSE(menus.contains(QStringLiteral("더치페이"))) << menus.toStdString();
+    TAiTopMenusResult top;
+    TSalesAiAnalyticsService::QueryTopMenus(kPeriod, 50, QStringLiteral("quantity"), top);
+    std::map<QString, Sold> told;
+    for (const TAiTopMenuRow& row : top.Rows) told[row.MenuName] = {row.Quantity, row.Amount};
+    EXPECT_EQ(told, sold) << (nextDay ? "kept" : "open day");
   }
 }
 
