@@ -40,9 +40,10 @@ class TSalesAiDailyFigures {
   // Closed days that a question keeps itself before it is answered, at most;
   // with more missing, the question reads its period from the orders and the
   // days are kept in slices of at most kDaysPerSlice, each a short transaction
-  // of its own, from the newest on (KeepNextSlice).
+  // of its own, from the newest on (KeepNextSlice). A busy shop's month takes
+  // about 100 ms to keep, two weeks half that.
   static constexpr int kDaysKeptByAQuestion = 31;
-  static constexpr int kDaysPerSlice = 31;
+  static constexpr int kDaysPerSlice = 14;
 
   // The days of a period read from kept figures and from the orders; a range
   // whose start is after its end is empty.

@@ -777,7 +777,7 @@ TEST_F(KeptFiguresTest, ManyDaysNotKeptAreReadFromTheOrdersThenKeptASliceAtATime
     EXPECT_EQ(Markers(yesterday), 1);
     EXPECT_EQ(Markers(Day(first)), more ? 0 : 1);
   }
-  EXPECT_EQ(slices, 3);
+  EXPECT_EQ(slices, (days + TSalesAiDailyFigures::kDaysPerSlice - 1) / TSalesAiDailyFigures::kDaysPerSlice);
   EXPECT_EQ(Markers(), days);
   EXPECT_FALSE(TSalesAiDailyFigures::DaysWaiting());
   EXPECT_FALSE(TSalesAiDailyFigures::KeepNextSlice());

@@ -89,11 +89,12 @@ void TSyncScheduler::Tick() {
   Guarded("catalog sync start", [&] { catalogStarted = TickCatalog(salesStarted); });
   bool restoreStarted = false;
   Guarded("sales restore start", [&] { restoreStarted = TickRestore(salesStarted || catalogStarted); });
-  if (!salesStarted && !catalogStarted && !restoreStarted) Guarded("daily figures", [&] { TickFigures(); });
+  Guarded("daily figures", [&] { TickFigures(salesStarted || catalogStarted || restoreStarted); });
 }
 
-void TSyncScheduler::TickFigures() {
-  if (Ask(jobs_.FiguresWaiting) && jobs_.KeepFigures) jobs_.KeepFigures();
+void TSyncScheduler::TickFigures(bool anotherStarted) {
+  if (figuresIn_ > 0 && --figuresIn_ > 0) return;
+  if (!anotherStarted && Ask(jobs_.FiguresWaiting) && jobs_.KeepFigures) jobs_.KeepFigures();
 }
 
 void TSyncScheduler::TickUpdateCheck() {

@@ -32,7 +32,8 @@ struct TTickJobs {
 // later. A countdown at 0 is not scheduled. The random source is
 // SyncCooldown::Random. While the assistant's figures wait to be kept, a tick
 // in which no synchronisation job starts keeps one slice of them, so no tick
-// holds the window long. Main thread only.
+// holds the window long; the first such tick comes 5 s after the scheduler is
+// made, once the window is up. Main thread only.
 class TSyncScheduler {
  public:
   explicit TSyncScheduler(TTickJobs jobs = TTickJobs::Default());
@@ -61,12 +62,13 @@ class TSyncScheduler {
   bool TickSales();
   bool TickCatalog(bool salesStarted);
   bool TickRestore(bool anotherStarted);
-  void TickFigures();
+  void TickFigures(bool anotherStarted);
 
   TTickJobs jobs_;
   int salesIn_ = 0;
   int catalogIn_ = 0;
   int restoreIn_ = 0;
   int updateIn_ = 0;
+  int figuresIn_ = 5;
   std::uint8_t nextUpdateKind_ = 1;
 };

@@ -125,12 +125,12 @@ TEST_F(SyncSchedulerTest, TheTickKeepsTheAssistantsFiguresButNotWhileADialogIsOp
     QDialog payment;
     payment.setModal(true);
     payment.show();
-    for (int i = 0; i < 3; ++i) scheduler.Tick();
+    for (int i = 0; i < 10; ++i) scheduler.Tick();
     EXPECT_EQ(kept(), 0);
   }
   scheduler.Tick();
   EXPECT_EQ(kept(), TSalesAiDailyFigures::kDaysPerSlice);
-  scheduler.Tick();
+  for (int i = 0; i < 10 && TSalesAiDailyFigures::DaysWaiting(); ++i) scheduler.Tick();
   EXPECT_EQ(kept(), days);
   EXPECT_FALSE(TSalesAiDailyFigures::DaysWaiting());
 }
@@ -289,8 +289,8 @@ TEST_F(TickScheduleTest, ARefusedUpdateCheckIsTriedAgainWithinHalfAMinute) {
   EXPECT_EQ(rec.started, expected);
 }
 
-// The assistant's figures are kept a slice per tick, in the ticks no
-// synchronisation job starts in, until none waits.
+// The assistant's figures are kept a slice per tick from the fifth second on,
+// in the ticks no synchronisation job starts in, until none waits.
 TEST_F(TickScheduleTest, TheFiguresAreKeptASliceInEachTickNoJobStartsIn) {
   TickRecorder rec;
   rec.restorePages = 3;
@@ -301,7 +301,7 @@ TEST_F(TickScheduleTest, TheFiguresAreKeptASliceInEachTickNoJobStartsIn) {
 
   Events expected{{1, "sales"}, {8, "catalog"}, {31, "restore"}, {35, "restore"}, {39, "restore"}};
   int slices = 0;
-  for (int t = 2; slices < 40; ++t) {
+  for (int t = 5; slices < 40; ++t) {
     if (t == 8 || t == 31 || t == 35 || t == 39) continue;
     expected.emplace_back(t, "figures");
     ++slices;
