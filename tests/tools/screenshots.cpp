@@ -45,6 +45,12 @@
 #include "ui/sales/menu_option_selector.h"
 #include "ui/sales/sales_main.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/settings/printer_connection_dialog.h"
+#include "ui/main/server_login_dialog.h"
+#include "ui/history/sales_history_screen.h"
+#include "ui/history/sales_history_model.h"
+#include <QLineEdit>
+#include <QTableView>
 #include "ui/tables/table_order_help.h"
 #include "ui/tables/table_split_dialog.h"
 #include "ui/tables/tables_screen.h"
@@ -72,6 +78,7 @@
 namespace {
 
 QString gFolder;
+void ShootReview(TfrmMain& window);
 
 void Drain() {
   for (int i = 0; i < 8; ++i) {
@@ -524,8 +531,45 @@ void ShootLanguage(TAppLanguage language) {
     }
   }
 
+  ShootReview(window);
   ShootMessageBox(&window);
   window.hide();
+}
+
+// Review: the printer dialog, the login dialog with its error, the sales history
+// on a refunded sale.
+void ShootReview(TfrmMain& window) {
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+    d.resize(800, 340);
+    d.show();
+    Drain();
+    Shot(&d, QStringLiteral("90_printer_dialog"));
+    d.hide();
+    return false;
+  });
+  TPrinterConnectionConfig config;
+  TfrmPrinterConnectionDialog::Execute(&window, config, QString());
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting(nullptr);
+  {
+    TfrmServerLoginDialog login(&window);
+    login.show();
+    login.StoreIdBox()->clear();
+    Tap(login.LoginButton());
+    Shot(&login, QStringLiteral("91_login_empty_store"));
+    login.StoreIdBox()->setText(QStringLiteral("store-1"));
+    Tap(login.LoginButton());
+    Shot(&login, QStringLiteral("91_login_empty_password"));
+    login.reject();
+  }
+  window.ShowSalesHistory();
+  if (auto* history = window.findChild<TfrmSalesHistory*>()) {
+    const auto& sales = history->Model().Sales();
+    for (size_t i = 0; i < sales.size(); ++i)
+      if (sales[i].OrderId == QLatin1String("o6")) history->SelectSale(static_cast<int>(i));
+    Shot(&window, QStringLiteral("92_history_refunded"));
+    history->SelectSale(0);
+    Shot(&window, QStringLiteral("92_history_first"));
+  }
 }
 
 }  // namespace
