@@ -46,10 +46,8 @@ TfraSettingsKitchenSection::TfraSettingsKitchenSection(QWidget* owner) : TSettin
   pnlBasicSettings_ = AppWidgets::MakePanel(pnlContent_, QColor(0xFFFFFF));
   lblRowEnabled_ = SettingsStyle::MakeLabel(pnlBasicSettings_, 10, true, SettingsStyle::kTextColor);
   chkKitchenEnabled_ = new QCheckBox(pnlBasicSettings_);
-  connect(chkKitchenEnabled_, &QCheckBox::clicked, this, [this](bool) { HandleDraftChanged(); });
   lblRowName_ = SettingsStyle::MakeLabel(pnlBasicSettings_, 10, true, SettingsStyle::kTextColor);
   edtKitchenName_ = SettingsStyle::MakeEdit(pnlBasicSettings_, 11);
-  connect(edtKitchenName_, &QLineEdit::textChanged, this, [this](const QString&) { HandleDraftChanged(); });
   fraConnectionCard_ = new TfraPrinterConnectionCard(pnlBasicSettings_);
   connect(fraConnectionCard_, &TfraPrinterConnectionCard::OnConfigureClick, this, [this](QWidget*) {
     SettingsStyle::RunGuarded(QString(), [this] { HandleConnectionCardClick(); });
@@ -117,13 +115,13 @@ void TfraSettingsKitchenSection::SelectTab(int index, bool newMode) {
     draft_ = TPrinterProfile{};
     draft_.IsEnabled = true;
     draft_.PaperWidthMm = 80;
+    loaded_ = draft_;
     editConnection_ = PrinterTypes::ConfigOf(draft_);
-    dirty_ = false;
     FillControls();
   } else if (index >= 0 && index < profiles_.size()) {
     draft_ = profiles_[index];
+    loaded_ = draft_;
     editConnection_ = PrinterTypes::ConfigOf(draft_);
-    dirty_ = false;
     FillControls();
   }
   UpdateDeleteButton();
@@ -132,11 +130,9 @@ void TfraSettingsKitchenSection::SelectTab(int index, bool newMode) {
 }
 
 void TfraSettingsKitchenSection::FillControls() {
-  loading_ = true;
   chkKitchenEnabled_->setChecked(draft_.IsEnabled);
   edtKitchenName_->setText(draft_.DisplayName);
   fraConnectionCard_->UpdateCard(editConnection_);
-  loading_ = false;
   LayoutSection();
 }
 
@@ -145,20 +141,16 @@ void TfraSettingsKitchenSection::ReadDraftFromControls() {
   draft_.IsEnabled = chkKitchenEnabled_->isChecked();
 }
 
-void TfraSettingsKitchenSection::HandleDraftChanged() {
-  if (loading_) return;
-  ReadDraftFromControls();
-  dirty_ = true;
-}
-
+// What the editor shows against what it was loaded with: a name typed and taken
+// back, or the dialog confirmed unchanged, is no edit.
 bool TfraSettingsKitchenSection::HasUnsavedChanges() {
-  ReadDraftFromControls();
-  return dirty_;
+  return AppText::Trim(edtKitchenName_->text()) != AppText::Trim(loaded_.DisplayName) ||
+         chkKitchenEnabled_->isChecked() != loaded_.IsEnabled || editConnection_ != PrinterTypes::ConfigOf(loaded_);
 }
 
 bool TfraSettingsKitchenSection::ConfirmDiscard() {
   ReadDraftFromControls();
-  if (!dirty_) return true;
+  if (!HasUnsavedChanges()) return true;
   return VclCompat::MessageDlg(LocalText(QStringLiteral("저장하지 않은 변경 사항이 있습니다. 버리시겠습니까?"),
                                          QStringLiteral("You have unsaved changes. Discard them?")),
                                MsgDlg::Confirmation, MsgDlg::ButtonYes | MsgDlg::ButtonNo) == MsgResult::Yes;
@@ -201,7 +193,6 @@ void TfraSettingsKitchenSection::HandleConnectionCardClick() {
   draft_.ConnectionValue1 = edited.ConnectionValue1;
   draft_.ConnectionValue2 = edited.ConnectionValue2;
   FillControls();
-  dirty_ = true;
 }
 
 bool TfraSettingsKitchenSection::SaveKitchen() {
@@ -247,7 +238,6 @@ bool TfraSettingsKitchenSection::SaveKitchen() {
     VclCompat::ShowMessage(
         LocalText(QStringLiteral("주방 프린터가 저장되었습니다"), QStringLiteral("Kitchen printer has been saved.")));
     newMode_ = false;
-    dirty_ = false;
     profiles_ = repository.LoadKitchenProfiles();
     int found = -1;
     for (int i = 0; i < profiles_.size(); ++i)
@@ -279,7 +269,6 @@ void TfraSettingsKitchenSection::DeleteKitchen() {
           {QString::number(users)}));
     repository.Delete(profile.PrinterId);
     VclCompat::ShowMessage(LocalText(QStringLiteral("주방 프린터가 삭제되었습니다"), QStringLiteral("Kitchen printer has been deleted.")));
-    dirty_ = false;
     newMode_ = false;
     selectedIndex_ = -1;
     LoadProfiles();

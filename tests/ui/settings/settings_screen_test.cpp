@@ -156,7 +156,7 @@ TEST_F(SettingsScreenTest, LeavingASectionWithUnsavedEditsAsksToSaveDropOrStay) 
   boxes_.Answer(MsgResult::Cancel);
   Q_EMIT screen.BackButton()->OnClick(screen.BackButton());
   EXPECT_EQ(back.count(), 0);
-  EXPECT_TRUE(kitchen->Dirty());
+  EXPECT_TRUE(kitchen->HasUnsavedChanges());
   boxes_.Answer(MsgResult::No);
   Q_EMIT screen.BackButton()->OnClick(screen.BackButton());
   EXPECT_EQ(back.count(), 1);
