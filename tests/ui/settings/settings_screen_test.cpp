@@ -250,6 +250,95 @@ TEST_F(SettingsScreenTest, TheMainWindowHostsTheScreenAndAnswersItsEvents) {
   TScreenRegistry::Clear();
 }
 
+// Closing the program over Settings asks about the shown edits first: staying
+// keeps the window open without the exit question; saving or dropping goes on
+// to it. Over any other screen only the exit question comes.
+TEST_F(SettingsScreenTest, ClosingTheProgramOverUnsavedEditsAsksAboutThemFirst) {
+  TScreenRegistry::Clear();
+  RegisterAppScreens();
+  const QString leave = QStringLiteral("저장하지 않은 변경 사항이 있습니다. 저장하시겠습니까?");
+  const QString exit = QStringLiteral("프로그램을 종료하시겠습니까?");
+  const auto storedHost = [] {
+    TPrinterProfile p;
+    TPrinterProfileRepository().LoadReceiptProfile(p);
+    return p.ConnectionValue1;
+  };
+  const QString before = storedHost();
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+    d.SelectCard(TfrmPrinterConnectionDialog::Card::Tcp);
+    d.IpAddressEdit()->setText(QStringLiteral("10.0.0.31"));
+    return true;
+  });
+  const auto texts = [this](size_t from) {
+    QStringList asked;
+    for (size_t i = from; i < boxes_.Requests().size(); ++i) asked << boxes_.Requests()[i].Text;
+    return asked;
+  };
+  {
+    TfrmMain window;
+    window.show();
+    window.ShowSettings();
+    auto* screen = window.findChild<TfrmSettings*>();
+    ASSERT_NE(screen, nullptr);
+    auto* receipt = qobject_cast<TfraSettingsReceiptSection*>(screen->SectionFrame(TfrmSettings::Receipt));
+    ASSERT_NE(receipt, nullptr);
+
+    // Nothing edited: only the exit question.
+    size_t from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::No);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(texts(from), QStringList{exit});
+
+    // Stay: the window, the screen and the edit remain; no exit question.
+    receipt->HandleConnectionCardClick();
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(texts(from), QStringList{leave});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.CurrentScreen(), TScreenIndex::Settings);
+    EXPECT_EQ(receipt->EditedConnection().ConnectionValue1, QStringLiteral("10.0.0.31"));
+    EXPECT_EQ(storedHost(), before);
+
+    // Drop, then the exit question answered No: nothing stored, still open.
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::No);
+    boxes_.Answer(MsgResult::No);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(texts(from), (QStringList{leave, exit}));
+    EXPECT_EQ(storedHost(), before);
+
+    // Save, then exit: stored as the section's Save stores it, and closed.
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::Yes);
+    boxes_.Answer(MsgResult::Ok);
+    boxes_.Answer(MsgResult::Yes);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(texts(from), (QStringList{leave, QStringLiteral("프린터 설정이 저장되었습니다."), exit}));
+    EXPECT_EQ(storedHost(), QStringLiteral("10.0.0.31"));
+
+    // Over another screen the settings' edits are not asked about.
+    window.show();
+    window.ShowSettings();
+    receipt->HandleConnectionCardClick();
+    TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+      d.IpAddressEdit()->setText(QStringLiteral("10.0.0.32"));
+      return true;
+    });
+    receipt->HandleConnectionCardClick();
+    boxes_.Answer(MsgResult::No);
+    screen->BackButton()->OnClick(screen->BackButton());
+    ASSERT_NE(window.CurrentScreen(), TScreenIndex::Settings);
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::Yes);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(texts(from), QStringList{exit});
+  }
+  EXPECT_EQ(boxes_.Unexpected(), 0);
+  EXPECT_EQ(boxes_.PendingAnswers(), 0);
+  TScreenRegistry::Clear();
+}
+
 }  // namespace
 
 namespace {
