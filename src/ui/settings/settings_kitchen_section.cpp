@@ -77,8 +77,8 @@ void TfraSettingsKitchenSection::ApplyLanguage() {
   lblRowName_->setText(LocalText(QStringLiteral("프린터명"), QStringLiteral("Printer Name")));
   edtKitchenName_->setPlaceholderText(LocalText(QStringLiteral("예) 주방 프린터 1"), QStringLiteral("e.g. Kitchen Printer 1")));
   lblRoutingPlaceholder_->setText(
-      LocalText(QStringLiteral("주방 출력 규칙은 다음 단계에서 설정합니다.\r\n(카테고리별 출력 라우팅 등)"),
-                QStringLiteral("Kitchen print routing will be configured in the next step.\r\n(for example, category-based routing)")));
+      LocalText(QStringLiteral("주방 출력은 메뉴 관리에서 카테고리나 메뉴별로 정합니다.\r\n(CSV 가져오기의 주방 프린터 코드로 지정하며, 코드는 CSV 내보내기에 나옵니다. 지정하지 않은 메뉴는 사용 중인 첫 주방 프린터로 나갑니다.)"),
+                QStringLiteral("Kitchen printing is set per category or menu in Menu Management.\r\n(by the kitchen printer code in Import CSV; Export CSV lists the codes. Menus without one print on the first enabled kitchen printer.)")));
   btnSaveKitchen_->SetCaption(AppLocale::TextSave());
   btnDeleteKitchen_->SetCaption(AppLocale::TextDelete());
   fraConnectionCard_->UpdateCard(editConnection_);
@@ -342,7 +342,8 @@ void TfraSettingsKitchenSection::LayoutSection() {
   const int columnWidth = std::clamp((contentWidth - 20) / 2, 280, 420);
   pnlBasicSettings_->setGeometry(0, 0, columnWidth, editorHeight);
   pnlRoutingPlaceholder_->setGeometry(columnWidth + 20, 0, std::max(0, contentWidth - columnWidth - 20), editorHeight);
-  lblRoutingPlaceholder_->setGeometry(20, 20, std::max(0, pnlRoutingPlaceholder_->width() - 40), 60);
+  const int noteWidth = std::max(0, pnlRoutingPlaceholder_->width() - 40);
+  lblRoutingPlaceholder_->setGeometry(20, 20, noteWidth, std::max(60, SettingsStyle::WrappedHeight(lblRoutingPlaceholder_, noteWidth)));
   const int w = std::max(0, columnWidth - 8);
   // The row captions take 88 pixels, or what the language needs.
   const QFontMetrics fm(lblRowName_->font());
