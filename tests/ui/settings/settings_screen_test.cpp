@@ -504,8 +504,14 @@ TEST_P(LeaveSectionTest, EditsAreSavedDroppedOrKeptAsTheOwnerAnswers) {
 }
 
 const LeaveCase kLeaveCases[] = {
-    {"CardTerminal", TfrmSettings::Van, [] { StoreDaou(23738); },
-     [](TSettingsSection* s, const QString& v) { TypeInto(qobject_cast<TfraSettingsVanSection*>(s)->TidEdit(), "TID" + v); },
+    // A terminal stored for the DAOU agent (by an earlier set-up) stays offered
+    // with its terminal ID, which the owner can edit.
+    {"CardTerminalStoredForTheAgent", TfrmSettings::Van, [] { StoreDaou(23738); },
+     [](TSettingsSection* s, const QString& v) {
+       QLineEdit* tid = qobject_cast<TfraSettingsVanSection*>(s)->TidEdit();
+       EXPECT_TRUE(tid->isVisibleTo(s));
+       TypeInto(tid, "TID" + v);
+     },
      [] {
        TVanTerminalConfig config;
        TVanTerminalRepository().GetByTerminal(TStoreContextService::CurrentTerminalId(), config);
@@ -537,6 +543,34 @@ const LeaveCase kLeaveCases[] = {
      [](TSettingsSection* s) { return static_cast<TAppBaseButton*>(qobject_cast<TfraSettingsIntegrationSection*>(s)->SaveButton()); },
      QStringLiteral("AI 연동 설정이 정상적으로 저장되었습니다.")},
 };
+
+// A new store's card terminal is manual, the only type offered: its list holds
+// that one entry and the terminal ID and agent fields are hidden, so the owner
+// can edit nothing there and leaving never asks.
+TEST_F(SettingsScreenTest, TheManualCardTerminalHasNothingToEditAndLeavingAsksNothing) {
+  TfrmSettings screen;
+  screen.resize(1024, 768);
+  screen.show();
+  screen.ShowSection(TfrmSettings::Van);
+  auto* van = qobject_cast<TfraSettingsVanSection*>(screen.SectionFrame(TfrmSettings::Van));
+  ASSERT_NE(van, nullptr);
+  ASSERT_TRUE(van->Available());
+  EXPECT_EQ(van->ProviderList()->count(), 1);
+  EXPECT_EQ(van->SelectedProviderId(), QStringLiteral("manual"));
+  for (QWidget* field : {static_cast<QWidget*>(van->TidEdit()), static_cast<QWidget*>(van->AgentHostEdit()),
+                         static_cast<QWidget*>(van->AgentPortEdit())})
+    EXPECT_FALSE(field->isVisibleTo(van));
+  van->ProviderList()->setCurrentIndex(0);
+  EXPECT_FALSE(van->HasUnsavedChanges());
+
+  QSignalSpy back(&screen, &TfrmSettings::OnBack);
+  PopupTest::Tap(screen.SectionButton(TfrmSettings::OrderPrint));
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::OrderPrint);
+  PopupTest::Tap(screen.SectionButton(TfrmSettings::Van));
+  PopupTest::Tap(screen.BackButton());
+  EXPECT_EQ(back.count(), 1);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
 
 INSTANTIATE_TEST_SUITE_P(Sections, LeaveSectionTest, ::testing::ValuesIn(kLeaveCases),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
