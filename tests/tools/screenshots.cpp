@@ -30,6 +30,8 @@
 #include "ui/catalog/menu_catalog_import_preview.h"
 #include "ui/catalog/menu_edit_dialog.h"
 #include "ui/catalog/menu_management_screen.h"
+#include "ui/history/sales_history_model.h"
+#include "ui/history/sales_history_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
@@ -37,6 +39,7 @@
 #include "ui/kit/pos_application.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/main_window.h"
+#include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/popups/receipt_preview.h"
@@ -44,13 +47,9 @@
 #include "ui/sales/dutch_pay_section.h"
 #include "ui/sales/menu_option_selector.h"
 #include "ui/sales/sales_main.h"
-#include "ui/settings/settings_screen.h"
 #include "ui/settings/printer_connection_dialog.h"
-#include "ui/main/server_login_dialog.h"
-#include "ui/history/sales_history_screen.h"
-#include "ui/history/sales_history_model.h"
-#include <QLineEdit>
-#include <QTableView>
+#include "ui/settings/settings_receipt_section.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/tables/table_order_help.h"
 #include "ui/tables/table_split_dialog.h"
 #include "ui/tables/tables_screen.h"
@@ -58,13 +57,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QMessageBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QThread>
 #include <QTest>
 #include <QTimer>
@@ -78,7 +81,6 @@
 namespace {
 
 QString gFolder;
-void ShootReview(TfrmMain& window);
 
 void Drain() {
   for (int i = 0; i < 8; ++i) {
@@ -135,6 +137,23 @@ void ReportCutTexts(QWidget* root, const QString& name) {
   for (TAppBaseButton* button : root->findChildren<TAppBaseButton*>())
     if (button->isVisibleTo(root) && !button->CutTextTip().isEmpty())
       std::printf("%s: button cut \"%s\"\n", qPrintable(where), qPrintable(button->CutTextTip()));
+  // A list box shows its choice in the field beside its arrow: every entry
+  // must fit there, as any may be the one chosen.
+  for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+    if (!combo->isVisibleTo(root)) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics metrics = combo->fontMetrics();
+    for (int i = 0; i < combo->count(); ++i) {
+      const QString text = combo->itemText(i);
+      if (metrics.horizontalAdvance(text) > field.width())
+        std::printf("%s: list entry \"%s\" needs %d, has %d\n", qPrintable(where), qPrintable(text),
+                    metrics.horizontalAdvance(text), field.width());
+    }
+  }
 }
 
 void Shot(QWidget* w, const QString& name) {
@@ -157,7 +176,9 @@ void ShootNextDialog(const QString& step) {
 class TShootingBoxes : public QtMessageBoxes {
  public:
   int Show(const TMessageRequest& request) override {
-    const QString name = QStringLiteral("msg_%1").arg(++count_, 2, 10, QLatin1Char('0'));
+    ++count_;
+    const QString name = next_.isEmpty() ? QStringLiteral("msg_%1").arg(count_, 2, 10, QLatin1Char('0')) : next_;
+    next_.clear();
     QTimer::singleShot(50, [this, name] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         Shot(box, name);
@@ -172,6 +193,8 @@ class TShootingBoxes : public QtMessageBoxes {
   }
   int count_ = 0;
   bool answerYes_ = false;
+  // The name of the next box's picture, when it is one the reader looks for.
+  QString next_;
 };
 
 TShootingBoxes gBoxes;
@@ -423,6 +446,61 @@ void ShootImportPreview(QWidget* owner) {
   TfrmMenuCatalogImportPreview::Execute(owner, service, validation, QStringLiteral("store-1"), p);
 }
 
+// The receipt printer's connection dialog; a printer chosen there and not
+// saved, and the question leaving the section then asks (answered "stay").
+void ShootPrinterDialog(TfrmSettings* settings) {
+  settings->ShowSection(TfrmSettings::Receipt);
+  auto* receipt = qobject_cast<TfraSettingsReceiptSection*>(settings->SectionFrame(TfrmSettings::Receipt));
+  if (!receipt) return;
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+    d.show();
+    Drain();
+    Shot(&d, QStringLiteral("21_printer_dialog"));
+    d.SelectCard(TfrmPrinterConnectionDialog::Card::Tcp);
+    d.IpAddressEdit()->setText(QStringLiteral("192.168.0.120"));
+    d.hide();
+    return true;
+  });
+  receipt->HandleConnectionCardClick();
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting(nullptr);
+  gBoxes.next_ = QStringLiteral("22_settings_leave_question");
+  Tap(settings->SectionButton(TfrmSettings::Kitchen));
+  settings->ReloadData();  // the edit is dropped
+}
+
+// The login dialog with the message beside each empty field.
+void ShootLogin(TfrmMain& window) {
+  TfrmServerLoginDialog login(&window);
+  login.show();
+  login.StoreIdBox()->clear();
+  Tap(login.LoginButton());
+  Shot(&login, QStringLiteral("23_login_empty_store"));
+  login.StoreIdBox()->setText(QStringLiteral("store-1"));
+  Tap(login.LoginButton());
+  Shot(&login, QStringLiteral("23_login_empty_password"));
+  login.reject();
+}
+
+// The sales history on a refunded sale (its refund tile off), then on a
+// completed one.
+void ShootSalesHistory(TfrmMain& window) {
+  window.ShowSalesHistory();
+  auto* history = window.findChild<TfrmSalesHistory*>();
+  if (!history) return;
+  const auto& sales = history->Model().Sales();
+  const auto select = [&](bool refunded) {
+    for (size_t i = 0; i < sales.size(); ++i)
+      if ((sales[i].OrderId == QLatin1String("o6")) == refunded) {
+        history->SelectSale(static_cast<int>(i));
+        return;
+      }
+  };
+  select(true);
+  Shot(&window, QStringLiteral("24_history_refunded"));
+  select(false);
+  Shot(&window, QStringLiteral("24_history_completed"));
+}
+
 void ShootLanguage(TAppLanguage language) {
   AppLocale::SetCurrentLanguage(language);
   SaveAppLanguage();
@@ -529,47 +607,12 @@ void ShootLanguage(TAppLanguage language) {
       settings->ShowSection(section);
       Shot(&window, QStringLiteral("18_settings_%1_%2").arg(section).arg(QLatin1String(names[section])));
     }
+    ShootPrinterDialog(settings);
   }
-
-  ShootReview(window);
+  ShootLogin(window);
+  ShootSalesHistory(window);
   ShootMessageBox(&window);
   window.hide();
-}
-
-// Review: the printer dialog, the login dialog with its error, the sales history
-// on a refunded sale.
-void ShootReview(TfrmMain& window) {
-  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
-    d.resize(800, 340);
-    d.show();
-    Drain();
-    Shot(&d, QStringLiteral("90_printer_dialog"));
-    d.hide();
-    return false;
-  });
-  TPrinterConnectionConfig config;
-  TfrmPrinterConnectionDialog::Execute(&window, config, QString());
-  TfrmPrinterConnectionDialog::SetExecuteHookForTesting(nullptr);
-  {
-    TfrmServerLoginDialog login(&window);
-    login.show();
-    login.StoreIdBox()->clear();
-    Tap(login.LoginButton());
-    Shot(&login, QStringLiteral("91_login_empty_store"));
-    login.StoreIdBox()->setText(QStringLiteral("store-1"));
-    Tap(login.LoginButton());
-    Shot(&login, QStringLiteral("91_login_empty_password"));
-    login.reject();
-  }
-  window.ShowSalesHistory();
-  if (auto* history = window.findChild<TfrmSalesHistory*>()) {
-    const auto& sales = history->Model().Sales();
-    for (size_t i = 0; i < sales.size(); ++i)
-      if (sales[i].OrderId == QLatin1String("o6")) history->SelectSale(static_cast<int>(i));
-    Shot(&window, QStringLiteral("92_history_refunded"));
-    history->SelectSale(0);
-    Shot(&window, QStringLiteral("92_history_first"));
-  }
 }
 
 }  // namespace
