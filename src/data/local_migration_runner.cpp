@@ -4,6 +4,7 @@
 #include "core/app_log.h"
 #include "core/app_paths.h"
 #include "core/app_text.h"
+#include "data/daily_sales_figures.h"
 #include "data/database.h"
 #include "data/local_schema_manager.h"
 
@@ -760,6 +761,7 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
     AllowUncountedShiftCash(db);
     EnsureColumns(db, kOperationsColumns);
     EnsureIndexes(db, kOperationsIndexes);
+    DailySalesFigures::EnsureSchema(db);
 
     db.ExecSql(QStringLiteral("INSERT OR REPLACE INTO schema_meta (key, value, updated_at) VALUES "
                               "('menu_catalog_import_model', 'csv_v1', datetime('now'))"));

@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/store_context_service.h"
 #include "data/sync_status.h"
+#include "domain/dutch_pay_service.h"
 #include "sync/sales_restore_sync_service.h"
 
 #include <functional>
@@ -188,7 +189,7 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
         "base_price_snapshot, quantity, line_discount_amount, auto_discount_kind, auto_discount_value, "
         "auto_discount_min_quantity, auto_discount_reason, manual_discount_kind, manual_discount_value, "
         "manual_discount_reason, line_total_amount, tax_treatment_snapshot, net_amount, tax_amount, display_sort_order, "
-        "sync_status, last_synced_at, updated_at, created_at) VALUES (:id, :order_id, NULL, :menu_server_id, :name, "
+        "sync_status, last_synced_at, updated_at, created_at) VALUES (:id, :order_id, :menu_id, :menu_server_id, :name, "
         ":base, :qty, :line_discount, :auto_kind, :auto_value, :auto_min, :auto_reason, :manual_kind, :manual_value, "
         ":manual_reason, :line_total, :tax_treatment, :net, :tax, :sort, :synced, :now, :now, :created)"));
     Statement qo = Db().NewQuery(QStringLiteral(
@@ -203,6 +204,11 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
       const QString itemId = TextOr(it, "orderItemId", TAppId::NewId());
       qi.Reset();
       qi.Bind(":id", itemId).Bind(":order_id", orderId).Bind(":menu_server_id", StringField(it, "menuServerId"));
+      // Restored lines link to no local menu, but the line with which a part of
+      // a split table records its payment keeps that mark: it is no menu sold.
+      qi.BindTextOrNull(":menu_id", StringField(it, "menuId") == QLatin1String(kPaymentLineMenuId)
+                                        ? QLatin1String(kPaymentLineMenuId)
+                                        : QString());
       qi.Bind(":name", TextOr(it, "menuName", StringField(it, "itemName")));
       qi.Bind(":base", FirstInt(it, {"basePrice", "priceAmount"}, 0));
       qi.Bind(":qty", FirstInt(it, {"quantity", "itemCount"}, 1));
