@@ -186,15 +186,8 @@ TEST_F(ReceiptPreviewTest, AKitchenReprintThatPartlyFailsRetriesOnlyTheFailedPri
   FakeTcpPrinter kitchen;
   const int barPort = FakeTcpPrinter::UnusedPort();
   const auto printer = [](const QString& id, const QString& name, int port) {
-    TPrinterProfile p;
-    p.PrinterId = id;
-    p.PrinterRole = QStringLiteral("kitchen");
-    p.ProfileCode = id;
+    TPrinterProfile p = LocalTcpPrinter(id, QStringLiteral("kitchen"), port);
     p.DisplayName = name;
-    p.ConnectionType = QStringLiteral("tcp");
-    p.ConnectionValue1 = QStringLiteral("127.0.0.1");
-    p.ConnectionValue2 = QString::number(port);
-    p.IsEnabled = true;
     return p;
   };
   const QByteArray kitchenTicket("\x1b@KITCHEN\n", 10);
