@@ -21,7 +21,8 @@ namespace {
 
 bool Usable(const TPrinterProfile& p) { return p.IsEnabled && !AppText::IsBlank(p.ConnectionValue1); }
 
-// How a failed printer is named to the cashier: as the settings tab shows it.
+// How a failed printer is named to the cashier: its name, or its code when it
+// has none.
 QString PrinterName(const TPrinterProfile& p) {
   return AppText::IsBlank(p.DisplayName) ? AppText::Trim(p.ProfileCode) : AppText::Trim(p.DisplayName);
 }
