@@ -253,6 +253,21 @@ void ShootRecovery(TfrmMain& window) {
   window.RefreshRecoveryBadge();
 }
 
+// The sales history with one sale the store server refused, chosen, so both
+// its marks show: on its list row and in its detail.
+void ShootSalesHistory(TfrmMain& window) {
+  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o5'"));
+  window.ShowSalesHistory();
+  if (auto* history = window.findChild<TfrmSalesHistory*>()) {
+    history->ReloadData();
+    const auto& sales = history->Model().Sales();
+    for (std::size_t i = 0; i < sales.size(); ++i)
+      if (sales[i].OrderId == QLatin1String("o5")) history->SelectSale(static_cast<int>(i));
+    Shot(&window, QStringLiteral("17_sales_history"));
+  }
+  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'local_only' WHERE order_id = 'o5'"));
+}
+
 // The option area of the menu dialog in its other states: another group, a
 // group without items, and no group at all.
 void ShootMenuDialogStates(TfrmMenuEditDialog* dialog) {
@@ -601,6 +616,8 @@ void ShootLanguage(TAppLanguage language) {
     menus->AddCategory();
   }
   ShootImportPreview(&window);
+
+  ShootSalesHistory(window);
 
   // A typed question while the AI service cannot be reached: the answer the
   // tools give by themselves.
