@@ -254,16 +254,22 @@ void ShootRecovery(TfrmMain& window) {
 }
 
 // The sales history with one sale the store server refused, chosen, so both
-// its marks show: on its list row and in its detail.
+// its marks show: on its list row and in its detail; then a refunded sale, its
+// refund tile off.
 void ShootSalesHistory(TfrmMain& window) {
   Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o5'"));
   window.ShowSalesHistory();
   if (auto* history = window.findChild<TfrmSalesHistory*>()) {
     history->ReloadData();
-    const auto& sales = history->Model().Sales();
-    for (std::size_t i = 0; i < sales.size(); ++i)
-      if (sales[i].OrderId == QLatin1String("o5")) history->SelectSale(static_cast<int>(i));
+    const auto select = [history](const char* orderId) {
+      const auto& sales = history->Model().Sales();
+      for (std::size_t i = 0; i < sales.size(); ++i)
+        if (sales[i].OrderId == QLatin1String(orderId)) history->SelectSale(static_cast<int>(i));
+    };
+    select("o5");
     Shot(&window, QStringLiteral("17_sales_history"));
+    select("o6");
+    Shot(&window, QStringLiteral("17_sales_history_refunded"));
   }
   Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'local_only' WHERE order_id = 'o5'"));
 }
@@ -473,7 +479,7 @@ void ShootPrinterDialog(TfrmSettings* settings) {
   TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
     d.show();
     Drain();
-    Shot(&d, QStringLiteral("21_printer_dialog"));
+    Shot(&d, QStringLiteral("22_printer_dialog"));
     d.SelectCard(TfrmPrinterConnectionDialog::Card::Tcp);
     d.IpAddressEdit()->setText(QStringLiteral("192.168.0.120"));
     d.hide();
@@ -481,7 +487,7 @@ void ShootPrinterDialog(TfrmSettings* settings) {
   });
   receipt->HandleConnectionCardClick();
   TfrmPrinterConnectionDialog::SetExecuteHookForTesting(nullptr);
-  gBoxes.next_ = QStringLiteral("22_settings_leave_question");
+  gBoxes.next_ = QStringLiteral("23_settings_leave_question");
   Tap(settings->SectionButton(TfrmSettings::Kitchen));
   settings->ReloadData();  // the edit is dropped
 }
@@ -492,31 +498,11 @@ void ShootLogin(TfrmMain& window) {
   login.show();
   login.StoreIdBox()->clear();
   Tap(login.LoginButton());
-  Shot(&login, QStringLiteral("23_login_empty_store"));
+  Shot(&login, QStringLiteral("24_login_empty_store"));
   login.StoreIdBox()->setText(QStringLiteral("store-1"));
   Tap(login.LoginButton());
-  Shot(&login, QStringLiteral("23_login_empty_password"));
+  Shot(&login, QStringLiteral("24_login_empty_password"));
   login.reject();
-}
-
-// The sales history on a refunded sale (its refund tile off), then on a
-// completed one.
-void ShootSalesHistory(TfrmMain& window) {
-  window.ShowSalesHistory();
-  auto* history = window.findChild<TfrmSalesHistory*>();
-  if (!history) return;
-  const auto& sales = history->Model().Sales();
-  const auto select = [&](bool refunded) {
-    for (size_t i = 0; i < sales.size(); ++i)
-      if ((sales[i].OrderId == QLatin1String("o6")) == refunded) {
-        history->SelectSale(static_cast<int>(i));
-        return;
-      }
-  };
-  select(true);
-  Shot(&window, QStringLiteral("24_history_refunded"));
-  select(false);
-  Shot(&window, QStringLiteral("24_history_completed"));
 }
 
 void ShootLanguage(TAppLanguage language) {
@@ -645,7 +631,6 @@ void ShootLanguage(TAppLanguage language) {
     ShootPrinterDialog(settings);
   }
   ShootLogin(window);
-  ShootSalesHistory(window);
   ShootMessageBox(&window);
   window.hide();
 }
