@@ -624,3 +624,23 @@ TEST_F(StoredPartsTest, AFillStoppedHalfWayLeavesNothingAndRunsAgain) {
 }
 
 }  // namespace
+
+// Review: an amount paid first carries a proportion of the table's VAT; taxable
+// items chosen next carry all of theirs. The guest who pays what is left (here
+// only part of the coffees and the exempt rice cake) must not be handed a
+// negative VAT: a receipt cannot state 부가세 below zero for a sale.
+TEST_F(TablePartTaxTest, ReviewNoPartCarriesANegativeVat) {
+  const TCartTotals whole = OpenTable();
+  Pay({Step::kAmount, false, 20000});
+  Pay({Step::kItems, false, 0, {{"Pasta", 2}}});
+  const QString last = Pay({Step::kAmount, false, 0});
+  ASSERT_FALSE(repo_.HasActiveSession(kTable));
+  EXPECT_EQ(PaidSum().TaxAmount, whole.TaxAmount);
+  Statement q = Db().NewQuery("SELECT order_id, total_amount, net_amount, tax_amount FROM orders WHERE order_id IN " +
+                              PaidOrdersOfTable());
+  while (q.Step()) {
+    SCOPED_TRACE(q.Text(0).toStdString() + (q.Text(0) == last ? " (last part)" : ""));
+    EXPECT_GE(q.Int64(3), 0) << "total " << q.Int64(1) << " net " << q.Int64(2) << " tax " << q.Int64(3);
+    EXPECT_LE(q.Int64(2), q.Int64(1)) << "supply value above what the part paid";
+  }
+}
