@@ -125,7 +125,7 @@ class TablePartTaxTest : public DbTest {
           request.Mode = DutchPayMode::kItems;
           for (const auto& [name, units] : step.Items) request.Selections.push_back({ItemId(name), units});
           TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(),
-                                           flow_->Cart().GetOrderDiscount(), balance, request.Selections, quote);
+                                           flow_->Cart().EffectiveOrderDiscount(), balance, request.Selections, quote);
         }
         if (step.Card) {
           const TPaymentAttemptDraft attempt = flow_->BeginDutchPayExternal(
