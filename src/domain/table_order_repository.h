@@ -186,6 +186,9 @@ class TTableOrderRepository {
                     QString& newSessionId);
   bool CopyItemToSession(const QString& tableOrderItemId, const QString& destinationSessionId, int quantity,
                          QString* newItemId = nullptr);
+  // Every item of the session as a cart line of all its units, paid ones included:
+  // the table as it was ordered.
+  TCartLineList LoadSessionLines(const QString& tableOrderId);
   std::int64_t ComputeSessionTotal(const QString& tableOrderId);
   void GetSessionStoreProfileId(const QString& tableOrderId, QString& storeProfileId);
   bool HasPaidItems(const QString& tableOrderId);

@@ -290,9 +290,8 @@ TPartTaxFigures PaidParts(const QString& tableOrderId) {
 
 TPartTaxFigures LeftToCarry(TTaxService& tax, const QString& tableOrderId, const TOrderDiscountState& orderDiscount,
                             const QString& storeProfileId) {
-  // The session's items hold all their units, paid ones included.
-  const TCartLineList ordered = TOrderRepository().LoadCartLines(tableOrderId, true);
   TTableOrderRepository tables;
+  const TCartLineList ordered = tables.LoadSessionLines(tableOrderId);
   TPartTaxFigures left =
       Difference(FromTotals(Priced(tax, ordered, orderDiscount, storeProfileId)), PaidParts(tableOrderId));
   // What the table still owes is what the next parts pay, whatever was changed
