@@ -1,6 +1,7 @@
 // Each analytics tool of the assistant, dispatched and rendered as the owner's
-// question would run it, over the last month and the last six months of the
-// year database. Goal: each under 50 ms.
+// question would run it, over the last month, six months and the whole year of
+// the year database. Goal: each under 50 ms. The closed days' figures are kept
+// from the first question on; that first question is measured on its own.
 #include "order_bench_support.h"
 
 #include "assistant/sales_ai_analytics_service.h"
@@ -40,6 +41,8 @@ void RunTool(benchmark::State& state, const char* tool, int days) {
   call.SortBy = QStringLiteral("quantity");
   call.Status = QStringLiteral("completed");
   QString text;
+  // The steady state: the closed days of the period are already kept.
+  TSalesAiAnalyticsService::ExecuteTool(call, text);
   for (auto _ : state) {
     TSalesAiAnalyticsService::ExecuteTool(call, text);
     benchmark::DoNotOptimize(text.data());
@@ -55,8 +58,53 @@ const int kRegistered = [] {
     benchmark::RegisterBenchmark((std::string("BM_AssistantTool/") + tool + "/six_months").c_str(),
                                  [tool](benchmark::State& s) { RunTool(s, tool, 182); })
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_AssistantTool/") + tool + "/year").c_str(),
+                                 [tool](benchmark::State& s) { RunTool(s, tool, 365); })
+        ->Unit(benchmark::kMillisecond);
   }
   return 0;
 }();
+
+// The first question over a year once nothing is kept (a database upgraded to
+// this version, or every day changed): the year's figures are rebuilt from the
+// orders, then read.
+TAiToolCall TopMenusOfTheYear() {
+  OrderBench::OpenYear();
+  TAiToolCall call;
+  call.Name = QStringLiteral("top_menus");
+  call.Period = PeriodEndingLastDay(365);
+  call.Limit = 10;
+  return call;
+}
+
+void BM_AssistantFirstQuestionOfTheYear(benchmark::State& state) {
+  const TAiToolCall call = TopMenusOfTheYear();
+  QString text;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_days"));
+    state.ResumeTiming();
+    TSalesAiAnalyticsService::ExecuteTool(call, text);
+  }
+}
+BENCHMARK(BM_AssistantFirstQuestionOfTheYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A refund of a sale months ago: the next question rebuilds that one day.
+void BM_AssistantAfterAnOldRefund(benchmark::State& state) {
+  const TAiToolCall call = TopMenusOfTheYear();
+  QString text;
+  TSalesAiAnalyticsService::ExecuteTool(call, text);
+  const QString oldDay = OrderBench::MiddleBusinessDate();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Statement q = Db().NewQuery(QStringLiteral(
+        "UPDATE orders SET order_status = CASE order_status WHEN 'REFUNDED' THEN 'PICKED_UP' ELSE 'REFUNDED' END "
+        "WHERE order_id = (SELECT order_id FROM orders WHERE business_date = :day LIMIT 1)"));
+    q.Bind("day", oldDay).Exec();
+    state.ResumeTiming();
+    TSalesAiAnalyticsService::ExecuteTool(call, text);
+  }
+}
+BENCHMARK(BM_AssistantAfterAnOldRefund)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDataErrorText = QStringLiteral("데이터 조회 중 오류가 발생했습니다.\r\n");
 const QString kDisclaimer = QStringLiteral("※ 위 내용은 매출 데이터 기반 참고 의견입니다. 실제 판단은 점주님께서 해 주세요.");
+// Below the tools' own answers when the summary could not be had.
+const QString kAiUnreachable =
+    QStringLiteral("※ AI 서비스에 연결하지 못해 매장 데이터 조회 결과를 그대로 보여드려요.");
 
 QString Bool(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -185,9 +188,10 @@ bool TSalesAiService::HasErrorMarker(const QString& result) {
 }
 
 QString TSalesAiService::ExecuteToolChain(const TAiToolChain& chain, const TAiToolExecutor& executor,
-                                          TAiToolChain& executed) {
+                                          TAiToolChain& executed, QString* answers) {
   executed = chain;
   QString built;
+  QStringList texts;
   for (int i = 0; i < chain.Count && i < 2; ++i) {
     const TAiToolCall& call = chain.Calls[i];
     const QString text = RunToolCall(call, executor);
@@ -202,7 +206,9 @@ QString TSalesAiService::ExecuteToolChain(const TAiToolChain& chain, const TAiTo
     if (chain.Count == 2)
       built += QStringLiteral("--- ") + TSalesAiToolCatalog::DescribeToolCall(call) + QStringLiteral(" ---") + kCrLf;
     built += text;
+    texts << AppText::Trim(text);
   }
+  if (answers) *answers = texts.join(kCrLf + kCrLf);
   return built;
 }
 
@@ -244,8 +250,8 @@ bool TSalesAiService::RouteToolCall(IAiChatProvider& provider, const QString& qu
 
 QString TSalesAiService::SummarizeToolResult(IAiChatProvider& provider, const QString& cacheProvider,
                                              const QString& question, const QString& toolDescription,
-                                             const QString& toolResult, const QString& summaryModel,
-                                             int sectionCount, bool advisory) {
+                                             const QString& toolResult, const QString& localAnswer,
+                                             const QString& summaryModel, int sectionCount, bool advisory) {
   const QString key = TSalesAiSummaryCache::BuildKey(
       HashHex(question), static_cast<int>(Bytes(question)), HashHex(toolResult), static_cast<int>(Bytes(toolResult)),
       cacheProvider, summaryModel, QStringLiteral("summary-v1"), IntentName(advisory));
@@ -279,7 +285,7 @@ QString TSalesAiService::SummarizeToolResult(IAiChatProvider& provider, const QS
   if (!response.Success) {
     Log(QStringLiteral("TSalesAiService.SummarizeToolResult: API failed, using local answer. ") +
         response.ErrorMessage);
-    return LocalAnswer(toolResult);
+    return LocalAnswer(localAnswer) + kCrLf + kCrLf + kAiUnreachable;
   }
   QString answer = response.Content;
   if (advisory) answer = AppText::Trim(response.Content) + kCrLf + kCrLf + kDisclaimer;
@@ -387,7 +393,8 @@ bool TSalesAiService::RunQueryFlow(const QString& question, const TAiRuntimeConf
       (advisory ? QStringLiteral(" intent=advisory quickMatch=") : QStringLiteral(" intent=report quickMatch=")) +
       Bool(quickMatch));
   toolDescription = TSalesAiToolCatalog::DescribeChain(chain);
-  toolResult = ExecuteToolChain(chain, executor, executed);
+  QString toolAnswers;
+  toolResult = ExecuteToolChain(chain, executor, executed, &toolAnswers);
   if (executed.Count < chain.Count) toolDescription = TSalesAiToolCatalog::DescribeChain(executed);
   LogToolResult(toolResult);
 
@@ -406,8 +413,8 @@ bool TSalesAiService::RunQueryFlow(const QString& question, const TAiRuntimeConf
                : QStringLiteral("TSalesAiService.RunQueryFlow: path=summarize_tool_result expectedApiCalls=1 "
                                 "intent=report"));
   answer = AppText::Trim(SummarizeToolResult(*provider, TUpstageChatProvider::ModeName(config.UseProxy), question,
-                                             toolDescription, toolResult, config.SummaryModel, executed.Count,
-                                             advisory));
+                                             toolDescription, toolResult, toolAnswers, config.SummaryModel,
+                                             executed.Count, advisory));
   Log(QStringLiteral("TSalesAiService.RunQueryFlow: answerHash=") + HashHex(answer) + QStringLiteral(" answerChars=") +
       QString::number(Bytes(answer)));
   return true;

@@ -4,6 +4,7 @@
 #include "core/app_log.h"
 #include "core/app_paths.h"
 #include "core/app_text.h"
+#include "data/daily_sales_figures.h"
 #include "data/database.h"
 #include "data/local_schema_manager.h"
 
@@ -436,7 +437,6 @@ constexpr IndexDef kChildIndexes[] = {
 // layout schema get theirs when it calls EnsureQueryIndexes.
 constexpr IndexDef kQueryIndexes[] = {
     {"idx_orders_order_no", "orders", "order_no"},
-    {"idx_orders_created_at", "orders", "created_at"},
     {"idx_orders_placed_at", "orders", "placed_at"},
     {"idx_order_status_logs_order_id", "order_status_logs", "order_id"},
     {"idx_refund_transactions_order_id", "refund_transactions", "order_id"},
@@ -474,6 +474,15 @@ constexpr IndexDef kOperationsIndexes[] = {
     {"idx_daily_closings_store_business_date", "daily_closings", "store_profile_id, business_date"},
     {"idx_payment_attempts_approval_finalization", "payment_attempts", "approval_status, finalization_status"},
 };
+
+// Indexes no query reads. Every sale writes each index of orders, so one that
+// nothing looks up only costs: the upgrade removes it from older databases.
+constexpr const char* kUnreadIndexes[] = {"idx_orders_created_at"};
+
+void DropUnreadIndexes(TdmDatabase& db) {
+  for (const char* index : kUnreadIndexes)
+    db.ExecSql(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
+}
 
 // The catalog push marks a row sent only when it is still the row that was sent.
 // updated_at holds whole seconds, so an edit in the same second passed for
@@ -744,6 +753,7 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
                       QStringLiteral("menu_code IS NOT NULL AND menu_code <> '' AND is_hidden = 0"));
 
     EnsureQueryIndexes(db);
+    DropUnreadIndexes(db);
 
     EnsureColumns(db, kCatalogRevisionColumns);
     EnsureIndexes(db, kCatalogSyncIndexes);
@@ -751,6 +761,7 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
     AllowUncountedShiftCash(db);
     EnsureColumns(db, kOperationsColumns);
     EnsureIndexes(db, kOperationsIndexes);
+    DailySalesFigures::EnsureSchema(db);
 
     db.ExecSql(QStringLiteral("INSERT OR REPLACE INTO schema_meta (key, value, updated_at) VALUES "
                               "('menu_catalog_import_model', 'csv_v1', datetime('now'))"));

@@ -281,7 +281,7 @@ TCartLineList TDutchPayService::BuildItemSplitLines(const TCartLineList& lines,
 TCartLineList TDutchPayService::BuildAmountLine(const QString& label, std::int64_t amount) {
   auto line = std::make_unique<TCartLine>();
   line->LineId = TAppId::NewId();
-  line->MenuId = QStringLiteral("dutch_pay");
+  line->MenuId = QLatin1String(kPaymentLineMenuId);
   line->MenuName = label;
   line->UnitPrice = amount;
   line->Quantity = 1;

@@ -18,6 +18,10 @@ struct TDutchPayLineSelection {
   std::int32_t Quantity = 0;
 };
 
+// The menu id of the one line with which a part of a table that paid an amount,
+// a share, in advance or the balance records its payment: it names no menu.
+inline constexpr const char* kPaymentLineMenuId = "dutch_pay";
+
 namespace DutchPayMode {
 constexpr std::uint8_t kItems = 0;
 constexpr std::uint8_t kEqualShares = 1;

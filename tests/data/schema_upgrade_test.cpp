@@ -62,8 +62,16 @@ TEST_F(SchemaTest, NewDatabaseGetsEveryTableAndTheMarker) {
   for (const char* index : {"uidx_orders_store_display_order_no", "idx_orders_store_placed_at", "idx_menus_store_code",
                             "idx_menu_categories_store_code", "idx_orders_order_no", "idx_order_status_logs_order_id",
                             "idx_refund_transactions_order_id", "idx_table_order_settlements_order_id",
-                            "idx_orders_created_at", "idx_van_terminals_provider_id"})
+                            "idx_van_terminals_provider_id"})
     EXPECT_TRUE(indexes.contains(QLatin1String(index))) << index;
+}
+
+// An index nothing reads is dropped from a database that has one: every sale
+// would write it for nothing.
+TEST_F(SchemaTest, TheUpgradeDropsAnIndexNoQueryReads) {
+  Db().ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_orders_created_at ON orders(created_at)"));
+  TLocalMigrationRunner::UpgradeSchema(Db());
+  EXPECT_FALSE(Names(QStringLiteral("index")).contains(QStringLiteral("idx_orders_created_at")));
 }
 
 TEST_F(SchemaTest, SecondUpgradeChangesNothing) {

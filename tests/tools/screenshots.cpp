@@ -7,12 +7,14 @@
 // The README's pictures are two of them: docs/sales-screen.png is
 // en/02_sales_cart.png, docs/settings-screen.png en/18_settings_3_store.png.
 
+#include "assistant/upstage_chat_provider.h"
 #include "catalog/menu_catalog_import_service.h"
 #include "catalog/menu_catalog_import_validator.h"
 #include "core/app_clock.h"
 #include "core/app_locale.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
+#include "data/server_session_service.h"
 #include "data/store_context_service.h"
 #include "data/server_session_service.h"
 #include "data/table_layout_repository.h"
@@ -28,6 +30,7 @@
 #include "sync/app_update_check_service.h"
 #include "sync/app_update_download_service.h"
 #include "ui/catalog/menu_catalog_import_preview.h"
+#include "ui/assistant/sales_ai_assistant.h"
 #include "ui/catalog/menu_edit_dialog.h"
 #include "ui/catalog/menu_management_screen.h"
 #include "ui/kit/app_product_card.h"
@@ -58,9 +61,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -514,6 +518,21 @@ void ShootLanguage(TAppLanguage language) {
   }
   ShootImportPreview(&window);
 
+  // A typed question while the AI service cannot be reached: the answer the
+  // tools give by themselves.
+  window.ShowAiAssistant();
+  if (auto* assistant = window.findChild<TfrmSalesAiAssistant*>()) {
+    assistant->QuestionEdit()->setText(QStringLiteral("오늘 매출이랑 결제 비율 알려줘"));
+    assistant->HandleSendClick();
+    QElapsedTimer waited;
+    waited.start();
+    while (assistant->QueryRunning() && waited.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    Shot(&window, QStringLiteral("21_assistant_without_ai"));
+  }
+
   ShootRecovery(window);
   window.ShowSettings();
   if (auto* settings = window.findChild<TfrmSettings*>()) {
@@ -556,6 +575,12 @@ int main(int argc, char** argv) {
   TVanBootstrap::RegisterProviders();  // as start-up does
   // The start-up update check would stand in front of the first screens.
   TMainWindowServices::SetUpdateGateEnabled(false);
+  // The assistant is on, with a key, but nothing answers at the AI's address.
+  TServerSessionService::EnsureDefaults();
+  TServerSessionService::WriteSetting(QStringLiteral("upstage_ai_enabled"), QStringLiteral("true"));
+  TServerSessionService::WriteSetting(QStringLiteral("upstage_api_key"), QStringLiteral("screenshot-key"));
+  TServerSessionService::SetAiConnectionMode(false);
+  TUpstageChatProvider::OverrideApiBaseUrlForTests(QStringLiteral("http://127.0.0.1:1"));
   MessageBoxes::Install(&gBoxes);
   for (int i = 0; i < AppLocale::LanguageCount(); ++i) {
     ShootLanguage(AppLocale::ClampLanguage(i));
