@@ -47,7 +47,6 @@ class TCartService {
   // A table's cart holds the units not paid apart yet; the ones paid apart took
   // their share of the order discount with them. Cleared with the cart.
   void SetPaidApart(const TPaidApartItems& paidApart) { paidApart_ = paidApart; }
-  const TPaidApartItems& PaidApart() const { return paidApart_; }
   // The order discount the lines are priced with: the order discount itself, or,
   // once units were paid apart, what is left of it (what the table as ordered
   // earns less what those units took) as a fixed amount.

@@ -4,6 +4,7 @@
 #include "core/app_locale.h"
 #include "core/currency_profile.h"
 #include "core/money_limits.h"
+#include "domain/order_discount_spread.h"
 
 #include <algorithm>
 #include <limits>
@@ -64,16 +65,12 @@ TCartLine TCartLine::AsOrdered() const {
   return ordered;
 }
 
-namespace {
-__extension__ typedef __int128 TWideProduct;
-}  // namespace
-
 std::int64_t TCartLine::UnitsShare(std::int64_t discount, std::int64_t from, std::int64_t to, std::int64_t units) {
   if (discount <= 0 || units <= 0) return 0;
   from = std::clamp<std::int64_t>(from, 0, units);
   to = std::clamp<std::int64_t>(to, from, units);
   const auto upTo = [&](std::int64_t n) {
-    return static_cast<std::int64_t>(static_cast<TWideProduct>(discount) * n / units);
+    return static_cast<std::int64_t>(static_cast<TWideMoney>(discount) * n / units);
   };
   return upTo(to) - upTo(from);
 }

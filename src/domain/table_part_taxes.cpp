@@ -169,7 +169,7 @@ TPartTaxFigures Bounded(const TPartTaxFigures& proposed, const TPartTaxFigures& 
     it->SetTax(it->Line.TaxAmount - cut);
     tax -= cut;
   }
-  // What the part leaves of each tax within what the rest pays, added to its
+  // The tax the part leaves within what the rest of the table pays, added to its
   // first taxes first.
   const std::int64_t least = std::min(std::max<std::int64_t>(poolTax - restTotal, 0), most);
   for (auto it = lines.begin(); it != lines.end() && tax < least; ++it) {

@@ -86,7 +86,9 @@ TPartTaxFigures LeftToCarry(TTaxService& tax, const QString& tableOrderId, const
                             const QString& storeProfileId);
 
 // The part's figures in its draft, and spread over its lines: each line keeps
-// what it carries and the last one takes what is left, so the lines add up.
+// what it carries and the last one takes what is left, so the lines add up;
+// what the lines carry beyond the part comes off the last lines first, none
+// going below zero.
 void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft);
 void SpreadOverLines(const TPartTaxFigures& part, const TCartLineList& lines);
 
