@@ -446,9 +446,9 @@ constexpr IndexDef kQueryIndexes[] = {
     {"idx_menus_category_id", "menus", "category_id"},
     {"idx_menu_categories_store_profile_id", "menu_categories", "store_profile_id, sort_order"},
     {"idx_menu_option_groups_option_group_id", "menu_option_groups", "option_group_id"},
-    // The catalog pull finds each snapshot row by its server id.
+    // The catalog pull finds each snapshot row by its server id (menus through
+    // idx_menus_store_server_id below).
     {"idx_menu_categories_server_id", "menu_categories", "server_id"},
-    {"idx_menus_server_id", "menus", "server_id"},
     {"idx_option_groups_server_id", "option_groups", "server_id"},
     {"idx_option_items_server_id", "option_items", "server_id"},
     {"idx_menu_option_groups_server_id", "menu_option_groups", "server_id"},
@@ -475,9 +475,12 @@ constexpr IndexDef kOperationsIndexes[] = {
     {"idx_payment_attempts_approval_finalization", "payment_attempts", "approval_status, finalization_status"},
 };
 
-// Indexes no query reads. Every sale writes each index of orders, so one that
-// nothing looks up only costs: the upgrade removes it from older databases.
-constexpr const char* kUnreadIndexes[] = {"idx_orders_created_at"};
+// Indexes no query needs. Every write of a row updates each index of its table,
+// so one that nothing looks up only costs (every sale writes those of orders):
+// the upgrade removes them from older databases. The catalog pull finds a menu by
+// server id within its store through idx_menus_store_server_id; beside it, one on
+// the server id alone was never chosen.
+constexpr const char* kUnreadIndexes[] = {"idx_orders_created_at", "idx_menus_server_id"};
 
 void DropUnreadIndexes(TdmDatabase& db) {
   for (const char* index : kUnreadIndexes)

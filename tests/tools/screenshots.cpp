@@ -33,6 +33,8 @@
 #include "ui/assistant/sales_ai_assistant.h"
 #include "ui/catalog/menu_edit_dialog.h"
 #include "ui/catalog/menu_management_screen.h"
+#include "ui/history/sales_history_model.h"
+#include "ui/history/sales_history_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
@@ -222,6 +224,21 @@ void ShootRecovery(TfrmMain& window) {
     Db().NewQuery(sql).Bind("a", approvalOrder).Bind("b", flow.OrderId).Exec();
   }
   window.RefreshRecoveryBadge();
+}
+
+// The sales history with one sale the store server refused, chosen, so both
+// its marks show: on its list row and in its detail.
+void ShootSalesHistory(TfrmMain& window) {
+  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o5'"));
+  window.ShowSalesHistory();
+  if (auto* history = window.findChild<TfrmSalesHistory*>()) {
+    history->ReloadData();
+    const auto& sales = history->Model().Sales();
+    for (std::size_t i = 0; i < sales.size(); ++i)
+      if (sales[i].OrderId == QLatin1String("o5")) history->SelectSale(static_cast<int>(i));
+    Shot(&window, QStringLiteral("17_sales_history"));
+  }
+  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'local_only' WHERE order_id = 'o5'"));
 }
 
 // The option area of the menu dialog in its other states: another group, a
@@ -517,6 +534,8 @@ void ShootLanguage(TAppLanguage language) {
     menus->AddCategory();
   }
   ShootImportPreview(&window);
+
+  ShootSalesHistory(window);
 
   // A typed question while the AI service cannot be reached: the answer the
   // tools give by themselves.

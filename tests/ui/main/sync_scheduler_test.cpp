@@ -69,7 +69,9 @@ TEST_F(SyncSchedulerTest, TheTickStartsTheUploadThenTheRestoreOnceTheUploadIsDon
   EXPECT_EQ(scheduler.SalesCountdown(), 540);
   // The restore's turn comes while the upload runs: it waits 7 s.
   for (int i = 0; i < 30; ++i) scheduler.Tick();
-  if (TSalesSyncService::IsRunning()) EXPECT_EQ(scheduler.RestoreCountdown(), 7);
+  if (TSalesSyncService::IsRunning()) {
+    EXPECT_EQ(scheduler.RestoreCountdown(), 7);
+  }
 
   ASSERT_TRUE(PumpUntil([] { return !TSalesSyncService::IsRunning() && !TMenuCatalogSyncService::IsRunning(); }));
   EXPECT_EQ(server_.AcceptCount(QStringLiteral("o1")), 1);
