@@ -196,9 +196,10 @@ class TablePartTaxTest : public DbTest {
       QByteArray bytes;
       TReceiptTemplates::BuildReceipt(draft, ViewOfLines(orders.LoadCartLines(id, false)), {}, false, preview, 0, {},
                                       bytes);
-      if (net > 0)
+      if (net > 0) {
         EXPECT_TRUE(preview.simplified().contains("공급가액 " + AppMoney::FormatMoneyAmount(net)))
             << preview.toStdString();
+      }
       EXPECT_TRUE(preview.simplified().contains("부가세(10.5%) " + AppMoney::FormatMoneyAmount(tax)))
           << preview.toStdString();
     }

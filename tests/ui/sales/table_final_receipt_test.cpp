@@ -187,7 +187,9 @@ TEST_F(TableFinalReceiptTest, ItemPartsAreChargedWhatThePanelShowsAndAddUpToTheT
       }
       const std::int64_t shown = Amount(panel.ItemPayValue()->text());
       ASSERT_GT(shown, 0);
-      if (part == 0) EXPECT_EQ(shown, c.firstPart);
+      if (part == 0) {
+        EXPECT_EQ(shown, c.firstPart);
+      }
       modals_.Push<TfrmPaymentPopup>([shown](TfrmPaymentPopup* p) {
         EXPECT_EQ(p->Model().AmountDue(), shown);
         PayCash(p);
