@@ -150,7 +150,7 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
          const TDutchPayRequest request = items(flow);
          TDutchPayQuote quote;
          TDutchPayService::QuoteItemSplit(flow.TaxService(), Store(), flow.Cart().Lines(),
-                                          flow.Cart().GetOrderDiscount(), flow.GetTableBalance(kTable),
+                                          flow.Cart().EffectiveOrderDiscount(), flow.GetTableBalance(kTable),
                                           request.Selections, quote);
          if (quote.QuotedAmount != 8'000) _exit(7);
          const std::vector<TOrderPaymentEntry> tenders{Tender("card", 8'000, "C-1")};

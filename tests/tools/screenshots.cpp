@@ -41,6 +41,7 @@
 #include "ui/kit/pos_application.h"
 #include "ui/main/hosted_screen.h"
 #include "ui/main/main_window.h"
+#include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/popups/receipt_preview.h"
@@ -48,6 +49,8 @@
 #include "ui/sales/dutch_pay_section.h"
 #include "ui/sales/menu_option_selector.h"
 #include "ui/sales/sales_main.h"
+#include "ui/settings/printer_connection_dialog.h"
+#include "ui/settings/settings_receipt_section.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/tables/table_order_help.h"
 #include "ui/tables/table_split_dialog.h"
@@ -56,6 +59,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QMessageBox>
@@ -64,6 +68,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -133,6 +139,23 @@ void ReportCutTexts(QWidget* root, const QString& name) {
   for (TAppBaseButton* button : root->findChildren<TAppBaseButton*>())
     if (button->isVisibleTo(root) && !button->CutTextTip().isEmpty())
       std::printf("%s: button cut \"%s\"\n", qPrintable(where), qPrintable(button->CutTextTip()));
+  // A list box shows its choice in the field beside its arrow: every entry
+  // must fit there, as any may be the one chosen.
+  for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+    if (!combo->isVisibleTo(root)) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics metrics = combo->fontMetrics();
+    for (int i = 0; i < combo->count(); ++i) {
+      const QString text = combo->itemText(i);
+      if (metrics.horizontalAdvance(text) > field.width())
+        std::printf("%s: list entry \"%s\" needs %d, has %d\n", qPrintable(where), qPrintable(text),
+                    metrics.horizontalAdvance(text), field.width());
+    }
+  }
 }
 
 void Shot(QWidget* w, const QString& name) {
@@ -155,7 +178,9 @@ void ShootNextDialog(const QString& step) {
 class TShootingBoxes : public QtMessageBoxes {
  public:
   int Show(const TMessageRequest& request) override {
-    const QString name = QStringLiteral("msg_%1").arg(++count_, 2, 10, QLatin1Char('0'));
+    ++count_;
+    const QString name = next_.isEmpty() ? QStringLiteral("msg_%1").arg(count_, 2, 10, QLatin1Char('0')) : next_;
+    next_.clear();
     QTimer::singleShot(50, [this, name] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         Shot(box, name);
@@ -170,6 +195,8 @@ class TShootingBoxes : public QtMessageBoxes {
   }
   int count_ = 0;
   bool answerYes_ = false;
+  // The name of the next box's picture, when it is one the reader looks for.
+  QString next_;
 };
 
 TShootingBoxes gBoxes;
@@ -226,16 +253,22 @@ void ShootRecovery(TfrmMain& window) {
 }
 
 // The sales history with one sale the store server refused, chosen, so both
-// its marks show: on its list row and in its detail.
+// its marks show: on its list row and in its detail; then a refunded sale, its
+// refund tile off.
 void ShootSalesHistory(TfrmMain& window) {
   Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o5'"));
   window.ShowSalesHistory();
   if (auto* history = window.findChild<TfrmSalesHistory*>()) {
     history->ReloadData();
-    const auto& sales = history->Model().Sales();
-    for (std::size_t i = 0; i < sales.size(); ++i)
-      if (sales[i].OrderId == QLatin1String("o5")) history->SelectSale(static_cast<int>(i));
+    const auto select = [history](const char* orderId) {
+      const auto& sales = history->Model().Sales();
+      for (std::size_t i = 0; i < sales.size(); ++i)
+        if (sales[i].OrderId == QLatin1String(orderId)) history->SelectSale(static_cast<int>(i));
+    };
+    select("o5");
     Shot(&window, QStringLiteral("17_sales_history"));
+    select("o6");
+    Shot(&window, QStringLiteral("17_sales_history_refunded"));
   }
   Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'local_only' WHERE order_id = 'o5'"));
 }
@@ -436,6 +469,41 @@ void ShootImportPreview(QWidget* owner) {
   TfrmMenuCatalogImportPreview::Execute(owner, service, validation, QStringLiteral("store-1"), p);
 }
 
+// The receipt printer's connection dialog; a printer chosen there and not
+// saved, and the question leaving the section then asks (answered "stay").
+void ShootPrinterDialog(TfrmSettings* settings) {
+  settings->ShowSection(TfrmSettings::Receipt);
+  auto* receipt = qobject_cast<TfraSettingsReceiptSection*>(settings->SectionFrame(TfrmSettings::Receipt));
+  if (!receipt) return;
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+    d.show();
+    Drain();
+    Shot(&d, QStringLiteral("22_printer_dialog"));
+    d.SelectCard(TfrmPrinterConnectionDialog::Card::Tcp);
+    d.IpAddressEdit()->setText(QStringLiteral("192.168.0.120"));
+    d.hide();
+    return true;
+  });
+  receipt->HandleConnectionCardClick();
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting(nullptr);
+  gBoxes.next_ = QStringLiteral("23_settings_leave_question");
+  Tap(settings->SectionButton(TfrmSettings::Kitchen));
+  settings->ReloadData();  // the edit is dropped
+}
+
+// The login dialog with the message beside each empty field.
+void ShootLogin(TfrmMain& window) {
+  TfrmServerLoginDialog login(&window);
+  login.show();
+  login.StoreIdBox()->clear();
+  Tap(login.LoginButton());
+  Shot(&login, QStringLiteral("24_login_empty_store"));
+  login.StoreIdBox()->setText(QStringLiteral("store-1"));
+  Tap(login.LoginButton());
+  Shot(&login, QStringLiteral("24_login_empty_password"));
+  login.reject();
+}
+
 void ShootLanguage(TAppLanguage language) {
   AppLocale::SetCurrentLanguage(language);
   SaveAppLanguage();
@@ -559,8 +627,9 @@ void ShootLanguage(TAppLanguage language) {
       settings->ShowSection(section);
       Shot(&window, QStringLiteral("18_settings_%1_%2").arg(section).arg(QLatin1String(names[section])));
     }
+    ShootPrinterDialog(settings);
   }
-
+  ShootLogin(window);
   ShootMessageBox(&window);
   window.hide();
 }

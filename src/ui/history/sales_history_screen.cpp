@@ -254,6 +254,7 @@ void TfrmSalesHistory::BuildFilter() {
   cboStatus_ = new QComboBox(boxStatus_);
   cboStatus_->setFrame(false);
   cboStatus_->setFont(AppFonts::UiFont(10));
+  cboStatus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   boxSearch_ = MakeBox(pnlFilter_);
   edtSearch_ = MakeBorderlessEdit(boxSearch_);
   edtSearch_->installEventFilter(this);
@@ -820,9 +821,13 @@ void TfrmSalesHistory::LayoutFilter() {
   placeDate(boxStart_, edtStart_, btnStartCalendar_, 0);
   lblTilde_->setGeometry(140, 0, 16, 36);
   placeDate(boxEnd_, edtEnd_, btnEndCalendar_, 164);
-  boxStatus_->setGeometry(8, b, 112, 36);
-  cboStatus_->setGeometry(10, 6, 92, 24);
-  boxSearch_->setGeometry(128, b, std::max(120, w - 216), 36);
+  // The status list is as wide as its longest choice in the language, so the
+  // chosen one is never cut; the search box gives way.
+  const int statusWidth = std::max(92, cboStatus_->sizeHint().width());
+  boxStatus_->setGeometry(8, b, statusWidth + 20, 36);
+  cboStatus_->setGeometry(10, 6, statusWidth, 24);
+  const int searchLeft = boxStatus_->geometry().right() + 1 + 8;
+  boxSearch_->setGeometry(searchLeft, b, std::max(120, w - 88 - searchLeft), 36);
   edtSearch_->setGeometry(12, 7, std::max(80, boxSearch_->width() - 24), 22);
   btnApply_->setGeometry(w - 80, b, 72, 36);
   lblCaption_->setGeometry(8, b + 44, std::max(0, w - 16), 18);
