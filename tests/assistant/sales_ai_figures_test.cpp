@@ -376,14 +376,19 @@ class FiguresTest : public DbTest {
 const QDate kDay(2026, 3, 14);
 const TAiPeriodRange kPeriod{QStringLiteral("그날"), QStringLiteral("20260314"), QStringLiteral("20260314")};
 
+// What the top menus tell of the period.
+std::map<QString, Sold> ToldMenus(const TAiPeriodRange& period) {
+  TAiTopMenusResult top;
+  TSalesAiAnalyticsService::QueryTopMenus(period, 50, QStringLiteral("quantity"), top);
+  std::map<QString, Sold> told;
+  for (const TAiTopMenuRow& row : top.Rows) told[row.MenuName] = {row.Quantity, row.Amount};
+  return told;
+}
+
 // Every figure of the day equals the script's own count, and what the sales
 // history lists for the day.
 void ExpectTheDay(const Tally& tally) {
-  TAiTopMenusResult menus;
-  TSalesAiAnalyticsService::QueryTopMenus(kPeriod, 50, QStringLiteral("quantity"), menus);
-  std::map<QString, Sold> told;
-  for (const TAiTopMenuRow& row : menus.Rows) told[row.MenuName] = {row.Quantity, row.Amount};
-  EXPECT_EQ(told, tally.menus);
+  EXPECT_EQ(ToldMenus(kPeriod), tally.menus);
 
   TAiPaymentBreakdownResult payments;
   TSalesAiAnalyticsService::QueryPaymentBreakdown(kPeriod, payments);
@@ -533,11 +538,7 @@ TEST_F(FiguresTest, APaymentLineRestoredWithoutItsMarkIsNoMenuAfterTheUpgrade) {
   TLocalMigrationRunner::UpgradeSchema(Db());
   for (const bool nextDay : {false, true}) {
     if (nextDay) At(kDay.addDays(1), 12, 0);
-    TAiTopMenusResult top;
-    TSalesAiAnalyticsService::QueryTopMenus(kPeriod, 50, QStringLiteral("quantity"), top);
-    std::map<QString, Sold> told;
-    for (const TAiTopMenuRow& row : top.Rows) told[row.MenuName] = {row.Quantity, row.Amount};
-    EXPECT_EQ(told, sold) << (nextDay ? "kept" : "open day");
+    EXPECT_EQ(ToldMenus(kPeriod), sold) << (nextDay ? "kept" : "open day");
   }
 }
 
@@ -695,13 +696,6 @@ TEST_F(KeptFiguresTest, ATableClosedAfterTheCutoffSellsOnTheDayItClosed) {
   ASSERT_EQ(TStoreContextService::CurrentBusinessDate(), Day(closed));
 
   const std::map<QString, Sold> sold{{QStringLiteral("케이크"), {2, 12000}}, {QStringLiteral("커피"), {1, 4000}}};
-  const auto menus = [](const TAiPeriodRange& period) {
-    TAiTopMenusResult top;
-    TSalesAiAnalyticsService::QueryTopMenus(period, 50, QStringLiteral("quantity"), top);
-    std::map<QString, Sold> told;
-    for (const TAiTopMenuRow& row : top.Rows) told[row.MenuName] = {row.Quantity, row.Amount};
-    return told;
-  };
   const auto sales = [](const TAiPeriodRange& period) {
     TAiSalesSummaryResult summary;
     TSalesAiAnalyticsService::QuerySalesSummary(period, summary);
@@ -709,9 +703,9 @@ TEST_F(KeptFiguresTest, ATableClosedAfterTheCutoffSellsOnTheDayItClosed) {
   };
   for (const char* when : {"the day it closed still open", "both days closed"}) {
     SCOPED_TRACE(when);
-    EXPECT_TRUE(menus(first).empty());
+    EXPECT_TRUE(ToldMenus(first).empty());
     EXPECT_EQ(sales(first), 6000);
-    EXPECT_EQ(menus(second), sold);
+    EXPECT_EQ(ToldMenus(second), sold);
     EXPECT_EQ(sales(second), 10000);
     At(closed.addDays(1), 12, 0);
   }
@@ -733,11 +727,11 @@ TEST_F(KeptFiguresTest, ATableClosedAfterTheCutoffSellsOnTheDayItClosed) {
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
-    const std::map<QString, Sold> before = menus(second);
+    const std::map<QString, Sold> before = ToldMenus(second);
     ASSERT_EQ(Markers(Day(closed)), 1);
     Db().ExecSql(change.sql);
     EXPECT_EQ(Markers(Day(closed)), 0);
-    EXPECT_NE(menus(second), before);
+    EXPECT_NE(ToldMenus(second), before);
     ExpectKeptEqualsOrders({first, second});
   }
 }
