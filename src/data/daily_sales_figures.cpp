@@ -41,7 +41,9 @@ const QString kCreateDays = QStringLiteral(
 // order's, and a row of a table session the days of the session's own order
 // and of its parts. The triggers are coded into every statement that writes
 // their table, a sale's included, so each lookup goes through an index.
-QString ForgetDay(const QString& day) { return QStringLiteral("DELETE FROM daily_sales_days WHERE day_key = %1;").arg(day); }
+QString ForgetDay(const QString& day) {
+  return QStringLiteral("DELETE FROM daily_sales_days WHERE day_key = %1;").arg(day);
+}
 
 QString ForgetDays(const QString& days) {
   return QStringLiteral("DELETE FROM daily_sales_days WHERE day_key IN (%1);").arg(days);

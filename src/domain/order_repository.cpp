@@ -657,7 +657,8 @@ QString HistoryWhere(const TSalesHistoryQuery& query) {
   else if (query.StatusFilter == QLatin1String("refunded"))
     sql += QStringLiteral("AND upper(o.order_status) IN ('CANCELLED', 'REFUNDED') ");
   else
-    sql += QStringLiteral("AND upper(o.order_status) IN (%1, 'CANCELLED', 'REFUNDED') ").arg(QLatin1String(kSaleStatuses));
+    sql += QStringLiteral("AND upper(o.order_status) IN (%1, 'CANCELLED', 'REFUNDED') ")
+               .arg(QLatin1String(kSaleStatuses));
   if (!query.Keyword.isEmpty())
     sql += QStringLiteral("AND (o.display_order_no LIKE :keyword ESCAPE '\\' OR o.customer_name LIKE :keyword ESCAPE '\\' "
                           "OR o.customer_phone LIKE :keyword ESCAPE '\\') ");

@@ -108,9 +108,9 @@ TEST_F(SyncSchedulerTest, TheTickKeepsTheAssistantsFiguresButNotWhileADialogIsOp
   const int days = TSalesAiDailyFigures::kDaysKeptByAQuestion + 9;
   for (int i = 1; i <= days; ++i) {
     const QDate day = today.addDays(-i);
-    Db().ExecSql(QStringLiteral("INSERT INTO orders (order_id, order_no, store_profile_id, business_date, order_status, "
-                                "payment_status, total_amount, placed_at) VALUES ('o%1', 'o%1', '%2', '%3', "
-                                "'COMPLETED', 'paid', 100, '%4T12:00:00')")
+    Db().ExecSql(QStringLiteral("INSERT INTO orders (order_id, order_no, store_profile_id, business_date, "
+                                "order_status, payment_status, total_amount, placed_at) VALUES ('o%1', 'o%1', '%2', "
+                                "'%3', 'COMPLETED', 'paid', 100, '%4T12:00:00')")
                      .arg(i)
                      .arg(TStoreContextService::CurrentStoreProfileId(), day.toString(QStringLiteral("yyyyMMdd")),
                           day.toString(Qt::ISODate)));
