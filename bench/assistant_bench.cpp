@@ -1,10 +1,12 @@
 // Each analytics tool of the assistant, dispatched and rendered as the owner's
 // question would run it, over the last month, six months and the whole year of
-// the year database. Goal: each under 50 ms. The closed days' figures are kept
-// from the first question on; that first question is measured on its own.
+// the year database. Goal: each under 50 ms once the closed days' figures are
+// kept. The first question when none are kept (after an upgrade), and one
+// slice of the keeping that the clock tick then does, are measured on their own.
 #include "order_bench_support.h"
 
 #include "assistant/sales_ai_analytics_service.h"
+#include "assistant/sales_ai_daily_figures.h"
 #include "data/database.h"
 
 #include <QDate>
@@ -41,7 +43,9 @@ void RunTool(benchmark::State& state, const char* tool, int days) {
   call.SortBy = QStringLiteral("quantity");
   call.Status = QStringLiteral("completed");
   QString text;
-  // The steady state: the closed days of the period are already kept.
+  // The steady state: the closed days are already kept.
+  while (TSalesAiDailyFigures::KeepNextSlice()) {
+  }
   TSalesAiAnalyticsService::ExecuteTool(call, text);
   for (auto _ : state) {
     TSalesAiAnalyticsService::ExecuteTool(call, text);
@@ -66,8 +70,7 @@ const int kRegistered = [] {
 }();
 
 // The first question over a year once nothing is kept (a database upgraded to
-// this version, or every day changed): the year's figures are rebuilt from the
-// orders, then read.
+// this version, or every day changed): it is answered from the orders.
 TAiToolCall TopMenusOfTheYear() {
   OrderBench::OpenYear();
   TAiToolCall call;
@@ -77,22 +80,38 @@ TAiToolCall TopMenusOfTheYear() {
   return call;
 }
 
+void ForgetEveryDay() { Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_days")); }
+
 void BM_AssistantFirstQuestionOfTheYear(benchmark::State& state) {
   const TAiToolCall call = TopMenusOfTheYear();
   QString text;
   for (auto _ : state) {
     state.PauseTiming();
-    Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_days"));
+    ForgetEveryDay();
     state.ResumeTiming();
     TSalesAiAnalyticsService::ExecuteTool(call, text);
   }
 }
 BENCHMARK(BM_AssistantFirstQuestionOfTheYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One slice of the days then kept on the clock tick: the newest month.
+void BM_AssistantKeepFiguresSlice(benchmark::State& state) {
+  TopMenusOfTheYear();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ForgetEveryDay();
+    state.ResumeTiming();
+    TSalesAiDailyFigures::KeepNextSlice();
+  }
+}
+BENCHMARK(BM_AssistantKeepFiguresSlice)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A refund of a sale months ago: the next question rebuilds that one day.
 void BM_AssistantAfterAnOldRefund(benchmark::State& state) {
   const TAiToolCall call = TopMenusOfTheYear();
   QString text;
+  while (TSalesAiDailyFigures::KeepNextSlice()) {
+  }
   TSalesAiAnalyticsService::ExecuteTool(call, text);
   const QString oldDay = OrderBench::MiddleBusinessDate();
   for (auto _ : state) {

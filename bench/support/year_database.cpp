@@ -18,8 +18,9 @@
 
 namespace {
 
-// Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v9";
+// Raise when the rows the generator writes or their schema change, so old
+// caches are remade.
+const char* const kGeneratorVersion = "year-v10";
 
 struct Menu {
   QString id;

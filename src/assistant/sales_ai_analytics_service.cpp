@@ -7,6 +7,7 @@
 #include "core/app_text.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
+#include "domain/order_repository.h"
 #include "domain/payment_recovery_service.h"
 #include "domain/sales_history_service.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 // What counts as a sale, whatever case the status was stored in; the sales
 // history and the daily figures use the same condition.
-const QString kPaidOrderFilter = TSalesAiDailyFigures::PaidOrderFilter(QStringLiteral("o"));
+const QString kPaidOrderFilter = TOrderRepository::PaidOrderFilter(QStringLiteral("o"));
 
 bool HasDatabase() { return dmDatabase != nullptr && dmDatabase->IsOpen(); }
 

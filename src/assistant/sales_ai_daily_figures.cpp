@@ -5,32 +5,36 @@
 #include "data/daily_sales_figures.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
+#include "data/payment_line_mark.h"
 #include "data/store_context_service.h"
-#include "domain/dutch_pay_service.h"
+#include "domain/order_repository.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSet>
 
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// Raise when what a figure counts changes: every kept day is then rebuilt the
-// next time it is read.
-const QString kFiguresVersion = QStringLiteral("figures-v2");
-
 bool g_keptFiguresEnabled = true;
+// At start the kept days are unknown: the first slice looks.
+bool g_daysWaiting = true;
 
 const QString kNoDayFrom = QStringLiteral("99999999");
 const QString kNoDayTo = QStringLiteral("00000000");
 
 // The orders of the figure's days: the current store's, by business date.
-const QString kDays = QStringLiteral(
-    " o.store_profile_id = :store_profile_id AND o.business_date >= :day_from AND o.business_date <= :day_to ");
+QString Days(const QString& alias) {
+  return QStringLiteral(
+             " %1.store_profile_id = :store_profile_id AND %1.business_date >= :day_from AND %1.business_date <= "
+             ":day_to ")
+      .arg(alias);
+}
+const QString kDays = Days(QStringLiteral("o"));
 
-QString PaidFilter(const QString& alias) { return TSalesAiDailyFigures::PaidOrderFilter(alias); }
+QString PaidFilter(const QString& alias) { return TOrderRepository::PaidOrderFilter(alias); }
 
 // Each figure's rows of the days :day_from to :day_to, in the columns of the
 // kept table: business_date, figure_key, order_count, quantity, amount,
@@ -57,19 +61,23 @@ QString MenuSql() {
              "' AND NOT (COALESCE(o.parent_table_order_id, '') <> '' AND "
              "lower(o.settlement_kind) IN ('amount_split', 'equal_split', 'pre_payment', 'balance_pay')) "
              // The units of a table paid in parts that no item payment took,
-             // once the table is closed, on the business day of the table's own
-             // order (which stays unpaid; when it was paid whole, its lines are
-             // counted above).
-             "UNION ALL SELECT o.business_date, COALESCE(i.menu_name_snapshot, ''), i.quantity - i.paid_quantity, "
+             // once the table is closed, on the business day of the part that
+             // closed it (its last part), where the money that paid them lands;
+             // the table's own order stays unpaid (when it was paid whole, its
+             // lines are counted above).
+             "UNION ALL SELECT c.business_date, COALESCE(i.menu_name_snapshot, ''), i.quantity - i.paid_quantity, "
              "(i.price_snapshot + COALESCE((SELECT SUM(x.price_delta_snapshot * x.quantity) FROM "
              "table_order_item_options x WHERE x.table_order_item_id = i.table_order_item_id), 0)) * "
-             "(i.quantity - i.paid_quantity) FROM orders o JOIN table_orders t ON t.order_id = o.order_id AND "
-             "t.status = 'closed' JOIN table_order_items i ON i.table_order_id = t.table_order_id AND "
-             "i.quantity > i.paid_quantity WHERE") +
-         kDays +
+             "(i.quantity - i.paid_quantity) FROM orders c JOIN table_orders t ON t.table_order_id = "
+             "c.parent_table_order_id AND t.status = 'closed' JOIN orders o ON o.order_id = t.order_id AND "
+             "lower(o.payment_status) NOT IN ('paid', 'refunded') AND upper(o.order_status) NOT IN ('CANCELLED', "
+             "'REFUNDED') JOIN table_order_items i ON i.table_order_id = t.table_order_id AND i.quantity > "
+             "i.paid_quantity WHERE") +
+         Days(QStringLiteral("c")) +
          QStringLiteral(
-             "AND lower(o.payment_status) NOT IN ('paid', 'refunded') AND upper(o.order_status) NOT IN "
-             "('CANCELLED', 'REFUNDED')) GROUP BY business_date, menu_name");
+             "AND NOT EXISTS (SELECT 1 FROM orders l WHERE l.parent_table_order_id = c.parent_table_order_id AND "
+             "(l.business_date > c.business_date OR (l.business_date = c.business_date AND l.order_id > "
+             "c.order_id)))) GROUP BY business_date, menu_name");
 }
 
 QString PaymentSql() {
@@ -150,14 +158,14 @@ QString FirstDay(const QString& sql, const QString& store) {
 
 // Writes the figures of the days `from` to `to` (one run of days not kept)
 // from the stored orders, and marks the days kept.
-void RebuildDays(const QString& store, const QString& from, const QString& to) {
+void RebuildRun(const QString& store, const QDate& from, const QDate& to) {
   TdmDatabase& db = Db();
   const auto run = [&](const QString& sql, const QString& figure) {
     db.NewQuery(sql)
         .Bind("store_profile_id", store)
         .Bind("figure", figure)
-        .Bind("day_from", from)
-        .Bind("day_to", to)
+        .Bind("day_from", DayText(from))
+        .Bind("day_to", DayText(to))
         .Exec();
   };
   const QString forget = QStringLiteral(
@@ -173,10 +181,9 @@ void RebuildDays(const QString& store, const QString& from, const QString& to) {
         figure);
   }
   Statement kept = db.NewQuery(QStringLiteral(
-      "INSERT OR REPLACE INTO daily_sales_days (day_key, store_profile_id, version) VALUES (:day_key, "
-      ":store_profile_id, :version)"));
-  kept.Bind("store_profile_id", store).Bind("version", kFiguresVersion);
-  for (QDate day = Day(from), last = Day(to); day <= last; day = day.addDays(1)) {
+      "INSERT OR REPLACE INTO daily_sales_days (day_key, store_profile_id) VALUES (:day_key, :store_profile_id)"));
+  kept.Bind("store_profile_id", store);
+  for (QDate day = from; day <= to; day = day.addDays(1)) {
     kept.Reset();
     kept.Bind("day_key", static_cast<std::int64_t>(DayText(day).toLongLong())).Exec();
   }
@@ -184,87 +191,125 @@ void RebuildDays(const QString& store, const QString& from, const QString& to) {
 
 bool CanWrite() { return !Db().GetInTransaction() && Db().IsAutocommit(); }
 
-// True when every closed day from `from` to `to` is kept (after rebuilding
-// the missing ones); false when the period must be read from the orders.
-bool KeepDays(const QString& store, const QString& from, const QString& to) {
+// False when the tables are missing and cannot be made now.
+bool EnsureTables() {
   TdmDatabase& db = Db();
-  if (!TLocalMigrationRunner::TableExists(db, QStringLiteral("daily_sales_figures")) ||
-      !TLocalMigrationRunner::TableExists(db, QStringLiteral("daily_sales_days"))) {
-    if (!CanWrite()) return false;
-    DailySalesFigures::EnsureSchema(db);
-  }
-  // A day before the store's first order and before the first day with kept
-  // rows has no figures to read, so it need not be kept. (A day with rows has
-  // an "orders" row: it had an order when it was kept, maybe since deleted.)
+  if (TLocalMigrationRunner::TableExists(db, QStringLiteral("daily_sales_figures")) &&
+      TLocalMigrationRunner::TableExists(db, QStringLiteral("daily_sales_days")))
+    return true;
+  if (!CanWrite()) return false;
+  DailySalesFigures::EnsureSchema(db);
+  return true;
+}
+
+// The days from `from` to `to` that have figures to read and are not kept,
+// oldest first; `from` empty: from the store's first day. A day before the
+// store's first order and before the first day with kept rows has no figures
+// to read. (A day with rows has an "orders" row: it had an order when it was
+// kept, maybe since deleted.)
+std::vector<QDate> MissingDays(const QString& store, const QString& from, const QString& to) {
   QString first = FirstDay(
       QStringLiteral("SELECT MIN(business_date) FROM orders WHERE store_profile_id = :store_profile_id"), store);
   const QString firstKept = FirstDay(QStringLiteral("SELECT MIN(business_date) FROM daily_sales_figures WHERE "
                                                     "store_profile_id = :store_profile_id AND figure = 'orders'"),
                                      store);
   if (first.isEmpty() || (!firstKept.isEmpty() && firstKept < first)) first = firstKept;
-  if (first.isEmpty()) return true;
+  if (first.isEmpty()) return {};
   const QDate start = Day(std::max(from, first));
   const QDate end = Day(to);
-  if (!start.isValid() || !end.isValid()) return false;
+  if (!start.isValid() || !end.isValid() || start > end) return {};
 
-  QSet<QString> kept;
+  QSet<std::int64_t> kept;
   {
-    Statement q = db.NewQuery(QStringLiteral(
+    Statement q = Db().NewQuery(QStringLiteral(
         "SELECT day_key FROM daily_sales_days WHERE day_key >= :day_from AND day_key <= :day_to AND "
-        "store_profile_id = :store_profile_id AND version = :version"));
+        "store_profile_id = :store_profile_id"));
     q.Bind("store_profile_id", store)
         .Bind("day_from", static_cast<std::int64_t>(DayText(start).toLongLong()))
-        .Bind("day_to", static_cast<std::int64_t>(to.toLongLong()))
-        .Bind("version", kFiguresVersion);
-    while (q.Step()) kept.insert(QString::number(q.Int64(0)));
+        .Bind("day_to", static_cast<std::int64_t>(DayText(end).toLongLong()));
+    while (q.Step()) kept.insert(q.Int64(0));
   }
-  std::vector<std::pair<QString, QString>> runs;
-  for (QDate day = start; day <= end; day = day.addDays(1)) {
-    if (kept.contains(DayText(day))) continue;
-    if (!runs.empty() && Day(runs.back().second).addDays(1) == day)
-      runs.back().second = DayText(day);
-    else
-      runs.emplace_back(DayText(day), DayText(day));
-  }
-  if (runs.empty()) return true;
-  if (!CanWrite()) return false;
+  std::vector<QDate> missing;
+  for (QDate day = start; day <= end; day = day.addDays(1))
+    if (!kept.contains(DayText(day).toLongLong())) missing.push_back(day);
+  return missing;
+}
 
+// Rebuilds the days (oldest first) in one transaction; false when they could
+// not be written.
+bool KeepDays(const QString& store, const std::vector<QDate>& days) {
+  if (days.empty()) return true;
+  if (!CanWrite()) return false;
   QElapsedTimer timer;
   timer.start();
   try {
-    DbTransaction tx(db);
-    for (const auto& [runFrom, runTo] : runs) RebuildDays(store, runFrom, runTo);
+    DbTransaction tx(Db());
+    for (std::size_t i = 0; i < days.size();) {
+      std::size_t j = i + 1;
+      while (j < days.size() && days[j - 1].addDays(1) == days[j]) ++j;
+      RebuildRun(store, days[i], days[j - 1]);
+      i = j;
+    }
     tx.Commit();
   } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("TSalesAiDailyFigures: the days %1-%2 could not be kept, reading the orders: %3")
-                         .arg(from, to, ExceptionMessage(e)));
+    AppLog::WriteLog(QStringLiteral("TSalesAiDailyFigures: the days %1-%2 could not be kept: %3")
+                         .arg(DayText(days.front()), DayText(days.back()), ExceptionMessage(e)));
     return false;
   }
-  AppLog::WriteLog(QStringLiteral("TSalesAiDailyFigures: kept %1 day range(s) from %2 to %3 in %4 ms")
-                       .arg(static_cast<qsizetype>(runs.size()))
-                       .arg(runs.front().first, runs.back().second)
+  AppLog::WriteLog(QStringLiteral("TSalesAiDailyFigures: kept %1 day(s) from %2 to %3 in %4 ms")
+                       .arg(static_cast<qsizetype>(days.size()))
+                       .arg(DayText(days.front()), DayText(days.back()))
                        .arg(timer.elapsed()));
   return true;
 }
+
+QString Yesterday() { return DayText(Day(TStoreContextService::CurrentBusinessDate()).addDays(-1)); }
 
 }  // namespace
 
 TSalesAiDailyFigures::TSplit TSalesAiDailyFigures::Prepare(const TAiPeriodRange& period) {
   const QString today = TStoreContextService::CurrentBusinessDate();
-  const QString yesterday = DayText(Day(today).addDays(-1));
   TSplit split;
   split.KeptFrom = period.StartDate;
-  split.KeptTo = std::min(period.EndDate, yesterday);
+  split.KeptTo = std::min(period.EndDate, Yesterday());
   split.RawFrom = std::max(period.StartDate, today);
   split.RawTo = period.EndDate;
   if (split.KeptFrom > split.KeptTo) return split;
-  if (g_keptFiguresEnabled && KeepDays(TStoreContextService::CurrentStoreProfileId(), split.KeptFrom, split.KeptTo))
-    return split;
+  if (g_keptFiguresEnabled && EnsureTables()) {
+    const QString store = TStoreContextService::CurrentStoreProfileId();
+    const std::vector<QDate> missing = MissingDays(store, split.KeptFrom, split.KeptTo);
+    if (missing.size() <= static_cast<std::size_t>(kDaysKeptByAQuestion)) {
+      if (KeepDays(store, missing)) return split;
+    } else {
+      // Keeping them all now would hold the window for seconds: this answer
+      // comes from the orders, and the clock tick keeps them slice by slice.
+      AppLog::WriteLog(QStringLiteral("TSalesAiDailyFigures: %1 days of %2-%3 not kept; read from the orders")
+                           .arg(static_cast<qsizetype>(missing.size()))
+                           .arg(split.KeptFrom, split.KeptTo));
+      g_daysWaiting = true;
+    }
+  }
   split.KeptFrom = kNoDayFrom;
   split.KeptTo = kNoDayTo;
   split.RawFrom = period.StartDate;
   return split;
 }
+
+bool TSalesAiDailyFigures::KeepNextSlice() {
+  if (!CanWrite()) return g_daysWaiting;
+  if (!EnsureTables()) return g_daysWaiting;
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  std::vector<QDate> missing = MissingDays(store, QString(), Yesterday());
+  // The newest days first: the periods an owner asks about.
+  const QDate sliceStart = missing.empty() ? QDate() : missing.back().addDays(-(kDaysPerSlice - 1));
+  const auto slice = std::find_if(missing.begin(), missing.end(), [&](const QDate& d) { return d >= sliceStart; });
+  const bool more = slice != missing.begin();
+  // A slice that cannot be written is left for the next question to find.
+  g_daysWaiting = KeepDays(store, std::vector<QDate>(slice, missing.end())) && more;
+  return g_daysWaiting;
+}
+
+bool TSalesAiDailyFigures::DaysWaiting() { return g_daysWaiting; }
 
 QString TSalesAiDailyFigures::Source(std::initializer_list<Figure> figures) {
   QStringList names;
@@ -291,11 +336,10 @@ void TSalesAiDailyFigures::Bind(Statement& query, const TSplit& split) {
       .Bind("day_to", split.RawTo);
 }
 
-QString TSalesAiDailyFigures::PaidOrderFilter(const QString& alias) {
-  return QStringLiteral(
-             " AND upper(%1.order_status) IN ('COMPLETED', 'CONFIRMED', 'SERVED', 'DELIVERED', 'PICKED_UP')  AND "
-             "lower(%1.payment_status) = 'paid' ")
-      .arg(alias);
+QStringList TSalesAiDailyFigures::FigureQueries() {
+  QStringList queries;
+  for (const FigureDef& def : kFigures) queries << def.sql();
+  return queries;
 }
 
 void TSalesAiDailyFigures::SetKeptFiguresEnabled(bool enabled) { g_keptFiguresEnabled = enabled; }

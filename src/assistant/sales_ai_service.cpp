@@ -5,6 +5,7 @@
 #include "assistant/sales_ai_tool_catalog.h"
 #include "assistant/upstage_chat_provider.h"
 #include "core/app_clock.h"
+#include "core/app_locale.h"
 #include "core/app_log.h"
 #include "core/app_text.h"
 #include "data/server_session_service.h"
@@ -15,9 +16,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDataErrorText = QStringLiteral("데이터 조회 중 오류가 발생했습니다.\r\n");
 const QString kDisclaimer = QStringLiteral("※ 위 내용은 매출 데이터 기반 참고 의견입니다. 실제 판단은 점주님께서 해 주세요.");
-// Below the tools' own answers when the summary could not be had.
-const QString kAiUnreachable =
-    QStringLiteral("※ AI 서비스에 연결하지 못해 매장 데이터 조회 결과를 그대로 보여드려요.");
 
 QString Bool(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -89,6 +87,9 @@ TAiRuntimeConfig TSalesAiService::LoadConfig() {
       ResolveSetting("ROVIVIZA_AI_SUMMARY_MODEL",
                      TServerSessionService::GetAppSetting(QStringLiteral("upstage_ai_summary_model")),
                      QStringLiteral("solar-open2"));
+  config.AiUnreachableLine =
+      LocalText(QStringLiteral("※ AI 서비스에 연결하지 못해 매장 데이터 조회 결과를 그대로 보여드려요."),
+                QStringLiteral("※ The AI service could not be reached, so the store data is shown as it is."));
   return config;
 }
 
@@ -251,7 +252,8 @@ bool TSalesAiService::RouteToolCall(IAiChatProvider& provider, const QString& qu
 QString TSalesAiService::SummarizeToolResult(IAiChatProvider& provider, const QString& cacheProvider,
                                              const QString& question, const QString& toolDescription,
                                              const QString& toolResult, const QString& localAnswer,
-                                             const QString& summaryModel, int sectionCount, bool advisory) {
+                                             const QString& summaryModel, int sectionCount, bool advisory,
+                                             const QString& unreachableLine) {
   const QString key = TSalesAiSummaryCache::BuildKey(
       HashHex(question), static_cast<int>(Bytes(question)), HashHex(toolResult), static_cast<int>(Bytes(toolResult)),
       cacheProvider, summaryModel, QStringLiteral("summary-v1"), IntentName(advisory));
@@ -285,7 +287,7 @@ QString TSalesAiService::SummarizeToolResult(IAiChatProvider& provider, const QS
   if (!response.Success) {
     Log(QStringLiteral("TSalesAiService.SummarizeToolResult: API failed, using local answer. ") +
         response.ErrorMessage);
-    return LocalAnswer(localAnswer) + kCrLf + kCrLf + kAiUnreachable;
+    return LocalAnswer(localAnswer) + kCrLf + kCrLf + unreachableLine;
   }
   QString answer = response.Content;
   if (advisory) answer = AppText::Trim(response.Content) + kCrLf + kCrLf + kDisclaimer;
@@ -414,7 +416,7 @@ bool TSalesAiService::RunQueryFlow(const QString& question, const TAiRuntimeConf
                                 "intent=report"));
   answer = AppText::Trim(SummarizeToolResult(*provider, TUpstageChatProvider::ModeName(config.UseProxy), question,
                                              toolDescription, toolResult, toolAnswers, config.SummaryModel,
-                                             executed.Count, advisory));
+                                             executed.Count, advisory, config.AiUnreachableLine));
   Log(QStringLiteral("TSalesAiService.RunQueryFlow: answerHash=") + HashHex(answer) + QStringLiteral(" answerChars=") +
       QString::number(Bytes(answer)));
   return true;

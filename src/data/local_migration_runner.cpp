@@ -7,6 +7,7 @@
 #include "data/daily_sales_figures.h"
 #include "data/database.h"
 #include "data/local_schema_manager.h"
+#include "data/payment_line_mark.h"
 
 #include <QDir>
 #include <QFile>
@@ -604,6 +605,33 @@ void SeedFirstPrinterProfile(TdmDatabase& db) {
       .Exec();
 }
 
+// The import of restored orders once linked no restored line to a menu, so
+// the line with which a restored part of a table records its payment lost its
+// mark and ranked among the menus sold. Such a part holds that one line alone,
+// named as the table roads name it; its mark is given back once. A counter
+// order's menu of the same name, or a part that paid chosen items, is left.
+void MarkRestoredPaymentLines(TdmDatabase& db) {
+  const QString key = QStringLiteral("restored_payment_lines_marked");
+  {
+    Statement q = db.NewQuery(QStringLiteral("SELECT 1 FROM schema_meta WHERE key = :key"));
+    q.Bind("key", key);
+    if (q.Step()) return;
+  }
+  db.NewQuery(QStringLiteral(
+                  "UPDATE order_items SET menu_id = :menu_id WHERE COALESCE(menu_id, '') = '' AND "
+                  "(menu_name_snapshot IN ('더치페이 (금액)', '더치페이 (잔액)', '선결제', '잔액 결제', '결제완료') OR "
+                  "menu_name_snapshot GLOB '더치페이 ([0-9]*/[0-9]*인분)') AND order_id IN (SELECT o.order_id FROM "
+                  "orders o WHERE o.is_restored = 1 AND COALESCE(o.parent_table_order_id, '') <> '' AND "
+                  "lower(COALESCE(o.settlement_kind, '')) <> 'item_split') AND (SELECT COUNT(*) FROM order_items "
+                  "x WHERE x.order_id = order_items.order_id) = 1"))
+      .Bind("menu_id", kPaymentLineMenuId)
+      .Exec();
+  db.NewQuery(QStringLiteral(
+                  "INSERT INTO schema_meta (key, value, updated_at) VALUES (:key, '1', datetime('now'))"))
+      .Bind("key", key)
+      .Exec();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------- checks
@@ -764,6 +792,7 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
     AllowUncountedShiftCash(db);
     EnsureColumns(db, kOperationsColumns);
     EnsureIndexes(db, kOperationsIndexes);
+    MarkRestoredPaymentLines(db);
     DailySalesFigures::EnsureSchema(db);
 
     db.ExecSql(QStringLiteral("INSERT OR REPLACE INTO schema_meta (key, value, updated_at) VALUES "

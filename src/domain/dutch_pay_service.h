@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/payment_line_mark.h"
 #include "domain/cart_line_list.h"
 #include "domain/discount_types.h"
 
@@ -17,10 +18,6 @@ struct TDutchPayLineSelection {
   QString TableOrderItemId;
   std::int32_t Quantity = 0;
 };
-
-// The menu id of the one line with which a part of a table that paid an amount,
-// a share, in advance or the balance records its payment: it names no menu.
-inline constexpr const char* kPaymentLineMenuId = "dutch_pay";
 
 namespace DutchPayMode {
 constexpr std::uint8_t kItems = 0;

@@ -6,9 +6,9 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/payment_line_mark.h"
 #include "data/store_context_service.h"
 #include "data/sync_status.h"
-#include "domain/dutch_pay_service.h"
 #include "sync/sales_restore_sync_service.h"
 
 #include <functional>

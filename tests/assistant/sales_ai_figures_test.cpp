@@ -10,6 +10,7 @@
 #include "assistant/sales_ai_daily_figures.h"
 #include "core/app_clock.h"
 #include "core/app_locale.h"
+#include "data/daily_sales_figures.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 #include "data/store_context_service.h"
@@ -21,6 +22,7 @@
 #include "sync/sales_restore_sync_service.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -374,14 +376,19 @@ class FiguresTest : public DbTest {
 const QDate kDay(2026, 3, 14);
 const TAiPeriodRange kPeriod{QStringLiteral("그날"), QStringLiteral("20260314"), QStringLiteral("20260314")};
 
+// What the top menus tell of the period.
+std::map<QString, Sold> ToldMenus(const TAiPeriodRange& period) {
+  TAiTopMenusResult top;
+  TSalesAiAnalyticsService::QueryTopMenus(period, 50, QStringLiteral("quantity"), top);
+  std::map<QString, Sold> told;
+  for (const TAiTopMenuRow& row : top.Rows) told[row.MenuName] = {row.Quantity, row.Amount};
+  return told;
+}
+
 // Every figure of the day equals the script's own count, and what the sales
 // history lists for the day.
 void ExpectTheDay(const Tally& tally) {
-  TAiTopMenusResult menus;
-  TSalesAiAnalyticsService::QueryTopMenus(kPeriod, 50, QStringLiteral("quantity"), menus);
-  std::map<QString, Sold> told;
-  for (const TAiTopMenuRow& row : menus.Rows) told[row.MenuName] = {row.Quantity, row.Amount};
-  EXPECT_EQ(told, tally.menus);
+  EXPECT_EQ(ToldMenus(kPeriod), tally.menus);
 
   TAiPaymentBreakdownResult payments;
   TSalesAiAnalyticsService::QueryPaymentBreakdown(kPeriod, payments);
@@ -494,6 +501,45 @@ TEST_F(FiguresTest, AnswersNameTheMenusAndTheMethodsOfThePaidAmount) {
   EXPECT_TRUE(Run(QStringLiteral("payment_breakdown"), kPeriod)
                   .endsWith(QStringLiteral("금액 기준으로 카드는 38.6%(65,000원), 현금은 61.4%(103,500원)예요.")))
       << Run(QStringLiteral("payment_breakdown"), kPeriod).toStdString();
+}
+
+// A database restored before restored lines kept their payment mark: every
+// restored line has no menu id. The upgrade gives the mark back to the line of
+// a part that names its payment, the part that paid the rest of a table by
+// amount ("full") included; a counter order's menu and a part's chosen item of
+// the same name stay menus.
+TEST_F(FiguresTest, APaymentLineRestoredWithoutItsMarkIsNoMenuAfterTheUpgrade) {
+  Tally ignored;
+  At(kDay, 16, 0);
+  struct Line {
+    const char* id;
+    const char* parent;
+    const char* kind;
+    const char* name;
+  };
+  const Line lines[] = {
+      {"old-rest", "old-session", "full", "더치페이 (잔액)"},
+      {"old-amount", "old-session", "amount_split", "더치페이 (금액)"},
+      {"old-share", "old-session-2", "full", "더치페이 (3/3인분)"},
+      {"old-pre", "old-session-3", "pre_payment", "선결제"},
+      {"old-balance", "old-session-3", "balance_pay", "잔액 결제"},
+      {"old-zero", "old-session-3", "full", "결제완료"},
+      // Menus that share a payment's name.
+      {"old-counter", "", "full", "잔액 결제"},
+      {"old-item", "old-session-4", "item_split", "선결제"},
+  };
+  for (const Line& l : lines)
+    Restore(ignored, kDay, QString::fromUtf8(l.id), QString::fromUtf8(l.parent), QString::fromUtf8(l.kind), QString(),
+            QString::fromUtf8(l.name), 1, 10000, "cash", 909);
+  const std::map<QString, Sold> sold{{QStringLiteral("잔액 결제"), {1, 10000}}, {QStringLiteral("선결제"), {1, 10000}}};
+
+  Db().ExecSql(QStringLiteral("DELETE FROM schema_meta WHERE key = 'restored_payment_lines_marked'"));
+  TLocalMigrationRunner::UpgradeSchema(Db());
+  TLocalMigrationRunner::UpgradeSchema(Db());
+  for (const bool nextDay : {false, true}) {
+    if (nextDay) At(kDay.addDays(1), 12, 0);
+    EXPECT_EQ(ToldMenus(kPeriod), sold) << (nextDay ? "kept" : "open day");
+  }
 }
 
 // ------------------------------------------------------------------ kept figures follow every change
@@ -631,6 +677,113 @@ TEST_F(KeptFiguresTest, KeptFiguresFollowEveryChangeOfAPastDay) {
   }
 }
 
+// A table opened before the cutoff and closed after it: its remaining units
+// are sold on the business day of the part that closed it, where that money
+// is, and a later change of the table forgets that day.
+TEST_F(KeptFiguresTest, ATableClosedAfterTheCutoffSellsOnTheDayItClosed) {
+  const QDate opened = kDay, closed = kDay.addDays(1);
+  const TAiPeriodRange first{QStringLiteral("첫날"), Day(opened), Day(opened)};
+  const TAiPeriodRange second{QStringLiteral("다음날"), Day(closed), Day(closed)};
+  Tally tally;
+  At(closed, 4, 0);  // before the 05:00 cutoff: the business day before
+  flow_->StartNewOrder();
+  Add(QStringLiteral("케이크"), 6000, 2);
+  Add(QStringLiteral("커피"), 4000, 1);
+  const QString session = OpenTable(QStringLiteral("t-1"), 2);
+  PayAmount(tally, QStringLiteral("t-1"), session, 6000, false);
+  At(closed, 5, 30);
+  ASSERT_TRUE(PayAmount(tally, QStringLiteral("t-1"), session, 10000, true).Closed);
+  ASSERT_EQ(TStoreContextService::CurrentBusinessDate(), Day(closed));
+
+  const std::map<QString, Sold> sold{{QStringLiteral("케이크"), {2, 12000}}, {QStringLiteral("커피"), {1, 4000}}};
+  const auto sales = [](const TAiPeriodRange& period) {
+    TAiSalesSummaryResult summary;
+    TSalesAiAnalyticsService::QuerySalesSummary(period, summary);
+    return summary.TotalAmount;
+  };
+  for (const char* when : {"the day it closed still open", "both days closed"}) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(ToldMenus(first).empty());
+    EXPECT_EQ(sales(first), 6000);
+    EXPECT_EQ(ToldMenus(second), sold);
+    EXPECT_EQ(sales(second), 10000);
+    At(closed.addDays(1), 12, 0);
+  }
+  ASSERT_EQ(Markers(Day(closed)), 1);
+
+  struct Change {
+    const char* what;
+    QString sql;
+  };
+  const Change changes[] = {
+      {"a unit of the closed table",
+       QStringLiteral("UPDATE table_order_items SET quantity = quantity + 1 WHERE table_order_id = '%1' AND "
+                      "menu_name_snapshot = '커피'")
+           .arg(session)},
+      {"the table's own order cancelled",
+       QStringLiteral("UPDATE orders SET order_status = 'CANCELLED' WHERE order_id = (SELECT order_id FROM "
+                      "table_orders WHERE table_order_id = '%1')")
+           .arg(session)},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::map<QString, Sold> before = ToldMenus(second);
+    ASSERT_EQ(Markers(Day(closed)), 1);
+    Db().ExecSql(change.sql);
+    EXPECT_EQ(Markers(Day(closed)), 0);
+    EXPECT_NE(ToldMenus(second), before);
+    ExpectKeptEqualsOrders({first, second});
+  }
+}
+
+// A question over more days than are kept at once is answered from the
+// orders; the days are then kept a slice at a time, newest first, never inside
+// a transaction that a sale holds, and the answers do not change.
+TEST_F(KeptFiguresTest, ManyDaysNotKeptAreReadFromTheOrdersThenKeptASliceAtATime) {
+  const int days = TSalesAiDailyFigures::kDaysKeptByAQuestion + TSalesAiDailyFigures::kDaysPerSlice + 5;
+  const QDate first = kDay.addDays(-days);
+  Tally ignored;
+  for (int i = 0; i < days; ++i) {
+    At(first.addDays(i), 11, 0);
+    flow_->StartNewOrder();
+    Add(QStringLiteral("아메리카노"), 4500, 1 + i % 3);
+    Sell(ignored, "cash", Cash(4500 * (1 + i % 3)));
+  }
+  SellDay(first.addDays(days / 2), 1);
+  At(kDay, 12, 0);
+  const TAiPeriodRange all{QStringLiteral("전체"), Day(first), Day(kDay)};
+  ExpectKeptEqualsOrders({all});
+  EXPECT_EQ(Markers(), 0);
+  EXPECT_TRUE(TSalesAiDailyFigures::DaysWaiting());
+
+  {
+    DbTransaction sale(Db());
+    EXPECT_TRUE(TSalesAiDailyFigures::KeepNextSlice());
+    EXPECT_EQ(Markers(), 0);
+  }
+  const QString yesterday = Day(kDay.addDays(-1));
+  int slices = 0;
+  for (bool more = true; more && slices < 10; ++slices) {
+    const std::int64_t before = Markers();
+    more = TSalesAiDailyFigures::KeepNextSlice();
+    EXPECT_GT(Markers(), before);
+    EXPECT_LE(Markers() - before, TSalesAiDailyFigures::kDaysPerSlice);
+    EXPECT_EQ(Markers(yesterday), 1);
+    EXPECT_EQ(Markers(Day(first)), more ? 0 : 1);
+  }
+  EXPECT_EQ(slices, (days + TSalesAiDailyFigures::kDaysPerSlice - 1) / TSalesAiDailyFigures::kDaysPerSlice);
+  EXPECT_EQ(Markers(), days);
+  EXPECT_FALSE(TSalesAiDailyFigures::DaysWaiting());
+  EXPECT_FALSE(TSalesAiDailyFigures::KeepNextSlice());
+  ExpectKeptEqualsOrders({all});
+
+  // A few days forgotten: the next question keeps them itself.
+  Db().ExecSql(QStringLiteral("DELETE FROM daily_sales_days WHERE day_key >= %1").arg(Day(kDay.addDays(-5))));
+  ExpectKeptEqualsOrders({all});
+  EXPECT_EQ(Markers(), days);
+  EXPECT_FALSE(TSalesAiDailyFigures::DaysWaiting());
+}
+
 TEST_F(KeptFiguresTest, TheTableAndItsTriggersAreMadeAgainWhenMissingOrOfAnotherVersion) {
   SellDay(kDay);
   At(kDay.addDays(1), 12, 0);
@@ -661,6 +814,34 @@ TEST_F(KeptFiguresTest, TheTableAndItsTriggersAreMadeAgainWhenMissingOrOfAnother
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM daily_sales_figures")), 0);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM daily_sales_days")), 0);
   EXPECT_EQ(Run(QStringLiteral("top_menus"), kPeriod), before);
+}
+
+// Each column a figure reads from the stored orders is one whose changes the
+// triggers follow: otherwise a change of it would leave a kept day stale.
+TEST(KeptFiguresTriggersTest, EveryColumnAFigureReadsIsWatched) {
+  std::map<QString, std::set<QString>> watched;
+  for (const auto& [table, columns] : DailySalesFigures::WatchedColumns())
+    for (const QString& column : columns) watched[table].insert(column);
+  const QRegularExpression tableAlias(QStringLiteral("\\b(?:FROM|JOIN)\\s+(\\w+)\\s+(\\w+)\\b"));
+  const QRegularExpression columnOf(QStringLiteral("\\b(\\w+)\\.(\\w+)\\b"));
+  int read = 0;
+  for (const QString& sql : TSalesAiDailyFigures::FigureQueries()) {
+    std::map<QString, QString> tables;
+    for (auto it = tableAlias.globalMatch(sql); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      const auto [at, added] = tables.emplace(m.captured(2), m.captured(1));
+      EXPECT_EQ(at->second, m.captured(1)) << "alias " << m.captured(2).toStdString() << " names two tables";
+    }
+    for (auto it = columnOf.globalMatch(sql); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      const auto table = tables.find(m.captured(1));
+      ASSERT_NE(table, tables.end()) << m.captured(0).toStdString() << " in " << sql.toStdString();
+      EXPECT_TRUE(watched[table->second].count(m.captured(2)))
+          << table->second.toStdString() << "." << m.captured(2).toStdString() << " is read but not watched";
+      ++read;
+    }
+  }
+  EXPECT_GT(read, 30);
 }
 
 }  // namespace

@@ -246,6 +246,22 @@ TEST_F(SalesAiServiceTest, WithoutTheAiServiceATypedQuestionReadsAsAnAnswer) {
   EXPECT_FALSE(o.answer.contains(QStringLiteral("---")));
 }
 
+// In an English program the line that the AI could not be reached is English
+// too: the owner must be able to read why the answer is the plain data.
+TEST_F(SalesAiServiceTest, TheLineThatTheAiCouldNotBeReachedIsInTheProgramsLanguage) {
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  const std::uint16_t port = llm_.Port();
+  llm_.Stop();
+  TUpstageChatProvider::OverrideApiBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  const Outcome o = Ask(QStringLiteral("오늘 매출 요약해줘"));
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+  ASSERT_TRUE(o.ok) << o.answer.toStdString();
+  const QString last = o.answer.split(QStringLiteral("\r\n")).last();
+  bool hangul = false;
+  for (QChar c : last) hangul = hangul || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3);
+  EXPECT_FALSE(hangul) << last.toStdString();
+}
+
 TEST_F(SalesAiServiceTest, AdvisoryAnswerCarriesTheDisclaimer) {
   llm_.ScriptCompletion(QStringLiteral("아메리카노를 아침 세트로 강화해 보세요.\n"));
   const Outcome o = Ask(QStringLiteral("오늘 인기 메뉴 보고 신메뉴 방향 제안해줘"));

@@ -16,7 +16,6 @@
 #include "data/local_migration_runner.h"
 #include "data/server_session_service.h"
 #include "data/store_context_service.h"
-#include "data/server_session_service.h"
 #include "data/table_layout_repository.h"
 #include "domain/cart_service.h"
 #include "domain/refund_transaction_repository.h"
