@@ -1,5 +1,6 @@
 // The cost of the post-commit protocol against a bare SQLite commit, and of a
 // start-up's open and migration, on a database holding a busy shop's year.
+#include "support/write_counters.h"
 #include "support/year_database.h"
 
 #include "app_bootstrap.h"
@@ -40,6 +41,7 @@ void BM_BareCommit(benchmark::State& state) {
                      "'PENDING', 4500, ?2, 'pending', ?1, ?2, ?2)",
                      -1, &insert, nullptr);
   const QByteArray at = TAppClock::NowIsoText().toUtf8();
+  const WriteCounters counters(db);
   for (auto _ : state) {
     const QByteArray id = NextOrderId("bare").toUtf8();
     Check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, state);
@@ -49,6 +51,7 @@ void BM_BareCommit(benchmark::State& state) {
     sqlite3_reset(insert);
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
   }
+  counters.Report(state);
   sqlite3_finalize(insert);
   sqlite3_close(db);
 }

@@ -1,8 +1,11 @@
 // A counter sale end to end on a year of sales: the draft with its daily number,
 // the sale's transactions and the post-commit protocol. Compare with
-// BM_BareCommit (one order row committed on a plain connection): a cash sale
-// should stay within five bare commits.
+// BM_BareCommit (one order row committed on a plain connection to the same
+// file): on a quiet machine a cash sale should stay within 2.5 bare commits and
+// a card sale, which commits twice, within 4. The counters show what the time
+// is made of: pages written and CPU split between our code and the kernel.
 #include "order_bench_support.h"
+#include "support/write_counters.h"
 
 #include "core/app_clock.h"
 #include "data/database.h"
@@ -31,11 +34,13 @@ void BM_CashSale(benchmark::State& state) {
   flow.TerminalId = TStoreContextService::CurrentTerminalId();
   const QString store = TStoreContextService::CurrentStoreProfileId();
   int n = 0;
+  const WriteCounters counters(Db().GetSqliteHandle());
   for (auto _ : state) {
     FillCart(flow, n++);
     flow.FinalizeLocal(store, QStringLiteral("cash"), {});
     flow.StartNewOrder();
   }
+  counters.Report(state);
 }
 BENCHMARK(BM_CashSale)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -48,6 +53,7 @@ void BM_CardSale(benchmark::State& state) {
   flow.TerminalId = TStoreContextService::CurrentTerminalId();
   const QString store = TStoreContextService::CurrentStoreProfileId();
   int n = 0;
+  const WriteCounters counters(Db().GetSqliteHandle());
   for (auto _ : state) {
     FillCart(flow, n++);
     const TCartTotals totals = flow.GetCartTotals();
@@ -58,6 +64,7 @@ void BM_CardSale(benchmark::State& state) {
                           {{QStringLiteral("card"), totals.Total, approval.ApprovalNo, TAppClock::Now()}});
     flow.StartNewOrder();
   }
+  counters.Report(state);
 }
 BENCHMARK(BM_CardSale)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -12,13 +12,15 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <random>
 
 namespace {
 
-// Raise when the rows the generator writes change, so old caches are remade.
-const char* const kGeneratorVersion = "year-v4";
+// Raise when the rows the generator writes or their schema change, so old
+// caches are remade.
+const char* const kGeneratorVersion = "year-v10";
 
 struct Menu {
   QString id;
@@ -89,205 +91,436 @@ class Generator {
                 {Id("bench-og", 2), Id("bench-oi", 4), QStringLiteral("사이즈"), QStringLiteral("레귤러"), 0}};
   }
 
+  struct Line {
+    QString id;
+    const Menu* menu;  // none: the line that names a part's payment
+    int qty;
+    std::int64_t amount;
+    const Option* option;
+    QString label;  // that payment's name
+  };
+
+  struct Tender {
+    QString method;
+    std::int64_t amount;
+  };
+
+  // One stored order: a counter sale, a table's own order or one paid part of a table.
+  struct OrderRecord {
+    QDateTime placed;
+    QString type = QStringLiteral("dine_in");
+    QString channel = QStringLiteral("pos");
+    QString status = QStringLiteral("PICKED_UP");
+    QString payStatus = QStringLiteral("paid");
+    QString method;
+    std::int64_t total = 0;
+    std::int64_t tax = 0;
+    QString parent;  // the table session of a part
+    QString kind = QStringLiteral("full");
+    std::vector<Line> lines;
+    std::vector<Tender> tenders;
+  };
+
+  struct DayState {
+    QDate date;
+    QString bdate;
+    QString sync;
+    bool recent = false;
+    int seq = 0;
+  };
+
+  // The generator's statements, prepared once.
+  struct Statements {
+    explicit Statements(TdmDatabase& db)
+        : order(db.NewQuery(QStringLiteral(
+              "INSERT INTO orders (order_id, order_no, store_profile_id, terminal_id, order_type, sales_channel, "
+              "order_status, total_amount, placed_at, payment_status, payment_method, subtotal_amount, "
+              "discount_amount, tax_amount, confirmed_at, completed_at, display_order_no, business_date, "
+              "terminal_daily_sequence, terminal_code_snapshot, local_revision, sync_status, last_synced_at, "
+              "created_at, updated_at, currency_code_snapshot, net_amount, parent_table_order_id, settlement_kind) "
+              "VALUES (:id, :no, :store, :terminal, :type, :channel, :status, :total, :at, :pay_status, :method, "
+              ":total, 0, :tax, :at, :done, :display, :bdate, :seq, '01', 1, :sync, :synced, :at, :done, 'KRW', "
+              ":net, :parent, :kind)"))),
+          item(db.NewQuery(QStringLiteral(
+              "INSERT INTO order_items (order_item_id, order_id, menu_id, menu_name_snapshot, base_price_snapshot, "
+              "quantity, line_total_amount, display_sort_order, sync_status, created_at, updated_at, net_amount, "
+              "tax_amount) VALUES (:id, :order, :menu, :name, :price, :qty, :total, :sort, :sync, :at, :at, :net, "
+              ":tax)"))),
+          option(db.NewQuery(QStringLiteral(
+              "INSERT INTO order_item_options (order_item_option_id, order_item_id, option_group_id, option_item_id, "
+              "option_group_name_snapshot, option_item_name_snapshot, price_delta_snapshot, quantity, sync_status, "
+              "created_at, updated_at) VALUES (:id, :item, :group, :option, :gname, :oname, :delta, 1, :sync, :at, "
+              ":at)"))),
+          payment(db.NewQuery(QStringLiteral(
+              "INSERT INTO order_payments (order_payment_id, order_id, payment_method, amount, paid_at, approval_no, "
+              "card_last4, sync_status, created_at, updated_at) VALUES (:id, :order, :method, :amount, :at, :approval, "
+              ":last4, :sync, :at, :at)"))),
+          attempt(db.NewQuery(QStringLiteral(
+              "INSERT INTO payment_attempts (payment_attempt_id, order_id, terminal_id, payment_method, amount, "
+              "approval_status, finalization_status, approval_no, approved_at, finalized_at, sync_status, created_at, "
+              "updated_at) VALUES (:id, :order, :terminal, 'card', :amount, 'approved', 'finalized', :approval, :at, "
+              ":at, "
+              ":sync, :at, :at)"))),
+          taxLine(db.NewQuery(QStringLiteral(
+              "INSERT INTO order_tax_lines (order_tax_line_id, order_id, tax_code, tax_name, calc_mode, rate_bp, "
+              "base_amount, tax_amount, sort_order, created_at) VALUES (:id, :order, 'VAT', '부가세', 'included', "
+              "1000, "
+              ":base, :tax, 0, :at)"))),
+          statusLog(db.NewQuery(
+              QStringLiteral("INSERT INTO order_status_logs (order_status_log_id, order_id, from_status, to_status, "
+                             "changed_by_terminal_id, changed_at, sync_status, created_at, updated_at) VALUES (:id, "
+                             ":order, :from, :to, "
+                             ":terminal, :at, :sync, :at, :at)"))),
+          refund(db.NewQuery(QStringLiteral(
+              "INSERT INTO refund_transactions (refund_transaction_id, order_id, refund_status, refund_method, "
+              "refund_amount, refund_reason, refunded_at, sync_status, created_at, updated_at) VALUES (:id, :order, "
+              "'completed', :method, :amount, '고객 요청', :at, :sync, :at, :at)"))),
+          session(db.NewQuery(QStringLiteral(
+              "INSERT INTO table_orders (table_order_id, table_id, store_profile_id, order_id, guest_count, status, "
+              "total_amount, created_at, closed_at, updated_at) VALUES (:id, :table, :store, :order, :guests, "
+              "'closed', "
+              ":total, :at, :closed, :closed)"))),
+          sessionItem(db.NewQuery(QStringLiteral("INSERT INTO table_order_items (table_order_item_id, table_order_id, "
+                                                 "menu_id, menu_name_snapshot, quantity, "
+                                                 "paid_quantity, price_snapshot, created_at, updated_at) VALUES (:id, "
+                                                 ":session, :menu, :name, :qty, :paid, "
+                                                 ":price, :at, :at)"))),
+          sessionOption(db.NewQuery(QStringLiteral(
+              "INSERT INTO table_order_item_options (table_order_item_option_id, table_order_item_id, option_group_id, "
+              "option_item_id, option_group_name_snapshot, option_item_name_snapshot, price_delta_snapshot, quantity, "
+              "display_sort_order, created_at, updated_at) VALUES (:id, :item, :group, :option, :gname, :oname, "
+              ":delta, 1, "
+              "0, :at, :at)"))),
+          settlement(db.NewQuery(QStringLiteral(
+              "INSERT INTO table_order_settlements (settlement_id, table_order_id, order_id, payment_attempt_id, "
+              "settlement_kind, guest_count, share_count, quoted_amount, meta_json, refund_status, created_at) VALUES "
+              "(:id, :session, :order, :attempt, :kind, :guests, :shares, :amount, :meta, 'none', :at)"))) {}
+    Statement order, item, option, payment, attempt, taxLine, statusLog, refund, session, sessionItem, sessionOption,
+        settlement;
+  };
+
+  // 1 to 5 lines, three on average.
+  std::vector<Line> DrawLines() {
+    const int draw = static_cast<int>(random_() % 100);
+    const int count = draw < 10 ? 1 : draw < 35 ? 2 : draw < 65 ? 3 : draw < 85 ? 4 : 5;
+    std::vector<Line> lines;
+    for (int l = 0; l < count; ++l) {
+      const Menu& menu = menus_[random_() % menus_.size()];
+      const int qty = random_() % 10 == 0 ? 2 : 1;
+      const Option* opt = random_() % 100 < 35 ? &options_[random_() % options_.size()] : nullptr;
+      lines.push_back({Id("bench-item", ++itemN_), &menu, qty, (menu.price + (opt ? opt->delta : 0)) * qty, opt, {}});
+    }
+    return lines;
+  }
+
+  // An option row of the line, in the order's or in the session's table.
+  Statement& BindOption(Statement& q, const Line& line, const QString& at) {
+    q.Reset();
+    return q.Bind("id", Id("bench-option", ++optionN_))
+        .Bind("item", line.id)
+        .Bind("group", line.option->groupId)
+        .Bind("option", line.option->itemId)
+        .Bind("gname", line.option->groupName)
+        .Bind("oname", line.option->itemName)
+        .Bind("delta", line.option->delta)
+        .Bind("at", at);
+  }
+
+  // Card or cash, now and then a mixed payment of both.
+  std::vector<Tender> DrawTenders(std::int64_t amount, QString& method) {
+    const int kind = static_cast<int>(random_() % 100);
+    method = kind < 70 ? QStringLiteral("card") : kind < 95 ? QStringLiteral("cash") : QStringLiteral("mixed");
+    if (method != QLatin1String("mixed")) return {{method, amount}};
+    const std::int64_t cash = (amount / 2 / 1000) * 1000;
+    return {{QStringLiteral("cash"), cash}, {QStringLiteral("card"), amount - cash}};
+  }
+
+  static std::int64_t Vat(std::int64_t amount) { return (amount + 5) / 11; }  // VAT included, half up
+
+  // Writes the order, its lines, tenders with their card attempts, tax line and
+  // status logs. Returns the order id and the first card attempt id.
+  QString WriteOrder(DayState& day, const OrderRecord& record, QString* cardAttempt = nullptr) {
+    const QString orderId = Id("bench-order", ++orderN_);
+    const QString at = TAppClock::ToIsoText(record.placed);
+    const QString done = TAppClock::ToIsoText(record.placed.addSecs(240));
+    const QString displayNo =
+        QStringLiteral("%1-01-%2").arg(day.bdate).arg(++day.seq, 4, 10, QLatin1Char('0'));
+    st_->order.Reset();
+    st_->order.Bind("id", orderId)
+        .Bind("no", displayNo)
+        .Bind("store", store_)
+        .Bind("terminal", terminal_)
+        .Bind("type", record.type)
+        .Bind("channel", record.channel)
+        .Bind("status", record.status)
+        .Bind("total", record.total)
+        .Bind("at", at)
+        .Bind("pay_status", record.payStatus)
+        .Bind("method", record.method)
+        .Bind("tax", record.tax)
+        .Bind("net", record.total - record.tax)
+        .Bind("done", done)
+        .Bind("display", displayNo)
+        .Bind("bdate", day.bdate)
+        .Bind("seq", day.seq)
+        .Bind("sync", day.sync)
+        .BindTextOrNull("parent", record.parent)
+        .Bind("kind", record.kind);
+    if (day.recent)
+      st_->order.BindNull("synced");
+    else
+      st_->order.Bind("synced", done);
+    st_->order.Exec();
+
+    int sort = 0;
+    for (const Line& line : record.lines) {
+      const std::int64_t lineTax = Vat(line.amount);
+      st_->item.Reset();
+      st_->item.Bind("id", line.id)
+          .Bind("order", orderId)
+          .Bind("menu", line.menu ? line.menu->id : QStringLiteral("dutch_pay"))
+          .Bind("name", line.menu ? line.menu->name : line.label)
+          .Bind("price", line.menu ? line.menu->price : line.amount)
+          .Bind("qty", line.qty)
+          .Bind("total", line.amount)
+          .Bind("sort", sort++)
+          .Bind("sync", day.sync)
+          .Bind("at", at)
+          .Bind("net", line.amount - lineTax)
+          .Bind("tax", lineTax)
+          .Exec();
+      if (line.option) BindOption(st_->option, line, at).Bind("sync", day.sync).Exec();
+    }
+
+    for (const Tender& tender : record.tenders) {
+      const bool card = tender.method == QLatin1String("card");
+      const QString approval = card ? QString::number(10000000 + paymentN_) : QString();
+      st_->payment.Reset();
+      st_->payment.Bind("id", Id("bench-payment", ++paymentN_))
+          .Bind("order", orderId)
+          .Bind("method", tender.method)
+          .Bind("amount", tender.amount)
+          .Bind("at", done)
+          .BindTextOrNull("approval", approval)
+          .BindTextOrNull("last4", card ? QStringLiteral("1234") : QString())
+          .Bind("sync", day.sync)
+          .Exec();
+      if (!card) continue;
+      const QString attemptId = Id("bench-attempt", paymentN_);
+      if (cardAttempt && cardAttempt->isEmpty()) *cardAttempt = attemptId;
+      st_->attempt.Reset();
+      st_->attempt.Bind("id", attemptId)
+          .Bind("order", orderId)
+          .Bind("terminal", terminal_)
+          .Bind("amount", tender.amount)
+          .Bind("approval", approval)
+          .Bind("at", done)
+          .Bind("sync", day.sync)
+          .Exec();
+    }
+
+    if (record.tax > 0) {
+      st_->taxLine.Reset();
+      st_->taxLine.Bind("id", Id("bench-tax", orderN_))
+          .Bind("order", orderId)
+          .Bind("base", record.total - record.tax)
+          .Bind("tax", record.tax)
+          .Bind("at", at)
+          .Exec();
+    }
+
+    const auto log = [&](const QString& from, const QString& to, const QString& when) {
+      st_->statusLog.Reset();
+      st_->statusLog.Bind("id", Id("bench-log", ++logN_))
+          .BindTextOrNull("from", from)
+          .Bind("to", to)
+          .Bind("order", orderId)
+          .Bind("terminal", terminal_)
+          .Bind("at", when)
+          .Bind("sync", day.sync)
+          .Exec();
+    };
+    log(QString(), QStringLiteral("CONFIRMED"), at);
+    if (record.status != QLatin1String("CONFIRMED")) log(QStringLiteral("CONFIRMED"), record.status, done);
+    if (record.status == QLatin1String("REFUNDED")) {
+      st_->refund.Reset();
+      st_->refund.Bind("id", Id("bench-refund", orderN_))
+          .Bind("order", orderId)
+          .Bind("method", record.method)
+          .Bind("amount", record.total)
+          .Bind("at", TAppClock::ToIsoText(record.placed.addSecs(1800)))
+          .Bind("sync", day.sync)
+          .Exec();
+    }
+    return orderId;
+  }
+
+  void InsertCounterSale(DayState& day, const QDateTime& placed) {
+    OrderRecord record;
+    record.placed = placed;
+    record.lines = DrawLines();
+    for (const Line& line : record.lines) record.total += line.amount;
+    record.tax = Vat(record.total);
+    record.type = random_() % 3 == 0 ? QStringLiteral("takeout") : QStringLiteral("dine_in");
+    record.tenders = DrawTenders(record.total, record.method);
+    if (random_() % 100 == 0) {
+      record.status = QStringLiteral("REFUNDED");
+      record.payStatus = QStringLiteral("refunded");
+    }
+    WriteOrder(day, record);
+  }
+
+  // A table, paid on one of the program's roads: whole, in advance and the
+  // balance, by amount, by equal shares or by items. The session's own order
+  // stays pending when the table is paid in parts, as the sales flow leaves it;
+  // each part is an order of its own with its settlement row.
+  void InsertTableSale(DayState& day, const QDateTime& opened) {
+    std::vector<Line> lines = DrawLines();
+    std::int64_t total = 0;
+    for (const Line& line : lines) total += line.amount;
+    const std::int64_t tax = Vat(total);
+    const int guests = 2 + static_cast<int>(random_() % 3);
+    const QString sessionId = Id("bench-session", ++sessionN_);
+    const QString tableId = QStringLiteral("local-hall-table-%1").arg(1 + random_() % 4);
+
+    struct Part {
+      QString kind;
+      QString label;  // the payment line's name; empty: the part pays its items
+      std::int64_t amount;
+      int shares = 0;
+    };
+    std::vector<Part> parts;
+    const int road = static_cast<int>(random_() % 100);
+    if (road < 40) {
+      // Paid whole: the session's own order is the sale.
+    } else if (road < 55) {
+      const std::int64_t pre = total / 2;
+      parts = {{QStringLiteral("pre_payment"), QStringLiteral("선결제"), pre},
+               {QStringLiteral("balance_pay"), QStringLiteral("잔액 결제"), total - pre}};
+    } else if (road < 70 || (road >= 85 && lines.size() < 2)) {
+      const std::int64_t first = total / 2 / 1000 * 1000;
+      parts = {{QStringLiteral("amount_split"), QStringLiteral("더치페이 (금액)"), first},
+               {QStringLiteral("full"), QStringLiteral("더치페이 (잔액)"), total - first}};
+    } else if (road < 85) {
+      for (int k = 1; k <= guests; ++k) {
+        const std::int64_t share = total / guests + (k <= total % guests ? 1 : 0);
+        parts.push_back({k < guests ? QStringLiteral("equal_split") : QStringLiteral("full"),
+                         QStringLiteral("더치페이 (1/%1인분)").arg(guests), share, 1});
+      }
+    } else {
+      parts = {{QStringLiteral("item_split"), QString(), lines.front().amount},
+               {QStringLiteral("full"), QStringLiteral("더치페이 (잔액)"), total - lines.front().amount}};
+    }
+
+    // The session and its items, with the units that item payments took.
+    const QDateTime closed = opened.addSecs(60 * (30 + 10 * static_cast<int>(parts.size())));
+    const QString at = TAppClock::ToIsoText(opened);
+    OrderRecord main;
+    main.placed = opened;
+    main.type = QStringLiteral("table");
+    main.channel = QStringLiteral("pos_table");
+    main.total = total;
+    main.tax = tax;
+    if (parts.empty()) {
+      main.status = QStringLiteral("completed");
+      main.tenders = DrawTenders(total, main.method);
+      if (random_() % 100 == 0) {
+        main.status = QStringLiteral("REFUNDED");
+        main.payStatus = QStringLiteral("refunded");
+      }
+    } else {
+      main.status = QStringLiteral("PENDING");
+      main.payStatus = QStringLiteral("pending");
+    }
+    main.lines = lines;
+    const QString mainId = WriteOrder(day, main);
+    st_->session.Reset();
+    st_->session.Bind("id", sessionId)
+        .Bind("table", tableId)
+        .Bind("store", store_)
+        .Bind("order", mainId)
+        .Bind("guests", guests)
+        .Bind("total", total)
+        .Bind("at", at)
+        .Bind("closed", TAppClock::ToIsoText(closed))
+        .Exec();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Line& line = lines[i];
+      const bool paidByItem = !parts.empty() && parts.front().label.isEmpty() && i == 0;
+      st_->sessionItem.Reset();
+      st_->sessionItem.Bind("id", line.id)
+          .Bind("session", sessionId)
+          .Bind("menu", line.menu->id)
+          .Bind("name", line.menu->name)
+          .Bind("qty", line.qty)
+          .Bind("paid", paidByItem ? line.qty : 0)
+          .Bind("price", line.menu->price)
+          .Bind("at", at)
+          .Exec();
+      if (line.option) BindOption(st_->sessionOption, line, at).Exec();
+    }
+
+    // The parts, each with its share of the table's tax (the last takes the rest).
+    std::int64_t taxLeft = tax;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      const Part& part = parts[p];
+      OrderRecord record;
+      record.placed = opened.addSecs(60 * (30 + 10 * static_cast<int>(p)));
+      record.type = QStringLiteral("table");
+      record.channel = QStringLiteral("pos_table");
+      record.status = QStringLiteral("completed");
+      record.parent = sessionId;
+      record.kind = part.kind;
+      record.total = part.amount;
+      record.tax = p + 1 == parts.size() ? taxLeft : (total > 0 ? (part.amount * tax + total / 2) / total : 0);
+      taxLeft -= record.tax;
+      if (part.label.isEmpty()) {
+        Line clone = lines.front();
+        clone.id = Id("bench-item", ++itemN_);
+        record.lines = {clone};
+      } else {
+        record.lines = {{Id("bench-item", ++itemN_), nullptr, 1, part.amount, nullptr, part.label}};
+      }
+      record.tenders = DrawTenders(part.amount, record.method);
+      QString attemptId;
+      const QString partId = WriteOrder(day, record, &attemptId);
+      st_->settlement.Reset();
+      st_->settlement.Bind("id", Id("bench-settlement", ++settlementN_))
+          .Bind("session", sessionId)
+          .Bind("order", partId)
+          .BindTextOrNull("attempt", attemptId)
+          .Bind("kind", part.kind)
+          .Bind("guests", guests)
+          .Bind("shares", part.shares)
+          .Bind("amount", part.amount)
+          .BindTextOrNull("meta", QString())
+          .Bind("at", TAppClock::ToIsoText(record.placed))
+          .Exec();
+    }
+  }
+
   void InsertYear() {
-    std::mt19937_64 random(20250301);
+    st_ = std::make_unique<Statements>(db_);
     const QDate lastDay = TAppClock::Now().date();
     const QDate firstDay = lastDay.addDays(-(figures_.days - 1));
-
-    Statement order = db_.NewQuery(QStringLiteral(
-        "INSERT INTO orders (order_id, order_no, store_profile_id, terminal_id, order_type, sales_channel, "
-        "order_status, total_amount, placed_at, payment_status, payment_method, subtotal_amount, discount_amount, "
-        "tax_amount, confirmed_at, completed_at, display_order_no, business_date, terminal_daily_sequence, "
-        "terminal_code_snapshot, local_revision, sync_status, last_synced_at, created_at, updated_at, "
-        "currency_code_snapshot, net_amount) VALUES (:id, :no, :store, :terminal, :type, 'pos', :status, :total, :at, :pay_status, "
-        ":method, :total, 0, :tax, :at, :done, :display, :bdate, :seq, '01', 1, :sync, :synced, :at, :done, 'KRW', :net)"));
-    Statement item = db_.NewQuery(QStringLiteral(
-        "INSERT INTO order_items (order_item_id, order_id, menu_id, menu_name_snapshot, base_price_snapshot, quantity, "
-        "line_total_amount, display_sort_order, sync_status, created_at, updated_at, net_amount, tax_amount) VALUES "
-        "(:id, :order, :menu, :name, :price, :qty, :total, :sort, :sync, :at, :at, :net, :tax)"));
-    Statement option = db_.NewQuery(QStringLiteral(
-        "INSERT INTO order_item_options (order_item_option_id, order_item_id, option_group_id, option_item_id, "
-        "option_group_name_snapshot, option_item_name_snapshot, price_delta_snapshot, quantity, sync_status, "
-        "created_at, updated_at) VALUES (:id, :item, :group, :option, :gname, :oname, :delta, 1, :sync, :at, :at)"));
-    Statement payment = db_.NewQuery(QStringLiteral(
-        "INSERT INTO order_payments (order_payment_id, order_id, payment_method, amount, paid_at, approval_no, "
-        "card_last4, sync_status, created_at, updated_at) VALUES (:id, :order, :method, :amount, :at, :approval, "
-        ":last4, :sync, :at, :at)"));
-    Statement attempt = db_.NewQuery(QStringLiteral(
-        "INSERT INTO payment_attempts (payment_attempt_id, order_id, terminal_id, payment_method, amount, "
-        "approval_status, finalization_status, approval_no, approved_at, finalized_at, sync_status, created_at, "
-        "updated_at) VALUES (:id, :order, :terminal, 'card', :amount, 'approved', 'finalized', :approval, :at, :at, "
-        ":sync, :at, :at)"));
-    Statement taxLine = db_.NewQuery(QStringLiteral(
-        "INSERT INTO order_tax_lines (order_tax_line_id, order_id, tax_code, tax_name, calc_mode, rate_bp, "
-        "base_amount, tax_amount, sort_order, created_at) VALUES (:id, :order, 'VAT', '부가세', 'included', 1000, "
-        ":base, :tax, 0, :at)"));
-    Statement statusLog = db_.NewQuery(QStringLiteral(
-        "INSERT INTO order_status_logs (order_status_log_id, order_id, from_status, to_status, "
-        "changed_by_terminal_id, changed_at, sync_status, created_at, updated_at) VALUES (:id, :order, :from, :to, "
-        ":terminal, :at, :sync, :at, :at)"));
-    Statement refund = db_.NewQuery(QStringLiteral(
-        "INSERT INTO refund_transactions (refund_transaction_id, order_id, refund_status, refund_method, "
-        "refund_amount, refund_reason, refunded_at, sync_status, created_at, updated_at) VALUES (:id, :order, "
-        "'completed', :method, :amount, '고객 요청', :at, :sync, :at, :at)"));
-
-    std::int64_t orderN = 0, itemN = 0, optionN = 0, paymentN = 0, logN = 0;
-    for (int day = 0; day < figures_.days; ++day) {
-      const QDate date = firstDay.addDays(day);
-      const int todays = figures_.orders / figures_.days + (day < figures_.orders % figures_.days ? 1 : 0);
-      const bool recent = day >= figures_.days - 2;  // the last two days are not uploaded yet
-      const QString sync = recent ? QStringLiteral("local_only") : QStringLiteral("synced");
-      // Opening hours 08:00 to 22:00, orders in time order.
+    for (int dayIndex = 0; dayIndex < figures_.days; ++dayIndex) {
+      DayState day;
+      day.date = firstDay.addDays(dayIndex);
+      day.bdate = day.date.toString(QStringLiteral("yyyyMMdd"));
+      day.recent = dayIndex >= figures_.days - 2;  // the last two days are not uploaded yet
+      day.sync = day.recent ? QStringLiteral("local_only") : QStringLiteral("synced");
+      const int todays = figures_.orders / figures_.days + (dayIndex < figures_.orders % figures_.days ? 1 : 0);
+      // Opening hours 08:00 to 22:00, sales in time order; about one in eight
+      // is a table.
       std::vector<int> seconds(static_cast<size_t>(todays));
-      for (int& s : seconds) s = 8 * 3600 + static_cast<int>(random() % (14 * 3600));
+      for (int& s : seconds) s = 8 * 3600 + static_cast<int>(random_() % (14 * 3600));
       std::sort(seconds.begin(), seconds.end());
       for (int k = 0; k < todays; ++k) {
-        const QDateTime placed(date, QTime::fromMSecsSinceStartOfDay(seconds[static_cast<size_t>(k)] * 1000));
-        const QString at = TAppClock::ToIsoText(placed);
-        const QString done = TAppClock::ToIsoText(placed.addSecs(240));
-        const QString orderId = Id("bench-order", ++orderN);
-
-        // 1 to 5 lines, three on average.
-        const int draw = static_cast<int>(random() % 100);
-        const int lines = draw < 10 ? 1 : draw < 35 ? 2 : draw < 65 ? 3 : draw < 85 ? 4 : 5;
-        std::int64_t total = 0;
-        struct Line {
-          QString id;
-          const Menu* menu;
-          int qty;
-          std::int64_t amount;
-          const Option* option;
-        };
-        std::vector<Line> made;
-        for (int l = 0; l < lines; ++l) {
-          const Menu& menu = menus_[random() % menus_.size()];
-          const int qty = random() % 10 == 0 ? 2 : 1;
-          const Option* opt = random() % 100 < 35 ? &options_[random() % options_.size()] : nullptr;
-          const std::int64_t amount = (menu.price + (opt ? opt->delta : 0)) * qty;
-          made.push_back({Id("bench-item", ++itemN), &menu, qty, amount, opt});
-          total += amount;
-        }
-        const std::int64_t tax = (total + 5) / 11;  // VAT included, half up
-        const int kind = static_cast<int>(random() % 100);
-        const QString method = kind < 70 ? QStringLiteral("card") : kind < 95 ? QStringLiteral("cash") : QStringLiteral("mixed");
-        const bool refunded = random() % 100 == 0;
-        const QString displayNo = QStringLiteral("%1-01-%2")
-                                      .arg(date.toString(QStringLiteral("yyyyMMdd")))
-                                      .arg(k + 1, 4, 10, QLatin1Char('0'));
-
-        order.Bind("id", orderId)
-            .Bind("no", displayNo)
-            .Bind("store", store_)
-            .Bind("terminal", terminal_)
-            .Bind("type", random() % 3 == 0 ? QStringLiteral("takeout") : QStringLiteral("dine_in"))
-            .Bind("status", refunded ? QStringLiteral("REFUNDED") : QStringLiteral("PICKED_UP"))
-            .Bind("total", total)
-            .Bind("at", at)
-            .Bind("pay_status", refunded ? QStringLiteral("refunded") : QStringLiteral("paid"))
-            .Bind("method", method)
-            .Bind("tax", tax)
-            .Bind("net", total - tax)
-            .Bind("done", done)
-            .Bind("display", displayNo)
-            .Bind("bdate", date.toString(QStringLiteral("yyyyMMdd")))
-            .Bind("seq", k + 1)
-            .Bind("sync", sync);
-        if (recent)
-          order.BindNull("synced");
+        const QDateTime placed(day.date, QTime::fromMSecsSinceStartOfDay(seconds[static_cast<size_t>(k)] * 1000));
+        if (random_() % 8 == 0)
+          InsertTableSale(day, placed);
         else
-          order.Bind("synced", done);
-        order.Exec();
-
-        int sort = 0;
-        for (const Line& line : made) {
-          const std::int64_t lineTax = (line.amount + 5) / 11;
-          item.Bind("id", line.id)
-              .Bind("order", orderId)
-              .Bind("menu", line.menu->id)
-              .Bind("name", line.menu->name)
-              .Bind("price", line.menu->price)
-              .Bind("qty", line.qty)
-              .Bind("total", line.amount)
-              .Bind("sort", sort++)
-              .Bind("sync", sync)
-              .Bind("at", at)
-              .Bind("net", line.amount - lineTax)
-              .Bind("tax", lineTax)
-              .Exec();
-          if (line.option) {
-            option.Bind("id", Id("bench-option", ++optionN))
-                .Bind("item", line.id)
-                .Bind("group", line.option->groupId)
-                .Bind("option", line.option->itemId)
-                .Bind("gname", line.option->groupName)
-                .Bind("oname", line.option->itemName)
-                .Bind("delta", line.option->delta)
-                .Bind("sync", sync)
-                .Bind("at", at)
-                .Exec();
-          }
-        }
-
-        const auto pay = [&](const QString& payMethod, std::int64_t amount) {
-          const QString approval = payMethod == QLatin1String("card") ? QStringLiteral("%1").arg(10000000 + paymentN)
-                                                                      : QString();
-          payment.Bind("id", Id("bench-payment", ++paymentN))
-              .Bind("order", orderId)
-              .Bind("method", payMethod)
-              .Bind("amount", amount)
-              .Bind("at", done)
-              .BindTextOrNull("approval", approval)
-              .BindTextOrNull("last4", approval.isEmpty() ? QString() : QStringLiteral("1234"))
-              .Bind("sync", sync)
-              .Exec();
-          if (!approval.isEmpty())
-            attempt.Bind("id", Id("bench-attempt", paymentN))
-                .Bind("order", orderId)
-                .Bind("terminal", terminal_)
-                .Bind("amount", amount)
-                .Bind("approval", approval)
-                .Bind("at", done)
-                .Bind("sync", sync)
-                .Exec();
-        };
-        if (method == QLatin1String("mixed")) {
-          const std::int64_t cash = (total / 2 / 1000) * 1000;
-          pay(QStringLiteral("cash"), cash);
-          pay(QStringLiteral("card"), total - cash);
-        } else {
-          pay(method, total);
-        }
-
-        taxLine.Bind("id", Id("bench-tax", orderN))
-            .Bind("order", orderId)
-            .Bind("base", total - tax)
-            .Bind("tax", tax)
-            .Bind("at", at)
-            .Exec();
-
-        const auto log = [&](const QString& from, const QString& to, const QString& when) {
-          statusLog.Bind("id", Id("bench-log", ++logN))
-              .BindTextOrNull("from", from)
-              .Bind("to", to)
-              .Bind("order", orderId)
-              .Bind("terminal", terminal_)
-              .Bind("at", when)
-              .Bind("sync", sync)
-              .Exec();
-        };
-        log(QString(), QStringLiteral("CONFIRMED"), at);
-        log(QStringLiteral("CONFIRMED"), QStringLiteral("PICKED_UP"), done);
-        if (refunded) {
-          const QString when = TAppClock::ToIsoText(placed.addSecs(1800));
-          log(QStringLiteral("PICKED_UP"), QStringLiteral("REFUNDED"), when);
-          refund.Bind("id", Id("bench-refund", orderN))
-              .Bind("order", orderId)
-              .Bind("method", method)
-              .Bind("amount", total)
-              .Bind("at", when)
-              .Bind("sync", sync)
-              .Exec();
-        }
+          InsertCounterSale(day, placed);
       }
     }
   }
@@ -349,6 +582,9 @@ class Generator {
   const QString created_ = TAppClock::NowIsoText();
   std::vector<Menu> menus_;
   std::vector<Option> options_;
+  std::mt19937_64 random_{20250301};
+  std::int64_t orderN_ = 0, itemN_ = 0, optionN_ = 0, paymentN_ = 0, logN_ = 0, sessionN_ = 0, settlementN_ = 0;
+  std::unique_ptr<Statements> st_;
 };
 
 class ScopedAppData {

@@ -1,11 +1,13 @@
 #include "assistant/sales_ai_analytics_service.h"
 
+#include "assistant/sales_ai_daily_figures.h"
 #include "assistant/sales_ai_result_renderer.h"
 #include "core/app_error.h"
 #include "core/app_log.h"
 #include "core/app_text.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
+#include "domain/order_repository.h"
 #include "domain/payment_recovery_service.h"
 #include "domain/sales_history_service.h"
 
@@ -15,18 +17,9 @@
 
 namespace {
 
-// What counts as a sale, and as a refund or cancellation, whatever case the
-// status was stored in. The sales history uses the same two conditions.
-const QString kPaidOrderFilter = QStringLiteral(
-    " AND upper(o.order_status) IN ('COMPLETED', 'CONFIRMED', 'SERVED', 'DELIVERED', 'PICKED_UP')  AND "
-    "lower(o.payment_status) = 'paid' ");
-const QString kRefundFilter = QStringLiteral(" AND upper(o.order_status) IN ('CANCELLED', 'REFUNDED') ");
-
-const QString kPaymentMethodSelect = QStringLiteral(
-    "SELECT lower(COALESCE(o.payment_method, 'unknown')) AS payment_method,        COUNT(*) AS order_count,        "
-    "COALESCE(SUM(o.total_amount), 0) AS total_amount FROM orders o WHERE o.store_profile_id = :store_profile_id ");
-const QString kPaymentMethodGroup =
-    QStringLiteral("GROUP BY lower(COALESCE(o.payment_method, 'unknown')) ORDER BY total_amount DESC");
+// What counts as a sale, whatever case the status was stored in; the sales
+// history and the daily figures use the same condition.
+const QString kPaidOrderFilter = TOrderRepository::PaidOrderFilter(QStringLiteral("o"));
 
 bool HasDatabase() { return dmDatabase != nullptr && dmDatabase->IsOpen(); }
 
@@ -140,21 +133,40 @@ void TSalesAiAnalyticsService::AccumulatePaymentMethodRow(TAiPaymentBreakdownRes
 
 // ------------------------------------------------------------------ sales tools
 
+namespace {
+
+using Figure = TSalesAiDailyFigures::Figure;
+
+// A query over the daily figures of the period: the closed days kept, the
+// open day read from the orders.
+Statement FiguresQuery(const TAiPeriodRange& period, const QString& select, std::initializer_list<Figure> figures,
+                       const QString& rest) {
+  const TSalesAiDailyFigures::TSplit split = TSalesAiDailyFigures::Prepare(period);
+  Statement q = Db().NewQuery(select + QStringLiteral(" FROM ") + TSalesAiDailyFigures::Source(figures) + rest);
+  TSalesAiDailyFigures::Bind(q, split);
+  return q;
+}
+
+// Rows of a key with a count and an amount, largest amount first.
+const QString kKeyCountAmount = QStringLiteral("SELECT figure_key, SUM(order_count), SUM(amount) AS total_amount");
+const QString kByKeyLargestFirst = QStringLiteral("GROUP BY figure_key ORDER BY total_amount DESC, figure_key");
+
+}  // namespace
+
 void TSalesAiAnalyticsService::QuerySalesSummary(const TAiPeriodRange& period, TAiSalesSummaryResult& result) {
   if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준)"))) return;
   ReadScope scope;
-  Statement q = NewStoreQuery(
-      QStringLiteral("SELECT COUNT(*) AS order_count,        COALESCE(SUM(o.subtotal_amount), 0) AS subtotal_amount,  "
-                     "      COALESCE(SUM(o.discount_amount), 0) AS discount_amount,        "
-                     "COALESCE(SUM(o.total_amount), 0) AS total_amount FROM orders o WHERE o.store_profile_id = "
-                     ":store_profile_id ") +
-          BusinessDateClause(period, QStringLiteral("o")) + kPaidOrderFilter,
-      &period);
+  Statement q = FiguresQuery(period,
+                             QStringLiteral("SELECT COALESCE(SUM(order_count), 0), COALESCE(SUM(subtotal_amount), 0), "
+                                            "COALESCE(SUM(discount_amount), 0), COALESCE(SUM(amount), 0), "
+                                            "COALESCE(SUM(tax_amount), 0)"),
+                             {Figure::Sales}, QString());
   if (q.Step()) {
     result.OrderCount = q.Int(0);
     result.SubtotalAmount = q.Int64(1);
     result.DiscountAmount = q.Int64(2);
     result.TotalAmount = q.Int64(3);
+    result.TaxAmount = q.Int64(4);
   }
 }
 
@@ -168,13 +180,10 @@ void TSalesAiAnalyticsService::QueryTopMenus(const TAiPeriodRange& period, std::
                                ? QStringLiteral("total_amount DESC, total_qty DESC")
                                : QStringLiteral("total_qty DESC, total_amount DESC");
   ReadScope scope;
-  Statement q = NewStoreQuery(
-      QStringLiteral("SELECT oi.menu_name_snapshot AS menu_name,        SUM(oi.quantity) AS total_qty,        "
-                     "SUM(oi.line_total_amount) AS total_amount FROM orders o INNER JOIN order_items oi ON "
-                     "oi.order_id = o.order_id WHERE o.store_profile_id = :store_profile_id ") +
-          BusinessDateClause(period, QStringLiteral("o")) + kPaidOrderFilter +
-          QStringLiteral("GROUP BY oi.menu_name_snapshot ORDER BY ") + ordering + QStringLiteral(" LIMIT :row_limit"),
-      &period);
+  Statement q = FiguresQuery(
+      period, QStringLiteral("SELECT figure_key, SUM(quantity) AS total_qty, SUM(amount) AS total_amount"),
+      {Figure::Menu},
+      QStringLiteral("GROUP BY figure_key ORDER BY ") + ordering + QStringLiteral(", figure_key LIMIT :row_limit"));
   q.Bind("row_limit", limit);
   while (q.Step()) {
     TAiTopMenuRow row;
@@ -190,9 +199,7 @@ void TSalesAiAnalyticsService::QueryPaymentBreakdown(const TAiPeriodRange& perio
                                                      TAiPaymentBreakdownResult& result) {
   if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준)"))) return;
   ReadScope scope;
-  Statement q = NewStoreQuery(
-      kPaymentMethodSelect + BusinessDateClause(period, QStringLiteral("o")) + kPaidOrderFilter + kPaymentMethodGroup,
-      &period);
+  Statement q = FiguresQuery(period, kKeyCountAmount, {Figure::Payment}, kByKeyLargestFirst);
   while (q.Step()) {
     TAiPaymentMethodRow row;
     ReadPaymentMethodRow(q, row);
@@ -207,12 +214,13 @@ void TSalesAiAnalyticsService::QueryRecentOrders(const TAiPeriodRange& period, s
   result.Limit = limit;
   if (!ready) return;
   ReadScope scope;
-  // placed_at is always written "yyyy-MM-ddTHH:mm:ss", so its text orders by time.
+  // Newest first in the sales history's order (business day, then time), which
+  // the store's history index walks directly over any period.
   Statement q = NewStoreQuery(
       QStringLiteral("SELECT o.display_order_no, o.placed_at, o.order_type, o.payment_method, o.total_amount FROM "
                      "orders o WHERE o.store_profile_id = :store_profile_id ") +
           BusinessDateClause(period, QStringLiteral("o")) + kPaidOrderFilter +
-          QStringLiteral("ORDER BY o.placed_at DESC LIMIT :row_limit"),
+          QStringLiteral("ORDER BY o.business_date DESC, o.placed_at DESC, o.order_id DESC LIMIT :row_limit"),
       &period);
   q.Bind("row_limit", limit);
   while (q.Step()) {
@@ -245,11 +253,17 @@ void TSalesAiAnalyticsService::QueryOrderList(const TAiToolCall& call, TAiOrderL
   }
   ReadScope scope;
   TSalesHistoryService history;
+  const QString store = TStoreContextService::CurrentStoreProfileId();
+  // The rows the sales history screen lists for the same filter, in its order;
+  // a limit takes its first page.
   const std::vector<TSaleHistorySummary> orders =
-      history.LoadSalesHistory(TStoreContextService::CurrentStoreProfileId(), call.Period.StartDate,
-                               call.Period.EndDate, call.Keyword, result.Status, true, std::max(call.Limit, 0));
+      call.Limit > 0
+          ? history.LoadSalesHistoryPage(
+                {store, call.Period.StartDate, call.Period.EndDate, call.Keyword, result.Status, true}, nullptr,
+                call.Limit)
+          : history.LoadSalesHistory(store, call.Period.StartDate, call.Period.EndDate, call.Keyword, result.Status,
+                                     true);
   for (const TSaleHistorySummary& order : orders) {
-    if (call.Limit > 0 && static_cast<std::int32_t>(result.Rows.size()) >= call.Limit) break;
     TAiOrderListRow row;
     row.RowNo = static_cast<std::int32_t>(result.Rows.size()) + 1;
     row.DisplayOrderNo = order.DisplayOrderNo;
@@ -264,16 +278,11 @@ void TSalesAiAnalyticsService::QueryOrderList(const TAiToolCall& call, TAiOrderL
 void TSalesAiAnalyticsService::QuerySalesByHour(const TAiPeriodRange& period, TAiSalesByHourResult& result) {
   if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준, placed_at 시각대)"))) return;
   ReadScope scope;
-  Statement q = NewStoreQuery(
-      QStringLiteral("SELECT CAST(strftime('%H', replace(o.placed_at, 'T', ' ')) AS INTEGER) AS sale_hour,        "
-                     "COUNT(*) AS order_count,        COALESCE(SUM(o.total_amount), 0) AS total_amount FROM orders o "
-                     "WHERE o.store_profile_id = :store_profile_id ") +
-          BusinessDateClause(period, QStringLiteral("o")) + kPaidOrderFilter +
-          QStringLiteral("GROUP BY sale_hour ORDER BY sale_hour"),
-      &period);
+  Statement q =
+      FiguresQuery(period, kKeyCountAmount, {Figure::Hour}, QStringLiteral("GROUP BY figure_key ORDER BY figure_key"));
   while (q.Step()) {
     TAiHourlySalesRow row;
-    row.Hour = q.Int(0);
+    row.Hour = q.Text(0).toInt();
     row.OrderCount = q.Int(1);
     row.Amount = q.Int64(2);
     result.Rows.push_back(row);
@@ -284,13 +293,7 @@ void TSalesAiAnalyticsService::QueryOrderTypeBreakdown(const TAiPeriodRange& per
                                                        TAiOrderTypeBreakdownResult& result) {
   if (!Start(result, &period, QStringLiteral("완료·결제 주문 (business_date 기준)"))) return;
   ReadScope scope;
-  Statement q = NewStoreQuery(
-      QStringLiteral("SELECT lower(COALESCE(o.order_type, 'unknown')) AS order_type,        COUNT(*) AS order_count,  "
-                     "      COALESCE(SUM(o.total_amount), 0) AS total_amount FROM orders o WHERE o.store_profile_id = "
-                     ":store_profile_id ") +
-          BusinessDateClause(period, QStringLiteral("o")) + kPaidOrderFilter +
-          QStringLiteral("GROUP BY lower(COALESCE(o.order_type, 'unknown')) ORDER BY total_amount DESC"),
-      &period);
+  Statement q = FiguresQuery(period, kKeyCountAmount, {Figure::OrderType}, kByKeyLargestFirst);
   while (q.Step()) {
     TAiOrderTypeRow row;
     row.OrderType = q.Text(0);
@@ -304,18 +307,17 @@ void TSalesAiAnalyticsService::QueryOrderTypeBreakdown(const TAiPeriodRange& per
 void TSalesAiAnalyticsService::QueryRefundSummary(const TAiPeriodRange& period, TAiRefundSummaryResult& result) {
   if (!Start(result, &period, QStringLiteral("환불·취소 처리된 주문 (business_date 기준)"))) return;
   ReadScope scope;
-  const QString dateAndRefund = BusinessDateClause(period, QStringLiteral("o")) + kRefundFilter;
+  const auto refunds = [&](const QString& select, const QString& rest) {
+    return FiguresQuery(period, select, {Figure::Refunded, Figure::Cancelled}, rest);
+  };
   {
-    Statement q = NewStoreQuery(
-        QStringLiteral(
-            "SELECT COUNT(*) AS refund_count,        COALESCE(SUM(o.total_amount), 0) AS refund_amount,        "
-            "COALESCE(SUM(CASE WHEN upper(o.order_status) = 'REFUNDED' THEN 1 ELSE 0 END), 0) AS refunded_count,        "
-            "COALESCE(SUM(CASE WHEN upper(o.order_status) = 'CANCELLED' THEN 1 ELSE 0 END), 0) AS cancelled_count,      "
-            "  COALESCE(SUM(CASE WHEN upper(o.order_status) = 'REFUNDED' THEN o.total_amount ELSE 0 END), 0) AS "
-            "refunded_amount,        COALESCE(SUM(CASE WHEN upper(o.order_status) = 'CANCELLED' THEN o.total_amount "
-            "ELSE 0 END), 0) AS cancelled_amount FROM orders o WHERE o.store_profile_id = :store_profile_id ") +
-            dateAndRefund,
-        &period);
+    Statement q = refunds(
+        QStringLiteral("SELECT COALESCE(SUM(order_count), 0), COALESCE(SUM(amount), 0), "
+                       "COALESCE(SUM(CASE WHEN figure = 'refunded' THEN order_count END), 0), "
+                       "COALESCE(SUM(CASE WHEN figure = 'cancelled' THEN order_count END), 0), "
+                       "COALESCE(SUM(CASE WHEN figure = 'refunded' THEN amount END), 0), "
+                       "COALESCE(SUM(CASE WHEN figure = 'cancelled' THEN amount END), 0)"),
+        QString());
     if (q.Step()) {
       result.RefundCount = q.Int(0);
       result.RefundAmount = q.Int64(1);
@@ -327,7 +329,7 @@ void TSalesAiAnalyticsService::QueryRefundSummary(const TAiPeriodRange& period, 
   }
   if (result.RefundCount == 0) return;
   {
-    Statement q = NewStoreQuery(kPaymentMethodSelect + dateAndRefund + kPaymentMethodGroup, &period);
+    Statement q = refunds(kKeyCountAmount, kByKeyLargestFirst);
     while (q.Step()) {
       TAiPaymentMethodRow row;
       ReadPaymentMethodRow(q, row);
@@ -335,12 +337,11 @@ void TSalesAiAnalyticsService::QueryRefundSummary(const TAiPeriodRange& period, 
     }
   }
   if (period.IsSingleDay()) return;
-  Statement q = NewStoreQuery(
-      QStringLiteral("SELECT o.business_date, COUNT(*) AS refund_count,        COALESCE(SUM(o.total_amount), 0) AS "
-                     "refund_amount FROM orders o WHERE o.store_profile_id = :store_profile_id ") +
-          dateAndRefund +
-          QStringLiteral("GROUP BY o.business_date ORDER BY refund_count DESC, refund_amount DESC LIMIT 1"),
-      &period);
+  // Among days with as many refunds, the larger amount, then the later day.
+  Statement q = refunds(QStringLiteral("SELECT business_date, SUM(order_count) AS refund_count, SUM(amount) AS "
+                                       "refund_amount"),
+                        QStringLiteral("GROUP BY business_date ORDER BY refund_count DESC, refund_amount DESC, "
+                                       "business_date DESC LIMIT 1"));
   if (q.Step()) {
     result.PeakDay.Found = true;
     result.PeakDay.BusinessDate = q.Text(0);
@@ -379,30 +380,38 @@ void TSalesAiAnalyticsService::QueryStoreProfile(TAiStoreProfileResult& result) 
   result.CurrencyCode = AppText::IsBlank(currency) ? QStringLiteral("KRW") : currency;
 }
 
-void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, std::int32_t limit,
-                                                 TAiShiftSummaryResult& result) {
+namespace {
+
+// The shifts opened on the period's days, newest first, at most the limit.
+// With their sales, each one's paid orders are a range of the store's placed_at
+// index, from its opening to its closing (to the end while it is open); times
+// compare as stored text. The briefing reads them without their sales, which
+// its answer does not use and which cost a read of every order of the shifts.
+void ReadShifts(const TAiPeriodRange& period, std::int32_t limit, bool withSales, TAiShiftSummaryResult& result) {
   const bool ready = Start(result, &period, QStringLiteral("근무조 오픈일(opened_at 날짜) 기준"));
   result.Limit = limit;
   if (!ready) return;
   ReadScope scope;
-  // The shifts are picked first (newest, at most the limit); each one's paid
-  // orders are then a range of the store's placed_at index, from its opening to
-  // its closing (to the end while it is open). Times compare as stored text.
-  Statement q = NewStoreQuery(
-      QStringLiteral(
-          "SELECT s.shift_status, s.opened_at, COALESCE(s.closed_at, '') AS closed_at,        "
-          "s.opening_cash_amount, s.expected_cash_amount, s.actual_cash_amount,        "
-          "COUNT(o.order_id) AS shift_order_count,        COALESCE(SUM(o.total_amount), 0) AS shift_sales_amount "
-          "FROM (SELECT * FROM shift_sessions s WHERE s.store_profile_id = :store_profile_id ") +
-          ShiftDateClause(period, QStringLiteral("s")) +
-          QStringLiteral("ORDER BY s.opened_at DESC LIMIT :row_limit) s "
-                         "LEFT JOIN orders o ON o.store_profile_id = s.store_profile_id "
-                         "AND o.placed_at >= s.opened_at "
-                         "AND o.placed_at <= CASE WHEN trim(COALESCE(s.closed_at, '')) = '' THEN '9999' "
-                         "ELSE s.closed_at END") +
-          kPaidOrderFilter + QStringLiteral("GROUP BY s.shift_session_id ORDER BY s.opened_at DESC"),
-      nullptr);
-  BindDayParams(q, period);
+  const QString shifts = QStringLiteral("FROM (SELECT * FROM shift_sessions s WHERE s.store_profile_id = "
+                                        ":store_profile_id ") +
+                         TSalesAiAnalyticsService::ShiftDateClause(period, QStringLiteral("s")) +
+                         QStringLiteral("ORDER BY s.opened_at DESC LIMIT :row_limit) s ");
+  const QString columns = QStringLiteral(
+      "SELECT s.shift_status, s.opened_at, COALESCE(s.closed_at, '') AS closed_at,        "
+      "s.opening_cash_amount, s.expected_cash_amount, s.actual_cash_amount,        ");
+  Statement q = Db().NewQuery(
+      withSales ? columns +
+                      QStringLiteral("COUNT(o.order_id) AS shift_order_count,        COALESCE(SUM(o.total_amount), "
+                                     "0) AS shift_sales_amount ") +
+                      shifts +
+                      QStringLiteral("LEFT JOIN orders o ON o.store_profile_id = s.store_profile_id "
+                                     "AND o.placed_at >= s.opened_at "
+                                     "AND o.placed_at <= CASE WHEN trim(COALESCE(s.closed_at, '')) = '' THEN '9999' "
+                                     "ELSE s.closed_at END") +
+                      kPaidOrderFilter + QStringLiteral("GROUP BY s.shift_session_id ORDER BY s.opened_at DESC")
+                : columns + QStringLiteral("0, 0 ") + shifts + QStringLiteral("ORDER BY s.opened_at DESC"));
+  TSalesAiAnalyticsService::BindStoreProfileParam(q);
+  TSalesAiAnalyticsService::BindDayParams(q, period);
   q.Bind("row_limit", ClampShiftLimit(limit));
   while (q.Step()) {
     TAiShiftSessionRow row;
@@ -421,6 +430,13 @@ void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, s
       ++result.ClosedCount;
     result.Rows.push_back(std::move(row));
   }
+}
+
+}  // namespace
+
+void TSalesAiAnalyticsService::QueryShiftSummary(const TAiPeriodRange& period, std::int32_t limit,
+                                                 TAiShiftSummaryResult& result) {
+  ReadShifts(period, limit, true, result);
 }
 
 void TSalesAiAnalyticsService::QueryCashDrawerSummary(const TAiPeriodRange& period,
@@ -504,7 +520,7 @@ void TSalesAiAnalyticsService::QueryOperationsBriefing(const TAiPeriodRange& per
   if (failed(result.PaymentRecovery.ErrorKind)) return;
   QueryMenuStatus(result.MenuStatus);
   if (failed(result.MenuStatus.ErrorKind)) return;
-  QueryShiftSummary(period, 50, result.ShiftSummary);
+  ReadShifts(period, 50, false, result.ShiftSummary);
   if (failed(result.ShiftSummary.ErrorKind)) return;
   QueryDailyClosingSummary(period, result.DailyClosing);
   if (failed(result.DailyClosing.ErrorKind)) return;
@@ -516,24 +532,23 @@ void TSalesAiAnalyticsService::QueryOperationsBriefing(const TAiPeriodRange& per
 
   if (!period.IsSingleDay()) return;
   result.BaselineRequested = true;
+  // The eight latest days on today's weekday among the 56 before it that have
+  // an order of any status, with their refunds and cancellations.
   std::vector<std::int32_t> counts;
   {
+    const QDate today = BusinessDay(period.EndDate);
+    const TAiPeriodRange before{QString(), today.addDays(-56).toString(QStringLiteral("yyyyMMdd")),
+                                today.addDays(-1).toString(QStringLiteral("yyyyMMdd"))};
     ReadScope scope;
-    Statement q = Db().NewQuery(QStringLiteral(
-        "WITH active_days AS (  SELECT o.business_date   FROM orders o   WHERE o.store_profile_id = :store_profile_id "
-        "    AND o.business_date < :today     AND o.business_date >= strftime('%Y%m%d', date(      substr(:today, 1, "
-        "4) || '-' || substr(:today, 5, 2) || '-' || substr(:today, 7, 2), '-56 days'))   GROUP BY o.business_date), "
-        "refund_counts AS (  SELECT o.business_date, COUNT(*) AS refund_count   FROM orders o   WHERE "
-        "o.store_profile_id = :store_profile_id     AND o.business_date < :today     AND o.business_date >= "
-        "strftime('%Y%m%d', date(      substr(:today, 1, 4) || '-' || substr(:today, 5, 2) || '-' || substr(:today, "
-        "7, 2), '-56 days'))  AND upper(o.order_status) IN ('CANCELLED', 'REFUNDED')   GROUP BY o.business_date) "
-        "SELECT d.business_date, COALESCE(r.refund_count, 0) AS refund_count FROM active_days d LEFT JOIN "
-        "refund_counts r ON r.business_date = d.business_date WHERE strftime('%w', date(substr(d.business_date, 1, "
-        "4) || '-' ||       substr(d.business_date, 5, 2) || '-' || substr(d.business_date, 7, 2))) =       "
-        "strftime('%w', date(substr(:today, 1, 4) || '-' ||       substr(:today, 5, 2) || '-' || substr(:today, 7, "
-        "2))) ORDER BY d.business_date DESC LIMIT 8"));
-    BindStoreProfileParam(q);
-    q.Bind("today", period.EndDate);
+    Statement q = FiguresQuery(
+        before,
+        QStringLiteral("SELECT business_date, SUM(CASE WHEN figure = 'orders' THEN 0 ELSE order_count END)"),
+        {Figure::Orders, Figure::Refunded, Figure::Cancelled},
+        QStringLiteral("WHERE strftime('%w', substr(business_date, 1, 4) || '-' || substr(business_date, 5, 2) || "
+                       "'-' || substr(business_date, 7, 2)) = :weekday GROUP BY business_date HAVING "
+                       "SUM(CASE WHEN figure = 'orders' THEN order_count ELSE 0 END) > 0 ORDER BY business_date DESC "
+                       "LIMIT 8"));
+    q.Bind("weekday", QString::number(today.dayOfWeek() % 7));
     while (q.Step()) counts.push_back(q.Int(1));
   }
   std::sort(counts.begin(), counts.end());

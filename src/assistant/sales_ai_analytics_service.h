@@ -36,6 +36,8 @@ class TSalesAiAnalyticsService {
   static void QueryCashDrawerSummary(const TAiPeriodRange& period, TAiCashDrawerSummaryResult& result);
   static void QueryDailyClosingSummary(const TAiPeriodRange& period, TAiDailyClosingSummaryResult& result);
   static void QueryPaymentRecoveryStatus(std::int32_t limit, TAiPaymentRecoveryStatusResult& result);
+  // Its shift rows carry no order count or sales: the briefing's answer uses
+  // only how many shifts are open and which counted cash differs.
   static void QueryOperationsBriefing(const TAiPeriodRange& period, TAiOperationsBriefingResult& result);
 
   // The pieces the queries share.

@@ -107,6 +107,7 @@ void TSalesAiResultRenderer::RenderSalesSummary(const TAiSalesSummaryResult& r, 
   if (r.DiscountAmount > 0)
     text += kBreak + QStringLiteral("할인 전 금액은 %1이며, 할인은 %2 적용됐어요.")
                          .arg(Money(r.SubtotalAmount), Money(r.DiscountAmount));
+  if (r.TaxAmount != 0) text += kBreak + QStringLiteral("부가세 합계는 %1입니다.").arg(Money(r.TaxAmount));
 }
 
 void TSalesAiResultRenderer::RenderTopMenus(const TAiTopMenusResult& r, QString& text) {

@@ -20,6 +20,7 @@ struct TAiSalesSummaryResult {
   std::int64_t SubtotalAmount = 0;
   std::int64_t DiscountAmount = 0;
   std::int64_t TotalAmount = 0;
+  std::int64_t TaxAmount = 0;  // the VAT and other taxes the paid orders carry
 };
 
 struct TAiTopMenuRow {

@@ -5,6 +5,7 @@
 #include "assistant/sales_ai_tool_catalog.h"
 #include "assistant/upstage_chat_provider.h"
 #include "core/app_clock.h"
+#include "core/app_locale.h"
 #include "core/app_log.h"
 #include "core/app_text.h"
 #include "data/server_session_service.h"
@@ -86,6 +87,9 @@ TAiRuntimeConfig TSalesAiService::LoadConfig() {
       ResolveSetting("ROVIVIZA_AI_SUMMARY_MODEL",
                      TServerSessionService::GetAppSetting(QStringLiteral("upstage_ai_summary_model")),
                      QStringLiteral("solar-open2"));
+  config.AiUnreachableLine =
+      LocalText(QStringLiteral("※ AI 서비스에 연결하지 못해 매장 데이터 조회 결과를 그대로 보여드려요."),
+                QStringLiteral("※ The AI service could not be reached, so the store data is shown as it is."));
   return config;
 }
 
@@ -185,9 +189,10 @@ bool TSalesAiService::HasErrorMarker(const QString& result) {
 }
 
 QString TSalesAiService::ExecuteToolChain(const TAiToolChain& chain, const TAiToolExecutor& executor,
-                                          TAiToolChain& executed) {
+                                          TAiToolChain& executed, QString* answers) {
   executed = chain;
   QString built;
+  QStringList texts;
   for (int i = 0; i < chain.Count && i < 2; ++i) {
     const TAiToolCall& call = chain.Calls[i];
     const QString text = RunToolCall(call, executor);
@@ -202,7 +207,9 @@ QString TSalesAiService::ExecuteToolChain(const TAiToolChain& chain, const TAiTo
     if (chain.Count == 2)
       built += QStringLiteral("--- ") + TSalesAiToolCatalog::DescribeToolCall(call) + QStringLiteral(" ---") + kCrLf;
     built += text;
+    texts << AppText::Trim(text);
   }
+  if (answers) *answers = texts.join(kCrLf + kCrLf);
   return built;
 }
 
@@ -244,8 +251,9 @@ bool TSalesAiService::RouteToolCall(IAiChatProvider& provider, const QString& qu
 
 QString TSalesAiService::SummarizeToolResult(IAiChatProvider& provider, const QString& cacheProvider,
                                              const QString& question, const QString& toolDescription,
-                                             const QString& toolResult, const QString& summaryModel,
-                                             int sectionCount, bool advisory) {
+                                             const QString& toolResult, const QString& localAnswer,
+                                             const QString& summaryModel, int sectionCount, bool advisory,
+                                             const QString& unreachableLine) {
   const QString key = TSalesAiSummaryCache::BuildKey(
       HashHex(question), static_cast<int>(Bytes(question)), HashHex(toolResult), static_cast<int>(Bytes(toolResult)),
       cacheProvider, summaryModel, QStringLiteral("summary-v1"), IntentName(advisory));
@@ -279,7 +287,7 @@ QString TSalesAiService::SummarizeToolResult(IAiChatProvider& provider, const QS
   if (!response.Success) {
     Log(QStringLiteral("TSalesAiService.SummarizeToolResult: API failed, using local answer. ") +
         response.ErrorMessage);
-    return LocalAnswer(toolResult);
+    return LocalAnswer(localAnswer) + kCrLf + kCrLf + unreachableLine;
   }
   QString answer = response.Content;
   if (advisory) answer = AppText::Trim(response.Content) + kCrLf + kCrLf + kDisclaimer;
@@ -387,7 +395,8 @@ bool TSalesAiService::RunQueryFlow(const QString& question, const TAiRuntimeConf
       (advisory ? QStringLiteral(" intent=advisory quickMatch=") : QStringLiteral(" intent=report quickMatch=")) +
       Bool(quickMatch));
   toolDescription = TSalesAiToolCatalog::DescribeChain(chain);
-  toolResult = ExecuteToolChain(chain, executor, executed);
+  QString toolAnswers;
+  toolResult = ExecuteToolChain(chain, executor, executed, &toolAnswers);
   if (executed.Count < chain.Count) toolDescription = TSalesAiToolCatalog::DescribeChain(executed);
   LogToolResult(toolResult);
 
@@ -406,8 +415,8 @@ bool TSalesAiService::RunQueryFlow(const QString& question, const TAiRuntimeConf
                : QStringLiteral("TSalesAiService.RunQueryFlow: path=summarize_tool_result expectedApiCalls=1 "
                                 "intent=report"));
   answer = AppText::Trim(SummarizeToolResult(*provider, TUpstageChatProvider::ModeName(config.UseProxy), question,
-                                             toolDescription, toolResult, config.SummaryModel, executed.Count,
-                                             advisory));
+                                             toolDescription, toolResult, toolAnswers, config.SummaryModel,
+                                             executed.Count, advisory, config.AiUnreachableLine));
   Log(QStringLiteral("TSalesAiService.RunQueryFlow: answerHash=") + HashHex(answer) + QStringLiteral(" answerChars=") +
       QString::number(Bytes(answer)));
   return true;

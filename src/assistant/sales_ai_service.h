@@ -22,6 +22,9 @@ struct TAiRuntimeConfig {
   QString Token;
   QString RoutingModel;
   QString SummaryModel;
+  // Below the tools' own answers when the summary could not be had, in the
+  // program's language (the worker thread cannot read the language).
+  QString AiUnreachableLine;
 };
 
 // Runs one tool call and hands back its result text. The worker's executor
@@ -64,14 +67,19 @@ class TSalesAiService {
   static std::shared_ptr<IAiChatProvider> CreateProvider(const TAiRuntimeConfig& config);
   static QString RunToolCall(const TAiToolCall& call, const TAiToolExecutor& executor);
   static QString LocalAnswer(const QString& result);
+  // The tools' texts, headed by their calls when there are two (for the LLM);
+  // `answers` gets the same texts without headings, as an answer reads.
   static QString ExecuteToolChain(const TAiToolChain& chain, const TAiToolExecutor& executor,
-                                  TAiToolChain& executed);
+                                  TAiToolChain& executed, QString* answers = nullptr);
   static bool RouteToolCall(IAiChatProvider& provider, const QString& question, const QString& routingModel,
                             TAiToolChain& chain, QString& error);
+  // The LLM's summary of the tool result; when none can be had, `localAnswer`
+  // and `unreachableLine`, which says that the AI service could not be reached.
   static QString SummarizeToolResult(IAiChatProvider& provider, const QString& cacheProvider,
                                      const QString& question, const QString& toolDescription,
-                                     const QString& toolResult, const QString& summaryModel, int sectionCount,
-                                     bool advisory);
+                                     const QString& toolResult, const QString& localAnswer,
+                                     const QString& summaryModel, int sectionCount, bool advisory,
+                                     const QString& unreachableLine);
   static bool RunQueryFlow(const QString& question, const TAiRuntimeConfig& config, const TAiToolExecutor& executor,
                            bool localOnly, bool hasPreset, const TAiToolCall& presetCall, QString& answer,
                            QString& toolDescription, QString& toolResult);

@@ -51,15 +51,6 @@ constexpr Text kMinorUnitDiffers{"currency_minor_unit %s이(가) 매장의 %s과
                                  "currency_minor_unit %s differs from the store's %s; prices would be read at the "
                                  "wrong scale"};
 
-// Lengths are counted in characters: a letter outside the basic plane (an emoji)
-// is one, not two UTF-16 units.
-qsizetype CharacterCount(const QString& text) {
-  qsizetype count = text.size();
-  for (qsizetype i = 0; i + 1 < text.size(); ++i)
-    if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) --count, ++i;
-  return count;
-}
-
 bool IsTaxTreatment(const QString& cell) {
   const QString s = AppText::LowerAscii(cell);
   return s.isEmpty() || s == QLatin1String("taxable") || s == QLatin1String("exempt");
@@ -79,18 +70,14 @@ TMenuCatalogImportValidator::TMenuCatalogImportValidator(const QStringList& know
 }
 
 void TMenuCatalogImportValidator::AddIssue(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref,
-                                           const QString& column, const QString& message) {
-  issues_.push_back({severity, ref.FileName, ref.RowNumber, column, message});
-}
-
-void TMenuCatalogImportValidator::Report(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
-                                         const TMenuCatalogImportText& text, const QStringList& args) {
-  issues_.push_back(MakeIssue(severity, ref, column, text, args));
+                                           const QString& column, const TMenuCatalogImportText& message,
+                                           const QStringList& args) {
+  issues_.push_back(MakeIssue(severity, ref, column, message, args));
 }
 
 void TMenuCatalogImportValidator::Error(const TMenuCatalogCsvRowRef& ref, const QString& column,
                                         const TMenuCatalogImportText& text, const QStringList& args) {
-  Report(0, ref, column, text, args);
+  AddIssue(0, ref, column, text, args);
 }
 
 void TMenuCatalogImportValidator::CheckCode(const TMenuCatalogCsvRowRef& ref, const char* column,
@@ -146,7 +133,7 @@ void TMenuCatalogImportValidator::CheckSortOrder(const TMenuCatalogCsvRowRef& re
 void TMenuCatalogImportValidator::CheckName(const TMenuCatalogCsvRowRef& ref, const QString& cell, bool limited) {
   if (cell.isEmpty())
     Error(ref, QStringLiteral("name"), kRequired, {QStringLiteral("name")});
-  else if (limited && CharacterCount(cell) > kMaxNameLength)
+  else if (limited && AppText::CharacterCount(cell) > kMaxNameLength)
     Error(ref, QStringLiteral("name"), kNameTooLong);
 }
 
@@ -159,7 +146,7 @@ void TMenuCatalogImportValidator::CheckKitchenPrinterCode(const TMenuCatalogCsvR
   else if (disabled_kitchen_printer_codes_.contains(key))
     // The route is kept for when the printer is switched on again; until then
     // the kitchen ticket goes where an unrouted one would.
-    Report(1, ref, column, kDisabledPrinter, {cell});
+    AddIssue(1, ref, column, kDisabledPrinter, {cell});
 }
 
 QSet<QString> TMenuCatalogImportValidator::ValidateCategories(const TMenuCatalogImportPackage& package) {
@@ -255,7 +242,7 @@ QSet<QString> TMenuCatalogImportValidator::ValidateMenus(const TMenuCatalogImpor
     if (!r.CategoryCode.isEmpty() && !categoryCodes.contains(CodeKey(r.CategoryCode)))
       Error(ref, QStringLiteral("category_code"), kUnknownCategory, {r.CategoryCode});
     CheckMoney(ref, "base_price", r.BasePrice, true);
-    if (CharacterCount(r.Description) > kMaxDescriptionLength)
+    if (AppText::CharacterCount(r.Description) > kMaxDescriptionLength)
       Error(ref, QStringLiteral("description"), kDescriptionTooLong);
     CheckSortOrder(ref, r.SortOrder, false);
     CheckBool(ref, "is_sold_out", r.IsSoldOut, kBool);

@@ -17,8 +17,10 @@ class TMenuCatalogImportValidator {
   TMenuCatalogImportValidationResult Validate(const TMenuCatalogImportPackage& package,
                                               const TMenuCatalogImportValidationContext& context);
 
+  // Every finding goes through here: severity 0 an error, 1 a warning; the
+  // message in both interface languages, filled with `args`.
   void AddIssue(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
-                const QString& message);
+                const TMenuCatalogImportText& message, const QStringList& args = {});
   QSet<QString> ValidateCategories(const TMenuCatalogImportPackage& package);
   QSet<QString> ValidateOptionGroups(const TMenuCatalogImportPackage& package);
   void ValidateOptionItems(const TMenuCatalogImportPackage& package, const QSet<QString>& groupCodes);
@@ -41,8 +43,6 @@ class TMenuCatalogImportValidator {
   void CheckSortOrder(const TMenuCatalogCsvRowRef& ref, const QString& cell, bool namesColumn);
   // Required; with `limited`, at most 80 characters.
   void CheckName(const TMenuCatalogCsvRowRef& ref, const QString& cell, bool limited);
-  void Report(std::uint8_t severity, const TMenuCatalogCsvRowRef& ref, const QString& column,
-              const TMenuCatalogImportText& text, const QStringList& args = {});
   void Error(const TMenuCatalogCsvRowRef& ref, const QString& column, const TMenuCatalogImportText& text,
              const QStringList& args = {});
 

@@ -20,7 +20,7 @@ QString TPrinterRouteSyncService::ResolveIn(const QList<TPrinterProfile>& kitche
 }
 
 QString TPrinterRouteSyncService::ResolvePrinterId(const QString& kitchenPrinterProfileCode) const {
-  return ResolveIn(TPrinterProfileRepository().LoadKitchenProfiles(), kitchenPrinterProfileCode, false);
+  return RouteTarget(TPrinterProfileRepository().LoadKitchenProfiles(), kitchenPrinterProfileCode);
 }
 
 int TPrinterRouteSyncService::SyncRoutes(const std::vector<TMenuCategoryInfo>& categories,
@@ -29,7 +29,7 @@ int TPrinterRouteSyncService::SyncRoutes(const std::vector<TMenuCategoryInfo>& c
   int written = 0;
   const auto sync = [&](const QString& type, const QString& key, const QString& code, int priority) {
     if (AppText::IsBlank(key)) return;
-    const QString printerId = ResolveIn(profiles, code, true);
+    const QString printerId = RouteTarget(profiles, code);
     if (printerId.isEmpty()) {
       routes_->DeleteRule(type, key);
       return;

@@ -20,8 +20,9 @@ class TPrinterRouteSyncService {
 
   explicit TPrinterRouteSyncService(IPrinterRouteRuleRepositoryPtr routes);
 
-  // The first enabled kitchen profile whose code equals the trimmed code
-  // (ASCII case ignored); empty when none.
+  // The kitchen printer a route rule of this code goes to, as SyncRoutes writes
+  // it: the first enabled profile whose code equals the trimmed code (ASCII case
+  // ignored), else the first disabled one; empty when none.
   QString ResolvePrinterId(const QString& kitchenPrinterProfileCode) const;
   // The number of rules written (upserts).
   int SyncRoutes(const std::vector<TMenuCategoryInfo>& categories, const std::vector<TMenuCatalogItem>& menus) const;
@@ -32,5 +33,9 @@ class TPrinterRouteSyncService {
   static QString ResolveIn(const QList<TPrinterProfile>& kitchenProfiles, const QString& code, bool orDisabled);
 
  private:
+  static QString RouteTarget(const QList<TPrinterProfile>& kitchenProfiles, const QString& code) {
+    return ResolveIn(kitchenProfiles, code, true);
+  }
+
   IPrinterRouteRuleRepositoryPtr routes_;
 };

@@ -38,6 +38,13 @@ bool StartsWithText(const QString& s, const QString& prefix) {
   return LowerAscii(s).startsWith(LowerAscii(prefix));
 }
 
+qsizetype CharacterCount(const QString& s) {
+  qsizetype count = s.size();
+  for (qsizetype i = 0; i + 1 < s.size(); ++i)
+    if (s.at(i).isHighSurrogate() && s.at(i + 1).isLowSurrogate()) --count, ++i;
+  return count;
+}
+
 QString Fill(const QString& pattern, const QStringList& args) {
   QString out;
   out.reserve(pattern.size() + 16);

@@ -15,6 +15,9 @@ QString UpperAscii(const QString& s);
 bool SameText(const QString& a, const QString& b);
 bool ContainsText(const QString& haystack, const QString& needle);  // ASCII case-insensitive
 bool StartsWithText(const QString& s, const QString& prefix);       // ASCII case-insensitive
+// Length in characters (code points), as every text limit counts it: a letter
+// outside the basic plane, an emoji, is one character, not two UTF-16 units.
+qsizetype CharacterCount(const QString& s);
 
 // Fills the program's message patterns, translated ones included: "%s", "%d"
 // and "%u" each take the next argument as it is (callers format numbers

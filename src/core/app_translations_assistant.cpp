@@ -2,8 +2,9 @@
 
 namespace AppTranslations::Data {
 
-// The assistant's chat screen: input, fixed bubbles, categories and quick questions.
-const TranslationRow kAssistantChatBatch[21] = {
+// The assistant's chat screen: input, fixed bubbles, categories and quick questions,
+// and the line below an answer given without the AI.
+const TranslationRow kAssistantChatBatch[22] = {
     {"Send", "送信", "发送", "Gửi", "Enviar"},
     {"Ask about your store...", "お店について質問してください...", "请询问门店相关信息...", "Hỏi về cửa hàng của bạn...",
      "Pregunte sobre su tienda..."},
@@ -32,6 +33,11 @@ const TranslationRow kAssistantChatBatch[21] = {
     {"Cash Drawer", "現金ドロワー", "现金抽屉", "Két tiền mặt", "Caja de efectivo"},
     {"Daily Closing", "日次締め", "日结", "Chốt ngày", "Cierre diario"},
     {"Today Briefing", "今日の運営ブリーフィング", "今日运营简报", "Tóm tắt hôm nay", "Resumen de hoy"},
+    {"※ The AI service could not be reached, so the store data is shown as it is.",
+     "※ AIサービスに接続できなかったため、店舗データの照会結果をそのまま表示しています。",
+     "※ 无法连接 AI 服务，因此直接显示门店数据的查询结果。",
+     "※ Không thể kết nối dịch vụ AI nên kết quả tra cứu dữ liệu cửa hàng được hiển thị nguyên trạng.",
+     "※ No se pudo conectar con el servicio de IA; se muestran los datos de la tienda tal como están."},
 };
 
 }  // namespace AppTranslations::Data

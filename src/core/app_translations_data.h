@@ -26,9 +26,9 @@ extern const TranslationRow kMenuManagementBatch[57];
 // Refund and payment recovery messages.
 extern const TranslationRow kRefundBatch[37];
 // The assistant's chat screen.
-extern const TranslationRow kAssistantChatBatch[21];
+extern const TranslationRow kAssistantChatBatch[22];
 // Dialog buttons and the texts that keep the screens in one language.
-constexpr std::size_t kScreenLanguageBatchSize = 74;
+constexpr std::size_t kScreenLanguageBatchSize = 75;
 extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 // The payment window's question before closing with tenders taken.
 extern const TranslationRow kPaymentCloseBatch[4];

@@ -81,6 +81,11 @@ const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize] = {
      "印刷に失敗しました。プリンターの設定と接続を確認してください。", "打印失败。请检查打印机设置和连接。",
      "In thất bại. Vui lòng kiểm tra cài đặt và kết nối máy in.",
      "La impresión falló. Revise la configuración y la conexión de la impresora."},
+    {"Printing failed on: %s. Please check the printer settings and connection. Print again to send to these printers only.",
+     "印刷できなかったプリンター: %s。プリンターの設定と接続を確認してください。もう一度印刷すると、これらのプリンターにだけ送ります。",
+     "打印失败的打印机：%s。请检查打印机设置和连接。再次打印将只发送到这些打印机。",
+     "In thất bại trên: %s. Vui lòng kiểm tra cài đặt và kết nối máy in. In lại sẽ chỉ gửi đến các máy in này.",
+     "La impresión falló en: %s. Revise la configuración y la conexión de la impresora. Al imprimir de nuevo solo se enviará a estas impresoras."},
     // Tables: split and help.
     {"Move amount: %s", "移動金額: %s", "移动金额：%s", "Số tiền chuyển: %s", "Importe a mover: %s"},
     {"Select items and quantities to move.", "移動する品目と数量を選んでください。", "请选择要移动的项目和数量。",

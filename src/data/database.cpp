@@ -9,6 +9,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 TdmDatabase* dmDatabase = nullptr;
 
 TdmDatabase& Db() {
@@ -24,12 +31,111 @@ QString ErrorText(sqlite3* handle) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- StatementCache
+
+namespace {
+
+// A SQL text with its hash worked out once. The texts run to kilobytes and are
+// looked up on every query: hashing every character cost more than half of what
+// the lookup saved, so the hash takes the length and characters sampled along
+// the text, which spread them well enough; equal hashes still compare the whole
+// texts.
+struct SqlKey {
+  explicit SqlKey(const QString& text) : sql(text) {
+    const QChar* data = sql.constData();
+    const qsizetype size = sql.size();
+    constexpr qsizetype kSamples = 64;
+    const qsizetype step = size > kSamples ? size / kSamples : 1;
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ static_cast<std::uint64_t>(size);
+    const auto mix = [&h](QChar c) {
+      h ^= c.unicode();
+      h *= 0x100000001b3ULL;
+    };
+    for (qsizetype i = 0; i < size; i += step) mix(data[i]);
+    for (qsizetype i = std::max<qsizetype>(0, size - 16); i < size; ++i) mix(data[i]);
+    hash = static_cast<std::size_t>(h);
+  }
+  bool operator==(const SqlKey& other) const { return hash == other.hash && sql == other.sql; }
+
+  QString sql;
+  std::size_t hash = 0;
+};
+
+struct SqlKeyHash {
+  std::size_t operator()(const SqlKey& key) const noexcept { return key.hash; }
+};
+
+}  // namespace
+
+// Idle statements of one connection, reset and without bindings, by SQL text.
+// A text in use twice at once (a query run inside the loop over its own rows)
+// simply has two statements. When more than the capacity are idle, one of the
+// text used least recently is finalised.
+class StatementCache {
+ public:
+  StatementCache() = default;
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  ~StatementCache() {
+    for (auto& [key, entry] : by_sql_)
+      for (sqlite3_stmt* stmt : entry.idle) sqlite3_finalize(stmt);
+  }
+
+  sqlite3_stmt* Take(const QString& sql) {
+    const auto found = by_sql_.find(SqlKey(sql));
+    if (found == by_sql_.end() || found->second.idle.empty()) return nullptr;
+    sqlite3_stmt* stmt = found->second.idle.back();
+    found->second.idle.pop_back();
+    --idle_count_;
+    return stmt;
+  }
+
+  void Give(const QString& sql, sqlite3_stmt* stmt) {
+    Entry& entry = by_sql_[SqlKey(sql)];
+    entry.idle.push_back(stmt);
+    entry.used = ++clock_;
+    if (++idle_count_ > static_cast<std::size_t>(TdmDatabase::kStatementCacheCapacity)) EvictOne();
+  }
+
+ private:
+  struct Entry {
+    std::vector<sqlite3_stmt*> idle;
+    std::uint64_t used = 0;  // clock_ when a statement of the text was last returned
+  };
+
+  void EvictOne() {
+    auto oldest = by_sql_.end();
+    for (auto it = by_sql_.begin(); it != by_sql_.end();) {
+      if (it->second.idle.empty()) {
+        it = by_sql_.erase(it);  // its statements are out, or failed and were finalised
+        continue;
+      }
+      if (oldest == by_sql_.end() || it->second.used < oldest->second.used) oldest = it;
+      ++it;
+    }
+    sqlite3_finalize(oldest->second.idle.back());
+    oldest->second.idle.pop_back();
+    --idle_count_;
+    if (oldest->second.idle.empty()) by_sql_.erase(oldest);
+  }
+
+  // A text whose statements are all out keeps its entry (and the vector's room)
+  // for their return, until an eviction clears it.
+  std::unordered_map<SqlKey, Entry, SqlKeyHash> by_sql_;
+  std::size_t idle_count_ = 0;
+  std::uint64_t clock_ = 0;
+};
+
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(TdmDatabase* db, sqlite3* handle, const QString& sql) : db_(db), handle_(handle), sql_(sql) {
+Statement::Statement(TdmDatabase* db, sqlite3* handle, const QString& sql, const std::shared_ptr<StatementCache>& cache)
+    : db_(db), handle_(handle), sql_(sql), cache_(cache) {
   if (!handle_) throw DbError(QStringLiteral("The local database is not open."), SQLITE_MISUSE);
+  if (cache) stmt_ = cache->Take(sql);
+  if (stmt_) return;
   const QByteArray utf8 = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr);
+  const int rc = sqlite3_prepare_v3(handle_, utf8.constData(), static_cast<int>(utf8.size()),
+                                    cache ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = QStringLiteral("Failed to prepare \"%1\": %2").arg(sql, ErrorText(handle_));
     sqlite3_finalize(stmt_);
@@ -38,31 +144,41 @@ Statement::Statement(TdmDatabase* db, sqlite3* handle, const QString& sql) : db_
   }
 }
 
-Statement::~Statement() { Finalize(); }
+Statement::~Statement() { Release(); }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), handle_(other.handle_), stmt_(other.stmt_), sql_(std::move(other.sql_)),
-      started_(other.started_), columns_(std::move(other.columns_)) {
-  other.stmt_ = nullptr;
-}
+    : db_(other.db_), handle_(other.handle_), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)),
+      cache_(std::move(other.cache_)), started_(other.started_), failed_(other.failed_),
+      columns_(std::move(other.columns_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    Finalize();
+    Release();
     db_ = other.db_;
     handle_ = other.handle_;
-    stmt_ = other.stmt_;
+    stmt_ = std::exchange(other.stmt_, nullptr);
     sql_ = std::move(other.sql_);
+    cache_ = std::move(other.cache_);
     started_ = other.started_;
+    failed_ = other.failed_;
     columns_ = std::move(other.columns_);
-    other.stmt_ = nullptr;
   }
   return *this;
 }
 
-void Statement::Finalize() {
-  if (stmt_) sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
+void Statement::Release() {
+  sqlite3_stmt* stmt = std::exchange(stmt_, nullptr);
+  if (!stmt) return;
+  const std::shared_ptr<StatementCache> cache = cache_.lock();
+  if (!cache || failed_) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  // Reset ends any read the statement still holds; the next user gets it as
+  // if freshly prepared.
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  cache->Give(sql_, stmt);
 }
 
 void Statement::Check(int rc, const char* what) const {
@@ -76,8 +192,16 @@ int Statement::ParamIndex(const char* name) const {
   if (name[0] == ':' || name[0] == '@' || name[0] == '$') {
     index = sqlite3_bind_parameter_index(stmt_, name);
   } else {
-    const std::string withColon = std::string(":") + name;
-    index = sqlite3_bind_parameter_index(stmt_, withColon.c_str());
+    // The colon is put in front on the stack: a sale binds a hundred names.
+    char withColon[64];
+    const std::size_t length = std::strlen(name);
+    if (length + 2 <= sizeof withColon) {
+      withColon[0] = ':';
+      std::memcpy(withColon + 1, name, length + 1);
+      index = sqlite3_bind_parameter_index(stmt_, withColon);
+    } else {
+      index = sqlite3_bind_parameter_index(stmt_, (std::string(":") + name).c_str());
+    }
   }
   if (index == 0)
     throw DbError(QStringLiteral("Unknown parameter %1 in \"%2\"").arg(QString::fromUtf8(name), sql_), SQLITE_RANGE);
@@ -136,6 +260,7 @@ bool Statement::Step() {
   const QString message = QStringLiteral("Failed to execute \"%1\": %2").arg(sql_, ErrorText(handle_));
   sqlite3_reset(stmt_);
   started_ = false;
+  failed_ = true;
   throw DbError(message, rc);
 }
 
@@ -241,6 +366,7 @@ void TdmDatabase::OpenConnection(const QString& path) {
     throw DbError(message, rc);
   }
   handle_ = handle;
+  statements_ = std::make_shared<StatementCache>();
   path_ = path;
   // The file holds the store's API key and session token: readable by the
   // owner only, whatever the umask (its journal takes the same mode).
@@ -256,12 +382,15 @@ void TdmDatabase::OpenConnection(const QString& path) {
 
 void TdmDatabase::CloseConnection() {
   if (!handle_) return;
+  // Kept statements go first; one a caller still holds is finalised when it is
+  // destroyed (close_v2 waits for it).
+  statements_.reset();
   sqlite3_close_v2(handle_);
   handle_ = nullptr;
   in_transaction_ = false;
 }
 
-Statement TdmDatabase::NewQuery(const QString& sql) { return Statement(this, handle_, sql); }
+Statement TdmDatabase::NewQuery(const QString& sql) { return Statement(this, handle_, sql, statements_); }
 
 std::int64_t TdmDatabase::ExecScalarInt64(const QString& sql) {
   std::int64_t value = 0;

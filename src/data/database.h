@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -27,12 +28,16 @@ class DbError : public AppError {
   int code_;
 };
 
+class StatementCache;
+
 // One prepared statement. Parameters are bound by name (":name", with or without
 // the colon) or by 1-based index; columns are read by name or 0-based index with
-// 64-bit integers. Finalised when destroyed.
+// 64-bit integers. Made by TdmDatabase::NewQuery, which hands out a statement of
+// the same SQL text kept from an earlier call when there is one: it comes reset,
+// with no bindings, exactly as a fresh one. When destroyed it goes back to its
+// connection's cache (reset, bindings cleared) or is finalised.
 class Statement {
  public:
-  Statement(TdmDatabase* db, sqlite3* handle, const QString& sql);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
@@ -80,16 +85,23 @@ class Statement {
   const QString& Sql() const { return sql_; }
 
  private:
+  friend class TdmDatabase;
+  Statement(TdmDatabase* db, sqlite3* handle, const QString& sql, const std::shared_ptr<StatementCache>& cache);
+
   int ParamIndex(const char* name) const;
   int RequireColumn(const char* name) const;
   void Check(int rc, const char* what) const;
-  void Finalize();
+  void Release();
 
   TdmDatabase* db_ = nullptr;
   sqlite3* handle_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   QString sql_;
+  // The cache of the connection the statement was prepared on; expired once that
+  // connection is closed, so a statement outliving it is finalised, never reused.
+  std::weak_ptr<StatementCache> cache_;
   bool started_ = false;
+  bool failed_ = false;  // a failed step: not handed out again
   mutable std::unordered_map<std::string, int> columns_;
 };
 
@@ -119,7 +131,12 @@ class TdmDatabase {
   sqlite3* GetSqliteHandle() const { return handle_; }
   const QString& DatabaseFile() const { return path_; }
 
-  // Queries.
+  // Queries. A statement is prepared once per SQL text and connection and kept
+  // for the next call: parsing the text again is most of what a small write
+  // costs. Kept statements are always reset, so none holds a read, a lock or a
+  // transaction open across a COMMIT, ROLLBACK or VACUUM, and they are finalised
+  // when the connection closes, so none outlives a reopen. SQLite prepares a kept
+  // statement again by itself when the schema has changed under it.
   Statement NewQuery(const QString& sql);
   Statement CreateQuery(const QString& sql) { return NewQuery(sql); }
   // First column of the first row, 0 when there is none. Ends any implicit
@@ -170,10 +187,15 @@ class TdmDatabase {
   };
   const FlushStats& Stats() const { return stats_; }
 
+  // The most statements kept for reuse on one connection; the least recently
+  // used goes first.
+  static constexpr int kStatementCacheCapacity = 128;
+
  private:
   void FlushAfterCommit();
 
   sqlite3* handle_ = nullptr;
+  std::shared_ptr<StatementCache> statements_;  // lives exactly as long as handle_
   QString path_;
   bool in_transaction_ = false;
   FaultHook fault_hook_;

@@ -4,8 +4,10 @@
 #include "core/app_log.h"
 #include "core/app_paths.h"
 #include "core/app_text.h"
+#include "data/daily_sales_figures.h"
 #include "data/database.h"
 #include "data/local_schema_manager.h"
+#include "data/payment_line_mark.h"
 
 #include <QDir>
 #include <QFile>
@@ -436,7 +438,6 @@ constexpr IndexDef kChildIndexes[] = {
 // layout schema get theirs when it calls EnsureQueryIndexes.
 constexpr IndexDef kQueryIndexes[] = {
     {"idx_orders_order_no", "orders", "order_no"},
-    {"idx_orders_created_at", "orders", "created_at"},
     {"idx_orders_placed_at", "orders", "placed_at"},
     {"idx_order_status_logs_order_id", "order_status_logs", "order_id"},
     {"idx_refund_transactions_order_id", "refund_transactions", "order_id"},
@@ -446,9 +447,9 @@ constexpr IndexDef kQueryIndexes[] = {
     {"idx_menus_category_id", "menus", "category_id"},
     {"idx_menu_categories_store_profile_id", "menu_categories", "store_profile_id, sort_order"},
     {"idx_menu_option_groups_option_group_id", "menu_option_groups", "option_group_id"},
-    // The catalog pull finds each snapshot row by its server id.
+    // The catalog pull finds each snapshot row by its server id (menus through
+    // idx_menus_store_server_id below).
     {"idx_menu_categories_server_id", "menu_categories", "server_id"},
-    {"idx_menus_server_id", "menus", "server_id"},
     {"idx_option_groups_server_id", "option_groups", "server_id"},
     {"idx_option_items_server_id", "option_items", "server_id"},
     {"idx_menu_option_groups_server_id", "menu_option_groups", "server_id"},
@@ -474,6 +475,18 @@ constexpr IndexDef kOperationsIndexes[] = {
     {"idx_daily_closings_store_business_date", "daily_closings", "store_profile_id, business_date"},
     {"idx_payment_attempts_approval_finalization", "payment_attempts", "approval_status, finalization_status"},
 };
+
+// Indexes no query needs. Every write of a row updates each index of its table,
+// so one that nothing looks up only costs (every sale writes those of orders):
+// the upgrade removes them from older databases. The catalog pull finds a menu by
+// server id within its store through idx_menus_store_server_id; beside it, one on
+// the server id alone was never chosen.
+constexpr const char* kUnreadIndexes[] = {"idx_orders_created_at", "idx_menus_server_id"};
+
+void DropUnreadIndexes(TdmDatabase& db) {
+  for (const char* index : kUnreadIndexes)
+    db.ExecSql(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
+}
 
 // The catalog push marks a row sent only when it is still the row that was sent.
 // updated_at holds whole seconds, so an edit in the same second passed for
@@ -589,6 +602,33 @@ void SeedFirstPrinterProfile(TdmDatabase& db) {
       .Bind("paper_width", paperWidth)
       .Bind("enabled", enabled)
       .Bind("station_code", stationCode)
+      .Exec();
+}
+
+// The import of restored orders once linked no restored line to a menu, so
+// the line with which a restored part of a table records its payment lost its
+// mark and ranked among the menus sold. Such a part holds that one line alone,
+// named as the table roads name it; its mark is given back once. A counter
+// order's menu of the same name, or a part that paid chosen items, is left.
+void MarkRestoredPaymentLines(TdmDatabase& db) {
+  const QString key = QStringLiteral("restored_payment_lines_marked");
+  {
+    Statement q = db.NewQuery(QStringLiteral("SELECT 1 FROM schema_meta WHERE key = :key"));
+    q.Bind("key", key);
+    if (q.Step()) return;
+  }
+  db.NewQuery(QStringLiteral(
+                  "UPDATE order_items SET menu_id = :menu_id WHERE COALESCE(menu_id, '') = '' AND "
+                  "(menu_name_snapshot IN ('더치페이 (금액)', '더치페이 (잔액)', '선결제', '잔액 결제', '결제완료') OR "
+                  "menu_name_snapshot GLOB '더치페이 ([0-9]*/[0-9]*인분)') AND order_id IN (SELECT o.order_id FROM "
+                  "orders o WHERE o.is_restored = 1 AND COALESCE(o.parent_table_order_id, '') <> '' AND "
+                  "lower(COALESCE(o.settlement_kind, '')) <> 'item_split') AND (SELECT COUNT(*) FROM order_items "
+                  "x WHERE x.order_id = order_items.order_id) = 1"))
+      .Bind("menu_id", kPaymentLineMenuId)
+      .Exec();
+  db.NewQuery(QStringLiteral(
+                  "INSERT INTO schema_meta (key, value, updated_at) VALUES (:key, '1', datetime('now'))"))
+      .Bind("key", key)
       .Exec();
 }
 
@@ -744,6 +784,7 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
                       QStringLiteral("menu_code IS NOT NULL AND menu_code <> '' AND is_hidden = 0"));
 
     EnsureQueryIndexes(db);
+    DropUnreadIndexes(db);
 
     EnsureColumns(db, kCatalogRevisionColumns);
     EnsureIndexes(db, kCatalogSyncIndexes);
@@ -751,6 +792,8 @@ void TLocalMigrationRunner::UpgradeSchema(TdmDatabase& db) {
     AllowUncountedShiftCash(db);
     EnsureColumns(db, kOperationsColumns);
     EnsureIndexes(db, kOperationsIndexes);
+    MarkRestoredPaymentLines(db);
+    DailySalesFigures::EnsureSchema(db);
 
     db.ExecSql(QStringLiteral("INSERT OR REPLACE INTO schema_meta (key, value, updated_at) VALUES "
                               "('menu_catalog_import_model', 'csv_v1', datetime('now'))"));

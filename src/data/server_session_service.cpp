@@ -89,34 +89,25 @@ void TServerSessionService::CompareAndSetSetting(const QString& key, const QStri
       .Exec();
 }
 
-void TServerSessionService::EnforceOfficialEndpoint() {
-  QString stored;
-  {
-    Statement q =
-        Db().NewQuery(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = 'server_base_url'"));
-    if (!q.Step()) return;
-    stored = q.Text(0);
-  }
-
-  QString normalized = AppText::Trim(stored);
-  while (normalized.endsWith(QLatin1Char('/'))) normalized.chop(1);
-  const QString official = OfficialServerBaseUrl();
-  if (!AppText::SameText(normalized, official)) {
-    WriteSetting(QStringLiteral("server_base_url"), official);
-    for (const char* key : {"server_auth_token", "server_store_id", "server_store_name", "server_login_id"})
-      WriteSetting(QLatin1String(key), QString());
-    WriteSetting(QStringLiteral("server_enabled"), QStringLiteral("false"));
-    AppLog::WriteLog(QStringLiteral("ServerSessionService: reset non-official server endpoint and cleared session"));
-  } else if (stored != official) {
-    // Letter case, a trailing "/" or blanks around it: the same server, so the
-    // session stays, but the row is rewritten like any other variant.
-    WriteSetting(QStringLiteral("server_base_url"), official);
-  }
-}
-
 namespace {
 
-// The rows EnsureDefaults inserts when missing, in its order.
+using TSettingRows = QHash<QString, QString>;
+
+// One write of EnsureDefaults, made with its step's statement.
+struct TSettingWrite {
+  enum class Kind { InsertIfMissing, CompareAndSet, Set };
+  Kind How;
+  QString Key;
+  QString Value;
+  QString OldValue;  // CompareAndSet: the exact value it replaces
+};
+
+struct TDefaultsPlan {
+  QList<TSettingWrite> Writes;
+  bool EndpointReset = false;  // a foreign address: the session is cleared
+};
+
+// The rows inserted when missing, in their order.
 QList<std::pair<QString, QString>> DefaultRows() {
   const QString empty;
   return {{QStringLiteral("server_base_url"), TServerSessionService::OfficialServerBaseUrl()},
@@ -131,39 +122,96 @@ QList<std::pair<QString, QString>> DefaultRows() {
           {QStringLiteral("upstage_ai_summary_model"), QStringLiteral("solar-open2")}};
 }
 
-}  // namespace
-
-// Read alone: whether EnsureDefaults would change anything. Once the rows are in
-// place (at start-up) it finds nothing, and no write transaction is opened.
-bool TServerSessionService::DefaultsNeedWriting() {
-  QHash<QString, QString> stored;
-  Statement q = Db().NewQuery(QStringLiteral("SELECT setting_key, setting_value FROM app_settings"));
-  while (q.Step()) stored.insert(q.Text(0), q.Text(1));
-  for (const auto& row : DefaultRows())
-    if (!stored.contains(row.first)) return true;
-  const auto value = [&](const char* key) { return stored.value(QLatin1String(key)); };
-  return (AppText::Trim(value("server_last_store_id")).isEmpty() && !AppText::Trim(value("server_store_id")).isEmpty()) ||
-         value("upstage_ai_summary_model") == QLatin1String("solar-1-mini-chat") ||
-         value("backoffice_web_url") == FormerBackofficeWebUrl() ||
-         value("server_base_url") != OfficialServerBaseUrl();
+// Old values moved to new ones, each only when the row holds exactly the old
+// value, in their order (before the endpoint guard, so a terminal on the former
+// server address moves to the official one and keeps its session).
+struct TMigration {
+  QString Key, OldValue, NewValue;
+};
+QList<TMigration> Migrations() {
+  return {{QStringLiteral("upstage_ai_summary_model"), QStringLiteral("solar-1-mini-chat"), QStringLiteral("solar-open2")},
+          {QStringLiteral("backoffice_web_url"), TServerSessionService::FormerBackofficeWebUrl(),
+           TServerSessionService::OfficialBackofficeWebUrl()},
+          {QStringLiteral("server_base_url"), TServerSessionService::FormerServerBaseUrl(),
+           TServerSessionService::OfficialServerBaseUrl()}};
 }
 
+void Set(TDefaultsPlan& plan, TSettingRows& rows, const QString& key, const QString& value) {
+  plan.Writes.push_back({TSettingWrite::Kind::Set, key, value, {}});
+  rows.insert(key, value);
+}
+
+// The stored address brought back to the official one: a foreign server also
+// ends the session; the same server written differently (letter case, blanks,
+// a trailing "/") only has its row rewritten.
+void EnforceOfficialEndpoint(TDefaultsPlan& plan, TSettingRows& rows) {
+  if (!rows.contains(QStringLiteral("server_base_url"))) return;
+  const QString stored = rows.value(QStringLiteral("server_base_url"));
+  QString normalized = AppText::Trim(stored);
+  while (normalized.endsWith(QLatin1Char('/'))) normalized.chop(1);
+  const QString official = TServerSessionService::OfficialServerBaseUrl();
+  if (!AppText::SameText(normalized, official)) {
+    Set(plan, rows, QStringLiteral("server_base_url"), official);
+    for (const char* key : {"server_auth_token", "server_store_id", "server_store_name", "server_login_id"})
+      Set(plan, rows, QLatin1String(key), QString());
+    Set(plan, rows, QStringLiteral("server_enabled"), QStringLiteral("false"));
+    plan.EndpointReset = true;
+  } else if (stored != official) {
+    Set(plan, rows, QStringLiteral("server_base_url"), official);
+  }
+}
+
+// Every step of EnsureDefaults worked out on the stored rows, each step seeing
+// what the ones before it leave. The same plan decides whether to write at all
+// and what to write, so a step can never be added to one and missed by the other.
+TDefaultsPlan PlanDefaults(TSettingRows rows) {
+  TDefaultsPlan plan;
+  for (const auto& [key, value] : DefaultRows())
+    if (!rows.contains(key)) {
+      plan.Writes.push_back({TSettingWrite::Kind::InsertIfMissing, key, value, {}});
+      rows.insert(key, value);
+    }
+
+  const QString storeId = AppText::Trim(rows.value(QStringLiteral("server_store_id")));
+  if (AppText::Trim(rows.value(QStringLiteral("server_last_store_id"))).isEmpty() && !storeId.isEmpty())
+    Set(plan, rows, QStringLiteral("server_last_store_id"), storeId);
+
+  for (const TMigration& m : Migrations()) {
+    const auto stored = rows.find(m.Key);
+    if (stored == rows.end() || *stored != m.OldValue) continue;
+    plan.Writes.push_back({TSettingWrite::Kind::CompareAndSet, m.Key, m.NewValue, m.OldValue});
+    *stored = m.NewValue;
+  }
+
+  EnforceOfficialEndpoint(plan, rows);
+  return plan;
+}
+
+TSettingRows ReadAllSettings() {
+  TSettingRows rows;
+  Statement q = Db().NewQuery(QStringLiteral("SELECT setting_key, setting_value FROM app_settings"));
+  while (q.Step()) rows.insert(q.Text(0), q.Text(1));
+  return rows;
+}
+
+}  // namespace
+
+// Reads first and opens a write transaction only when a row is missing or old:
+// after start-up it finds nothing and writes nothing.
 void TServerSessionService::EnsureDefaults() {
   if (!dmDatabase || !dmDatabase->IsOpen()) return;
-  if (!DefaultsNeedWriting()) return;
-  InTransaction([] {
-    for (const auto& [key, value] : DefaultRows()) InsertSettingIfMissing(key, value);
-
-    const QString storeId = Trimmed(QStringLiteral("server_store_id"));
-    if (Trimmed(QStringLiteral("server_last_store_id")).isEmpty() && !storeId.isEmpty())
-      WriteSetting(QStringLiteral("server_last_store_id"), storeId);
-
-    CompareAndSetSetting(QStringLiteral("upstage_ai_summary_model"), QStringLiteral("solar-1-mini-chat"),
-                         QStringLiteral("solar-open2"));
-    CompareAndSetSetting(QStringLiteral("backoffice_web_url"), FormerBackofficeWebUrl(), OfficialBackofficeWebUrl());
-    CompareAndSetSetting(QStringLiteral("server_base_url"), FormerServerBaseUrl(), OfficialServerBaseUrl());
-
-    EnforceOfficialEndpoint();
+  const TDefaultsPlan plan = PlanDefaults(ReadAllSettings());
+  if (plan.Writes.isEmpty()) return;
+  InTransaction([&plan] {
+    for (const TSettingWrite& w : plan.Writes) {
+      switch (w.How) {
+        case TSettingWrite::Kind::InsertIfMissing: InsertSettingIfMissing(w.Key, w.Value); break;
+        case TSettingWrite::Kind::CompareAndSet: CompareAndSetSetting(w.Key, w.OldValue, w.Value); break;
+        case TSettingWrite::Kind::Set: WriteSetting(w.Key, w.Value); break;
+      }
+    }
+    if (plan.EndpointReset)
+      AppLog::WriteLog(QStringLiteral("ServerSessionService: reset non-official server endpoint and cleared session"));
   });
 }
 

@@ -47,8 +47,6 @@ class TServerSessionService {
   static void ClearSession();
 
  private:
-  static bool DefaultsNeedWriting();
-  static void EnforceOfficialEndpoint();
   static void CompareAndSetSetting(const QString& key, const QString& oldValue, const QString& newValue);
   static void InsertSettingIfMissing(const QString& key, const QString& value);
 };

@@ -2,6 +2,7 @@
 
 #include "core/app_clock.h"
 #include "core/app_text.h"
+#include "data/daily_sales_figures.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 
@@ -209,6 +210,8 @@ void TTableLayoutRepository::EnsureSchema() {
   // The session items, settlements and orders joined to these tables need their
   // lookup indexes too; the migration skipped them while the tables were missing.
   TLocalMigrationRunner::EnsureQueryIndexes(db);
+  // And the triggers that keep the assistant's daily figures honest about them.
+  DailySalesFigures::EnsureSchema(db);
 }
 
 void TTableLayoutRepository::SeedDefaultLayout(const QString& storeProfileId) {

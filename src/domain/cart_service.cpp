@@ -4,6 +4,7 @@
 #include "core/app_error.h"
 #include "core/app_log.h"
 #include "core/app_text.h"
+#include "core/money_limits.h"
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/tax_service.h"
@@ -70,6 +71,19 @@ TCartService::TCartService(TTaxService* taxService) : taxService_(taxService) {}
 void TCartService::Clear() {
   lines_.clear();
   orderDiscount_ = TOrderDiscountState{};
+  paidApart_ = TPaidApartItems{};
+}
+
+TOrderDiscountState TCartService::EffectiveOrderDiscount() const {
+  if (orderDiscount_.Kind == TDiscountKind::dkNone || (paidApart_.LineTotal == 0 && paidApart_.OrderDiscountTaken == 0))
+    return orderDiscount_;
+  std::int64_t netSubtotal = paidApart_.LineTotal;
+  for (const auto& line : lines_) netSubtotal = MoneyLimits::CheckedAdd(netSubtotal, line->LineTotal());
+  const std::int64_t earned = CalcDiscountAmount(orderDiscount_.Kind, orderDiscount_.Value, netSubtotal);
+  TOrderDiscountState left = orderDiscount_;
+  left.Kind = TDiscountKind::dkAmount;
+  left.Value = std::max<std::int64_t>(earned - paidApart_.OrderDiscountTaken, 0);
+  return left;
 }
 
 int TCartService::IndexOf(const QString& lineId) const {
@@ -158,10 +172,11 @@ void TCartService::CartTotals(TCartTotals& totals) {
   AppCartLog::LogCart(kLogPrefix, &lines_);
   std::int64_t netSubtotal = 0;
   for (const auto& line : lines_) netSubtotal += line->LineTotal();
-  AppCartLog::LogOrderDiscount(kLogPrefix, orderDiscount_, netSubtotal);
+  const TOrderDiscountState orderDiscount = EffectiveOrderDiscount();
+  AppCartLog::LogOrderDiscount(kLogPrefix, orderDiscount, netSubtotal);
 
   TCartTaxBreakdown breakdown;
-  taxService_->CalculateBreakdown(lines_, orderDiscount_, breakdown, storeId);
+  taxService_->CalculateBreakdown(lines_, orderDiscount, breakdown, storeId);
   AppCartLog::LogTaxBreakdown(kLogPrefix, breakdown);
   TTaxService::ApplyLineTaxes(lines_, breakdown);
   TTaxService::BreakdownToTotals(breakdown, totals);

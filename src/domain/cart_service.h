@@ -44,6 +44,13 @@ class TCartService {
 
   void SetOrderDiscount(const TOrderDiscountState& discount) { orderDiscount_ = discount; }
   TOrderDiscountState GetOrderDiscount() const { return orderDiscount_; }
+  // A table's cart holds the units not paid apart yet; the ones paid apart took
+  // their share of the order discount with them. Cleared with the cart.
+  void SetPaidApart(const TPaidApartItems& paidApart) { paidApart_ = paidApart; }
+  // The order discount the lines are priced with: the order discount itself, or,
+  // once units were paid apart, what is left of it (what the table as ordered
+  // earns less what those units took) as a fixed amount.
+  TOrderDiscountState EffectiveOrderDiscount() const;
 
   int LineCount() const { return static_cast<int>(lines_.size()); }
   int TotalQuantity() const;  // options not counted
@@ -66,6 +73,7 @@ class TCartService {
 
   TCartLineList lines_;
   TOrderDiscountState orderDiscount_;
+  TPaidApartItems paidApart_;
   TTaxService* taxService_ = nullptr;
   QString storeProfileId_;
 };

@@ -215,12 +215,10 @@ const TCartLine* TDutchPayService::FindLine(const TCartLineList& lines, const QS
 
 namespace {
 
-// A discount rule of units leaving a line: they carry what the rule gave the
-// whole line less what it still gives the units left behind. A rule that works
-// out alone on the units to that amount is kept as it is; otherwise the units
-// carry the amount as a fixed discount (a fixed amount off the line stays with
-// the units left behind, a discount from a minimum quantity goes with the units
-// that earned it).
+// A discount rule of units leaving a line, as the units carry `carried` of it on
+// their own: a rule that works out alone on them to that amount is kept as it
+// is, otherwise they carry the amount as a fixed discount (with the rule's
+// reason), so the part's stored lines price to what it paid.
 TLineDiscountState CarriedRule(const TLineDiscountState& rule, std::int64_t carried, std::int64_t onUnitsAlone) {
   if (rule.Kind == TDiscountKind::dkNone || onUnitsAlone == carried) return rule;
   TLineDiscountState fixed = rule;
@@ -243,13 +241,19 @@ std::unique_ptr<TCartLine> TDutchPayService::CloneLineWithQuantity(const TCartLi
   clone->ManualDiscount = line.ManualDiscount;
   clone->Options = line.Options;
   clone->Quantity = quantity;
-  if (quantity > 0 && quantity < line.Quantity) {
-    TCartLine rest = line;
-    rest.Quantity = line.Quantity - quantity;
-    clone->AutoDiscount = CarriedRule(line.AutoDiscount, line.AutoDiscountAmount() - rest.AutoDiscountAmount(),
-                                      clone->AutoDiscountAmount());
-    clone->ManualDiscount = CarriedRule(
-        line.ManualDiscount, line.ManualDiscountAmount() - rest.ManualDiscountAmount(), clone->ManualDiscountAmount());
+  const TCartLine ordered = line.AsOrdered();
+  if (quantity > 0 && quantity < ordered.Quantity) {
+    // The line as ordered earns its discounts; the units leaving it carry their
+    // share, counted on from the units paid apart before them, and the units
+    // left behind keep the rest.
+    const std::int64_t from = line.PaidApartQuantity;
+    const std::int64_t to = from + quantity;
+    const std::int64_t units = ordered.Quantity;
+    const std::int64_t total = TCartLine::UnitsShare(ordered.TotalDiscount(), from, to, units);
+    const std::int64_t automatic =
+        std::min(TCartLine::UnitsShare(ordered.AutoDiscountAmount(), from, to, units), total);
+    clone->AutoDiscount = CarriedRule(line.AutoDiscount, automatic, clone->AutoDiscountAmount());
+    clone->ManualDiscount = CarriedRule(line.ManualDiscount, total - automatic, clone->ManualDiscountAmount());
   }
   return clone;
 }
@@ -267,6 +271,7 @@ TCartLineList TDutchPayService::BuildItemSplitLines(const TCartLineList& lines,
     int& before = taken[line];
     TCartLine left = *line;
     left.Quantity = line->Quantity - before;
+    left.PaidApartQuantity = line->PaidApartQuantity + before;
     result.push_back(CloneLineWithQuantity(left, selection.Quantity));
     before += selection.Quantity;
   }
@@ -276,7 +281,7 @@ TCartLineList TDutchPayService::BuildItemSplitLines(const TCartLineList& lines,
 TCartLineList TDutchPayService::BuildAmountLine(const QString& label, std::int64_t amount) {
   auto line = std::make_unique<TCartLine>();
   line->LineId = TAppId::NewId();
-  line->MenuId = QStringLiteral("dutch_pay");
+  line->MenuId = QLatin1String(kPaymentLineMenuId);
   line->MenuName = label;
   line->UnitPrice = amount;
   line->Quantity = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/payment_line_mark.h"
 #include "domain/cart_line_list.h"
 #include "domain/discount_types.h"
 

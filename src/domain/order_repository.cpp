@@ -640,6 +640,9 @@ QString LikeContains(const QString& keyword) {
   return QStringLiteral("%") + escaped + QStringLiteral("%");
 }
 
+// The statuses of an order that went through: with payment "paid", a sale.
+constexpr const char* kSaleStatuses = "'COMPLETED', 'CONFIRMED', 'SERVED', 'DELIVERED', 'PICKED_UP'";
+
 // The filter of the history query, shared by the whole list, its pages and its count.
 QString HistoryWhere(const TSalesHistoryQuery& query) {
   QString sql = QStringLiteral("WHERE o.store_profile_id = :store_profile_id ");
@@ -650,13 +653,12 @@ QString HistoryWhere(const TSalesHistoryQuery& query) {
     sql += query.ByBusinessDate ? QStringLiteral("AND o.business_date <= :biz_end ")
                                 : QStringLiteral("AND o.placed_at <= :end_date ");
   if (query.StatusFilter == QLatin1String("completed"))
-    sql += QStringLiteral("AND upper(o.order_status) IN ('COMPLETED', 'CONFIRMED', 'SERVED', 'DELIVERED', 'PICKED_UP') "
-                          "AND lower(o.payment_status) = 'paid' ");
+    sql += TOrderRepository::PaidOrderFilter(QStringLiteral("o"));
   else if (query.StatusFilter == QLatin1String("refunded"))
     sql += QStringLiteral("AND upper(o.order_status) IN ('CANCELLED', 'REFUNDED') ");
   else
-    sql += QStringLiteral("AND upper(o.order_status) IN ('COMPLETED', 'CONFIRMED', 'SERVED', 'DELIVERED', 'PICKED_UP', "
-                          "'CANCELLED', 'REFUNDED') ");
+    sql += QStringLiteral("AND upper(o.order_status) IN (%1, 'CANCELLED', 'REFUNDED') ")
+               .arg(QLatin1String(kSaleStatuses));
   if (!query.Keyword.isEmpty())
     sql += QStringLiteral("AND (o.display_order_no LIKE :keyword ESCAPE '\\' OR o.customer_name LIKE :keyword ESCAPE '\\' "
                           "OR o.customer_phone LIKE :keyword ESCAPE '\\') ");
@@ -765,6 +767,11 @@ std::int64_t TOrderRepository::CountSalesHistory(const TSalesHistoryQuery& query
   Statement q = Db().NewQuery(QStringLiteral("SELECT COUNT(*) FROM orders o ") + HistoryWhere(query));
   BindHistoryWhere(q, query);
   return q.Step() ? q.Int64(0) : 0;
+}
+
+QString TOrderRepository::PaidOrderFilter(const QString& alias) {
+  return QStringLiteral(" AND upper(%1.order_status) IN (%2) AND lower(%1.payment_status) = 'paid' ")
+      .arg(alias, QLatin1String(kSaleStatuses));
 }
 
 // ------------------------------------------------------------------ helpers

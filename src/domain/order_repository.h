@@ -115,6 +115,10 @@ class TOrderRepository {
   std::vector<TSaleHistorySummary> LoadSalesHistoryPage(const TSalesHistoryQuery& query,
                                                         const TSaleHistorySummary* after, int limit);
   std::int64_t CountSalesHistory(const TSalesHistoryQuery& query);
+  // " AND ... ": the condition of a paid order (a sale) on the alias, whatever
+  // case its statuses were stored in. The sales history's completed list and the
+  // assistant's figures count the same orders.
+  static QString PaidOrderFilter(const QString& alias);
 
   // Helpers.
   static QStringList CollectLineIds(const TCartLineList& lines);

@@ -146,8 +146,10 @@ std::vector<TRecoveryAttemptSummary> TPaymentAttemptRepository::ListRecoveryAtte
       "p.finalization_status, p.recovery_status, IFNULL(o.display_order_no, '') AS display_order_no, "
       "IFNULL(p.approval_no, ''), IFNULL(p.payment_meta_json, '') "
       "FROM payment_attempts p LEFT JOIN orders o ON o.order_id = p.order_id "
-      "WHERE p.approval_status IN (:approved, :requested) AND p.finalization_status <> :finalization_status "
-      "ORDER BY p.updated_at DESC, p.created_at DESC"));
+      // Not finalised, written as two ranges so the (approval, finalisation)
+      // index finds the few open attempts among a year of finalised ones.
+      "WHERE p.approval_status IN (:approved, :requested) AND (p.finalization_status < :finalization_status OR "
+      "p.finalization_status > :finalization_status) ORDER BY p.updated_at DESC, p.created_at DESC"));
   q.Bind("approved", AttemptState::Approved)
       .Bind("requested", AttemptState::Requested)
       .Bind("finalization_status", AttemptState::Finalized);

@@ -173,15 +173,13 @@ void TSalesFlowService::EnsureOrderNotPaid() {
                        .arg(label));
 }
 
-void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QString& paymentMethod,
-                                      const std::vector<TOrderPaymentEntry>& tenders) {
-  EnsureOrderNotPaid();
-  // One commit per cash sale: an order without a daily number yet takes it inside
-  // the sale's own transaction. A failed sale rolls the counter back with the
-  // rest, so the number is forgotten here as well; nothing outside the
-  // transaction has seen it (it is printed only once the sale is stored), and
-  // the stored orders stay the proof the next number is checked against, so no
-  // two orders of a day ever share one. A number already held (a preview took
+void TSalesFlowService::WriteNumberedSale(const std::function<void()>& write) {
+  // One commit for the sale's first write: an order without a daily number yet
+  // takes it inside the sale's own transaction. A failed write rolls the counter
+  // back with the rest, so the number is forgotten here as well; nothing outside
+  // the transaction has seen it (it is printed only once the sale is stored),
+  // and the stored orders stay the proof the next number is checked against, so
+  // no two orders of a day ever share one. A number already held (a preview took
   // it in a step of its own) is kept.
   const QString heldNumber = DisplayOrderNo;
   const QString heldDate = BusinessDate;
@@ -189,6 +187,21 @@ void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QStri
   const std::int32_t heldSequence = TerminalDailySequence;
   try {
     DbTransaction tx(Db());
+    write();
+    tx.Commit();
+  } catch (...) {
+    DisplayOrderNo = heldNumber;
+    BusinessDate = heldDate;
+    TerminalCode = heldCode;
+    TerminalDailySequence = heldSequence;
+    throw;
+  }
+}
+
+void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QString& paymentMethod,
+                                      const std::vector<TOrderPaymentEntry>& tenders) {
+  EnsureOrderNotPaid();
+  WriteNumberedSale([&] {
     TOrderDraft draft = BuildOrderDraft(storeProfileId);
     draft.PaymentMethod = paymentMethod;
     const TPaymentAttemptDraft attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
@@ -199,14 +212,7 @@ void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QStri
                                               AttemptState::Finalized, AttemptState::RecoveryNone, {}, {}, {});
     order_payment_repository_->ReplaceForOrder(OrderId, payments);
     order_repository_->UpdatePaymentStatus(OrderId, OrderStatus::Confirmed, paymentMethod, PaymentStatus::Paid);
-    tx.Commit();
-  } catch (...) {
-    DisplayOrderNo = heldNumber;
-    BusinessDate = heldDate;
-    TerminalCode = heldCode;
-    TerminalDailySequence = heldSequence;
-    throw;
-  }
+  });
   // The sale is stored. What follows only reports.
   LogDurabilityCheck();
 }
@@ -216,14 +222,15 @@ TPaymentAttemptDraft TSalesFlowService::BeginExternalPayment(const QString& stor
                                                              const std::vector<TOrderPaymentEntry>& tenders,
                                                              const std::optional<TOrderPaymentEntry>& request) {
   EnsureOrderNotPaid();
-  TOrderDraft draft = BuildOrderDraft(storeProfileId);
-  draft.PaymentMethod = paymentMethod;
-  const TPaymentAttemptDraft attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
-  DbTransaction tx(Db());
-  order_repository_->SaveOrder(draft, cart_->Lines());
-  payment_attempt_repository_->Upsert(attempt);
-  RecordApproval(attempt, paymentMethod, tenders, {}, nullptr, request);
-  tx.Commit();
+  TPaymentAttemptDraft attempt;
+  WriteNumberedSale([&] {
+    TOrderDraft draft = BuildOrderDraft(storeProfileId);
+    draft.PaymentMethod = paymentMethod;
+    attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
+    order_repository_->SaveOrder(draft, cart_->Lines());
+    payment_attempt_repository_->Upsert(attempt);
+    RecordApproval(attempt, paymentMethod, tenders, {}, nullptr, request);
+  });
   return attempt;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -339,6 +340,9 @@ class TSalesFlowService {
   // Marks an approved attempt whose sale could not be committed, in a committed
   // step of its own; "manual_review" when even "required" cannot be written.
   void MarkForRecovery(const QString& attemptId, const QString& approvalNo, const QString& message);
+  // Runs the first write of a counter sale in one transaction that also takes the
+  // order's daily number when it holds none; a failure forgets that number.
+  void WriteNumberedSale(const std::function<void()>& write);
   // The three-way order count after a cash commit; a difference is logged only.
   void LogDurabilityCheck();
 

@@ -117,10 +117,15 @@ bool TSalesFlowService::RestoreActiveTableOrder(const QString& tableId, int& gue
     for (const TTableOrderLineOptionSnapshot& o : item.Options)
       options.push_back(TCartLineOption{o.OptionGroupId, o.OptionItemId, o.OptionGroupNameSnapshot,
                                         o.OptionItemNameSnapshot, o.PriceDeltaSnapshot, o.Quantity});
-    cart_->AddStoredLine(item.MenuId, item.MenuNameSnapshot, item.TaxTreatmentSnapshot, item.TableOrderItemId,
-                         item.ManualDiscount, item.AutoDiscount, item.Quantity, options, item.PriceSnapshot);
+    TCartLine* line =
+        cart_->AddStoredLine(item.MenuId, item.MenuNameSnapshot, item.TaxTreatmentSnapshot, item.TableOrderItemId,
+                             item.ManualDiscount, item.AutoDiscount, item.Quantity, options, item.PriceSnapshot);
+    line->PaidApartQuantity = item.PaidQuantity;
   }
   cart_->SetOrderDiscount(snapshot.OrderDiscount);
+  // Units paid by items took their share of the discounts with them; the cart
+  // carries what is left, as the table's stored parts tell.
+  cart_->SetPaidApart(table_order_repository_->GetPaidApartItems(snapshot.TableOrderId));
   return true;
 }
 
@@ -304,12 +309,6 @@ void AddPartFigures(const TOrderDraft& part, TCartTotals& totals) {
   totals.TaxLines = figures.TaxLines;
 }
 
-TPartTaxFigures FiguresOf(const TCartTaxBreakdown& breakdown) {
-  TCartTotals totals;
-  TTaxService::BreakdownToTotals(breakdown, totals);
-  return TablePartTaxes::FromTotals(totals);
-}
-
 }  // namespace
 
 std::vector<TTablePriorPaymentEntry> TSalesFlowService::ListEarlierSessionPayments(const QString& tableOrderId,
@@ -461,23 +460,19 @@ void TSalesFlowService::AssignPartialOrderNumber(TOrderDraft& draft) {
 void TSalesFlowService::PricePartTaxes(TOrderDraft& draft, const TPartialSettlementCore& core,
                                        const TCartLineList& lines) {
   const QString store = draft.StoreProfileId;
-  const TOrderDiscountState discount = cart_->GetOrderDiscount();
-  // The cart holds the table's units not paid by item; what it carries beyond
-  // the parts that paid amounts is what is left to carry.
-  TCartTaxBreakdown unpaid;
-  tax_service_->CalculateBreakdown(cart_->Lines(), discount, unpaid, store);
   const TPartTaxFigures pool =
-      TablePartTaxes::Difference(FiguresOf(unpaid), TablePartTaxes::PaidParts(core.TableOrderId, true));
+      TablePartTaxes::LeftToCarry(*tax_service_, core.TableOrderId, cart_->GetOrderDiscount(), store);
   TPartTaxFigures part;
   if (!core.Items.empty()) TablePartTaxes::PriceLines(*tax_service_, lines, core.QuotedAmount, store);
   if (core.Items.empty() || core.QuotedAmount >= pool.Total) {
     part = TablePartTaxes::ShareOf(pool, core.QuotedAmount);
   } else {
     // Chosen units carry what they carry in the table, as their quote said.
-    part = TablePartTaxes::FromTotals(
-        TablePartTaxes::ItemsCarried(*tax_service_, cart_->Lines(), discount, core.Items, store));
+    part = TablePartTaxes::FromTotals(TablePartTaxes::ItemsCarried(
+        *tax_service_, cart_->Lines(), cart_->EffectiveOrderDiscount(), core.Items, store));
     part.Total = core.QuotedAmount;
   }
+  part = TablePartTaxes::Bounded(part, pool);
   TablePartTaxes::SpreadOverLines(part, lines);
   TablePartTaxes::ApplyToDraft(part, draft);
 }

@@ -1,8 +1,13 @@
 #include "domain/sales_flow_types.h"
 
+#include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/currency_profile.h"
 #include "core/money_limits.h"
+#include "domain/order_discount_spread.h"
+
+#include <algorithm>
+#include <limits>
 
 std::int64_t TCartLine::OptionsTotal() const {
   std::int64_t total = 0;
@@ -16,16 +21,28 @@ std::int64_t TCartLine::GrossAmount() const {
 }
 
 std::int64_t TCartLine::AutoDiscountAmount() const {
+  if (PaidApartQuantity > 0) {
+    const TCartLine ordered = AsOrdered();
+    return UnitsShare(ordered.AutoDiscountAmount(), PaidApartQuantity, ordered.Quantity, ordered.Quantity);
+  }
   if (AutoDiscount.Kind == TDiscountKind::dkNone || Quantity < AutoDiscount.MinQuantity) return 0;
   return CalcDiscountAmount(AutoDiscount.Kind, AutoDiscount.Value, GrossAmount());
 }
 
 std::int64_t TCartLine::ManualDiscountAmount() const {
+  if (PaidApartQuantity > 0) {
+    const TCartLine ordered = AsOrdered();
+    return UnitsShare(ordered.ManualDiscountAmount(), PaidApartQuantity, ordered.Quantity, ordered.Quantity);
+  }
   if (ManualDiscount.Kind == TDiscountKind::dkNone) return 0;
   return CalcDiscountAmount(ManualDiscount.Kind, ManualDiscount.Value, GrossAmount());
 }
 
 std::int64_t TCartLine::TotalDiscount() const {
+  if (PaidApartQuantity > 0) {
+    const TCartLine ordered = AsOrdered();
+    return UnitsShare(ordered.TotalDiscount(), PaidApartQuantity, ordered.Quantity, ordered.Quantity);
+  }
   const std::int64_t gross = GrossAmount();
   // Each rule is within 0..gross, so the sum cannot overflow.
   const std::int64_t sum = AutoDiscountAmount() + ManualDiscountAmount();
@@ -36,6 +53,27 @@ std::int64_t TCartLine::TotalDiscount() const {
 }
 
 std::int64_t TCartLine::LineTotal() const { return GrossAmount() - TotalDiscount(); }
+
+TCartLine TCartLine::AsOrdered() const {
+  TCartLine ordered = *this;
+  if (PaidApartQuantity > 0) {
+    if (Quantity > std::numeric_limits<std::int32_t>::max() - PaidApartQuantity)
+      throw AppError(QStringLiteral("The quantity is out of range."));
+    ordered.Quantity = Quantity + PaidApartQuantity;
+    ordered.PaidApartQuantity = 0;
+  }
+  return ordered;
+}
+
+std::int64_t TCartLine::UnitsShare(std::int64_t discount, std::int64_t from, std::int64_t to, std::int64_t units) {
+  if (discount <= 0 || units <= 0) return 0;
+  from = std::clamp<std::int64_t>(from, 0, units);
+  to = std::clamp<std::int64_t>(to, from, units);
+  const auto upTo = [&](std::int64_t n) {
+    return static_cast<std::int64_t>(static_cast<TWideMoney>(discount) * n / units);
+  };
+  return upTo(to) - upTo(from);
+}
 
 namespace SalesFlowTypes {
 

@@ -39,6 +39,11 @@ class TCartLine {
   // Written by the cart totals; meaningful only right after a totals run.
   std::int64_t NetAmount = 0;
   std::int64_t TaxAmount = 0;
+  // Units of the same table item that guests already paid apart (an item split);
+  // they are not in Quantity. The line's discounts are earned by the line as it
+  // was ordered, all its units together, and every unit carries its share: the
+  // units paid apart took theirs with them, this line carries the rest.
+  std::int32_t PaidApartQuantity = 0;
 
   void AddOption(const TCartLineOption& option) { Options.push_back(option); }
   std::int64_t OptionsTotal() const;  // sum of PriceDelta x Quantity
@@ -50,6 +55,13 @@ class TCartLine {
   // gross (and never below 0).
   std::int64_t TotalDiscount() const;
   std::int64_t LineTotal() const;  // GrossAmount - TotalDiscount; the stored line total
+
+  // The line as it was ordered: its units paid apart back on it.
+  TCartLine AsOrdered() const;
+  // What units from..to (counted from 0, in the order they are paid) of a line of
+  // `units` carry of a discount the whole line earns: each unit its share, the
+  // truncation carried forward, so the shares of all units add up to it exactly.
+  static std::int64_t UnitsShare(std::int64_t discount, std::int64_t from, std::int64_t to, std::int64_t units);
 };
 
 struct TCartTotals {
@@ -61,6 +73,13 @@ struct TCartTotals {
   std::int64_t DeliveryFee = 0;    // the cart always yields 0
   std::int64_t Total = 0;          // amount to pay
   std::vector<TOrderTaxLine> TaxLines;
+};
+
+// What the item splits of a table have taken out of its cart: the line value of
+// the units paid apart and the part of the order discount they carried away.
+struct TPaidApartItems {
+  std::int64_t LineTotal = 0;
+  std::int64_t OrderDiscountTaken = 0;
 };
 
 using TSalesEntryKind = std::uint8_t;

@@ -374,6 +374,31 @@ std::int64_t TTableOrderRepository::GetPaidItemAmount(const QString& tableOrderI
   return q.Step() ? q.Int64(0) : 0;
 }
 
+TPaidApartItems TTableOrderRepository::GetPaidApartItems(const QString& tableOrderId) {
+  TPaidApartItems paidApart;
+  const QString id = Trim(tableOrderId);
+  if (id.isEmpty()) return paidApart;
+  // An item part's discount is its lines' own discounts plus its share of the
+  // order discount; its order items keep their gross and their own discount.
+  Statement q = Db().NewQuery(
+      QStringLiteral("SELECT COALESCE(SUM(items.gross - items.line_discount), 0), "
+                     "COALESCE(SUM(o.discount_amount - items.line_discount), 0) "
+                     "FROM table_order_settlements s "
+                     "INNER JOIN orders o ON o.order_id = s.order_id AND o.payment_status = 'paid' "
+                     "INNER JOIN (SELECT i.order_id, SUM(i.line_total_amount) AS gross, "
+                     "SUM(i.line_discount_amount) AS line_discount FROM order_items i "
+                     "WHERE i.order_id IN (SELECT order_id FROM table_order_settlements WHERE table_order_id = "
+                     ":table_order_id) GROUP BY i.order_id) items ON items.order_id = o.order_id "
+                     "WHERE s.table_order_id = :table_order_id AND ") +
+      QLatin1String(TableSettlementKinds::kItemSettlementSql));
+  q.Bind("table_order_id", id);
+  if (q.Step()) {
+    paidApart.LineTotal = q.Int64(0);
+    paidApart.OrderDiscountTaken = q.Int64(1);
+  }
+  return paidApart;
+}
+
 int TTableOrderRepository::GetPaidShareCount(const QString& tableOrderId) {
   const QString id = Trim(tableOrderId);
   if (id.isEmpty()) return 0;

@@ -3,6 +3,7 @@
 #include "data/table_layout_types.h"
 #include "domain/cart_line_list.h"
 #include "domain/discount_types.h"
+#include "domain/sales_flow_types.h"
 #include "domain/tax_types.h"
 
 #include <QString>
@@ -135,6 +136,10 @@ class TTableOrderRepository {
   // What the paid item splits of the session carry: the paid units that a cart
   // restored from the session no longer holds.
   std::int64_t GetPaidItemAmount(const QString& tableOrderId);
+  // What the paid item splits of the session took out of its cart, read from
+  // their orders: the line value of their units and the order discount they
+  // carried beyond their lines' own discounts.
+  TPaidApartItems GetPaidApartItems(const QString& tableOrderId);
   int GetPaidShareCount(const QString& tableOrderId);
   int GetLastEqualSplitGuestCount(const QString& tableOrderId);
   bool HasSplitSettlement(const QString& tableOrderId);
@@ -188,6 +193,9 @@ class TTableOrderRepository {
                     QString& newSessionId);
   bool CopyItemToSession(const QString& tableOrderItemId, const QString& destinationSessionId, int quantity,
                          QString* newItemId = nullptr);
+  // Every item of the session as a cart line of all its units, paid ones included:
+  // the table as it was ordered.
+  TCartLineList LoadSessionLines(const QString& tableOrderId);
   std::int64_t ComputeSessionTotal(const QString& tableOrderId);
   void GetSessionStoreProfileId(const QString& tableOrderId, QString& storeProfileId);
   bool HasPaidItems(const QString& tableOrderId);

@@ -423,9 +423,10 @@ bool TTableOrderRepository::CopyItemToSession(const QString& tableOrderItemId, c
   return true;
 }
 
-std::int64_t TTableOrderRepository::ComputeSessionTotal(const QString& tableOrderId) {
+TCartLineList TTableOrderRepository::LoadSessionLines(const QString& tableOrderId) {
+  TCartLineList lines;
   const QString id = Trim(tableOrderId);
-  if (id.isEmpty()) return 0;
+  if (id.isEmpty()) return lines;
   TdmDatabase& db = Db();
   Statement items = db.NewQuery(QStringLiteral("SELECT %1 FROM table_order_items WHERE table_order_id = "
                                                ":table_order_id AND quantity > 0 ORDER BY created_at, rowid")
@@ -435,24 +436,29 @@ std::int64_t TTableOrderRepository::ComputeSessionTotal(const QString& tableOrde
       "SELECT option_group_id, option_item_id, option_group_name_snapshot, option_item_name_snapshot, "
       "price_delta_snapshot, quantity FROM table_order_item_options WHERE table_order_item_id = :item_id "
       "ORDER BY display_sort_order, table_order_item_option_id"));
-  std::int64_t total = 0;
   while (items.Step()) {
-    TCartLine line;
-    line.LineId = items.Text("table_order_item_id");
-    line.MenuId = items.Text("menu_id");
-    line.MenuName = items.Text("menu_name_snapshot");
-    line.UnitPrice = items.Int64("price_snapshot");
-    line.Quantity = items.Int("quantity");
-    ReadItemRules(items, line.AutoDiscount, line.ManualDiscount, line.TaxTreatment);
+    auto line = std::make_unique<TCartLine>();
+    line->LineId = items.Text("table_order_item_id");
+    line->MenuId = items.Text("menu_id");
+    line->MenuName = items.Text("menu_name_snapshot");
+    line->UnitPrice = items.Int64("price_snapshot");
+    line->Quantity = items.Int("quantity");
+    ReadItemRules(items, line->AutoDiscount, line->ManualDiscount, line->TaxTreatment);
     options.Reset();
-    options.Bind("item_id", line.LineId);
+    options.Bind("item_id", line->LineId);
     while (options.Step())
-      line.AddOption(TCartLineOption{options.Text("option_group_id"), options.Text("option_item_id"),
-                                     options.Text("option_group_name_snapshot"),
-                                     options.Text("option_item_name_snapshot"), options.Int64("price_delta_snapshot"),
-                                     options.Int("quantity")});
-    total = MoneyLimits::CheckedAdd(total, line.LineTotal());
+      line->AddOption(TCartLineOption{options.Text("option_group_id"), options.Text("option_item_id"),
+                                      options.Text("option_group_name_snapshot"),
+                                      options.Text("option_item_name_snapshot"), options.Int64("price_delta_snapshot"),
+                                      options.Int("quantity")});
+    lines.push_back(std::move(line));
   }
+  return lines;
+}
+
+std::int64_t TTableOrderRepository::ComputeSessionTotal(const QString& tableOrderId) {
+  std::int64_t total = 0;
+  for (const auto& line : LoadSessionLines(tableOrderId)) total = MoneyLimits::CheckedAdd(total, line->LineTotal());
   return total;
 }
 

@@ -107,12 +107,18 @@ void FillSession(const QString& sessionId, TOrderRepository& orders, TTaxService
     if (part.Unfilled) {
       const std::int64_t paid = part.Figures.Total;
       const TCartLineList lines = orders.LoadCartLines(part.OrderId, false);
-      if (i == closing && hasTable)
-        part.Figures = RestOf(Difference(table, paidAmounts), paid);
-      else if (part.PaidItems || !hasTable)
-        part.Figures = PriceLines(tax, lines, paid, part.StoreProfileId);
-      else
-        part.Figures = Proportion(table, paid, table.Total);
+      // Stored tables are not always what their parts paid for; whatever they
+      // hold, no part is given a negative tax or more tax than it paid.
+      const TPartTaxFigures left = Difference(table, paidAmounts);
+      if (i == closing && hasTable) {
+        const TPartTaxFigures rest = RestOf(left, paid);
+        part.Figures = Bounded(rest, rest);
+      } else if (part.PaidItems || !hasTable) {
+        const TPartTaxFigures priced = PriceLines(tax, lines, paid, part.StoreProfileId);
+        part.Figures = Bounded(priced, priced);
+      } else {
+        part.Figures = Bounded(Proportion(table, paid, table.Total), left);
+      }
       SpreadOverLines(part.Figures, lines);
       orders.UpdateTaxFigures(part.OrderId, paid, part.Figures.NetAmount, part.Figures.TaxAmount,
                               part.Figures.TaxLines, lines);

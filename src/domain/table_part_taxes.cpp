@@ -1,6 +1,7 @@
 #include "domain/table_part_taxes.h"
 
 #include "core/app_text.h"
+#include "core/money_limits.h"
 #include "data/database.h"
 #include "domain/order_discount_spread.h"
 #include "domain/order_repository.h"
@@ -104,6 +105,88 @@ TPartTaxFigures RestOf(const TPartTaxFigures& pool, std::int64_t amount) {
 
 namespace {
 
+// One tax of a part being fitted: what it may carry at most of its code.
+struct FittedLine {
+  TOrderTaxLine Line;
+  std::int64_t MaxTax = 0;
+  std::int64_t MaxBase = 0;
+  bool Included = false;
+
+  // Moves tax of an included tax into the supply value, or back, as the price
+  // that holds both stays what it is.
+  void SetTax(std::int64_t tax) {
+    if (Included) Line.BaseAmount += Line.TaxAmount - tax;
+    Line.TaxAmount = tax;
+    Line.BaseAmount = std::clamp<std::int64_t>(Line.BaseAmount, 0, MaxBase);
+  }
+};
+
+}  // namespace
+
+TPartTaxFigures Bounded(const TPartTaxFigures& proposed, const TPartTaxFigures& pool) {
+  TPartTaxFigures part;
+  part.Total = proposed.Total;
+  const std::int64_t most = std::max<std::int64_t>(part.Total, 0);
+  // What stays must fit in what the rest of the table pays.
+  const std::int64_t restTotal = std::max<std::int64_t>(pool.Total - part.Total, 0);
+
+  if (pool.TaxLines.empty()) {
+    // Figures stored without tax lines: their tax alone is held to the bounds.
+    const std::int64_t left = std::max<std::int64_t>(pool.TaxAmount, 0);
+    const std::int64_t least = std::min(std::max<std::int64_t>(left - restTotal, 0), most);
+    part.TaxAmount = std::clamp<std::int64_t>(proposed.TaxAmount, least, std::min(left, most));
+    part.NetAmount = part.Total - part.TaxAmount;
+    return part;
+  }
+
+  std::vector<FittedLine> lines;
+  std::int64_t poolTax = 0;
+  for (const TOrderTaxLine& poolLine : pool.TaxLines) {
+    FittedLine fitted;
+    fitted.MaxTax = std::max<std::int64_t>(poolLine.TaxAmount, 0);
+    fitted.MaxBase = std::max<std::int64_t>(poolLine.BaseAmount, 0);
+    fitted.Included = poolLine.CalcMode == TTaxCalcMode::tcmIncluded;
+    poolTax += fitted.MaxTax;
+    const TOrderTaxLine* carried = nullptr;
+    for (const TOrderTaxLine& line : proposed.TaxLines)
+      if (line.TaxCode == poolLine.TaxCode) carried = &line;
+    if (carried != nullptr) {
+      fitted.Line = *carried;
+    } else {
+      fitted.Line = poolLine;
+      fitted.Line.BaseAmount = 0;
+      fitted.Line.TaxAmount = 0;
+    }
+    fitted.SetTax(std::clamp<std::int64_t>(fitted.Line.TaxAmount, 0, fitted.MaxTax));
+    lines.push_back(fitted);
+  }
+
+  std::int64_t tax = 0;
+  for (const FittedLine& fitted : lines) tax += fitted.Line.TaxAmount;
+  // The part's tax within what it pays, taken off its last taxes first.
+  for (auto it = lines.rbegin(); it != lines.rend() && tax > most; ++it) {
+    const std::int64_t cut = std::min(it->Line.TaxAmount, tax - most);
+    it->SetTax(it->Line.TaxAmount - cut);
+    tax -= cut;
+  }
+  // The tax the part leaves within what the rest of the table pays, added to its
+  // first taxes first.
+  const std::int64_t least = std::min(std::max<std::int64_t>(poolTax - restTotal, 0), most);
+  for (auto it = lines.begin(); it != lines.end() && tax < least; ++it) {
+    const std::int64_t add = std::min(it->MaxTax - it->Line.TaxAmount, least - tax);
+    it->SetTax(it->Line.TaxAmount + add);
+    tax += add;
+  }
+
+  for (const FittedLine& fitted : lines) part.TaxLines.push_back(fitted.Line);
+  DropEmptyLines(part.TaxLines);
+  part.TaxAmount = tax;
+  part.NetAmount = part.Total - tax;
+  return part;
+}
+
+namespace {
+
 TCartTotals Priced(TTaxService& tax, const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
                    const QString& storeProfileId) {
   TCartTaxBreakdown breakdown;
@@ -117,6 +200,8 @@ TCartTotals Priced(TTaxService& tax, const TCartLineList& lines, const TOrderDis
 
 TCartTotals ItemsCarried(TTaxService& tax, const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
                          const std::vector<TDutchPayLineSelection>& items, const QString& storeProfileId) {
+  // The units left behind: fewer units on their lines, and those lines know the
+  // chosen units are paid apart, so they keep only the rest of their discounts.
   TCartLineList without;
   for (const auto& line : lines) {
     std::int64_t quantity = line->Quantity;
@@ -124,10 +209,25 @@ TCartTotals ItemsCarried(TTaxService& tax, const TCartLineList& lines, const TOr
       if (item.Quantity > 0 && AppText::SameText(item.TableOrderItemId, line->LineId)) quantity -= item.Quantity;
     if (quantity < 1) continue;
     without.push_back(std::make_unique<TCartLine>(*line));
+    without.back()->PaidApartQuantity += line->Quantity - static_cast<std::int32_t>(quantity);
     without.back()->Quantity = static_cast<std::int32_t>(quantity);
   }
+  // The chosen units take their proportional share of the order discount (of
+  // what is left of it); the units left behind keep the rest of it.
+  std::int64_t cartNet = 0;
+  for (const auto& line : lines) cartNet = MoneyLimits::CheckedAdd(cartNet, line->LineTotal());
+  std::int64_t chosenNet = 0;
+  for (const auto& clone : TDutchPayService::BuildItemSplitLines(lines, items))
+    chosenNet = MoneyLimits::CheckedAdd(chosenNet, clone->LineTotal());
+  const std::int64_t orderDiscountApplied = CalcDiscountAmount(orderDiscount.Kind, orderDiscount.Value, cartNet);
+  const std::int64_t share =
+      cartNet > 0 ? static_cast<std::int64_t>(static_cast<TWideMoney>(orderDiscountApplied) * chosenNet / cartNet) : 0;
+  TOrderDiscountState leftBehind = orderDiscount;
+  leftBehind.Kind = TDiscountKind::dkAmount;
+  leftBehind.Value = orderDiscountApplied - share;
+
   const TCartTotals with = Priced(tax, lines, orderDiscount, storeProfileId);
-  const TCartTotals rest = Priced(tax, without, orderDiscount, storeProfileId);
+  const TCartTotals rest = Priced(tax, without, leftBehind, storeProfileId);
   TPartTaxFigures figures = Difference(FromTotals(with), FromTotals(rest));
   DropEmptyLines(figures.TaxLines);
   TCartTotals carried;
@@ -160,17 +260,13 @@ TPartTaxFigures PriceLines(TTaxService& tax, const TCartLineList& lines, std::in
   return figures;
 }
 
-TPartTaxFigures PaidParts(const QString& tableOrderId, bool amountPartsOnly) {
+TPartTaxFigures PaidParts(const QString& tableOrderId) {
   TPartTaxFigures sum;
   const QString id = AppText::Trim(tableOrderId);
   if (id.isEmpty()) return sum;
   // Parts are known by their parent, as the balance counts them.
-  QString parts = QStringLiteral("SELECT o.order_id FROM orders o WHERE o.parent_table_order_id = :id "
-                                 "AND o.payment_status = 'paid'");
-  if (amountPartsOnly)
-    parts += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM table_order_settlements s WHERE s.order_id = o.order_id "
-                            "AND %1)")
-                 .arg(QLatin1String(TableSettlementKinds::kItemSettlementSql));
+  const QString parts = QStringLiteral(
+      "SELECT o.order_id FROM orders o WHERE o.parent_table_order_id = :id AND o.payment_status = 'paid'");
   {
     Statement q = Db().NewQuery(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0), COALESCE(SUM(net_amount), 0), "
                                                "COALESCE(SUM(tax_amount), 0) FROM orders WHERE order_id IN (%1)")
@@ -192,6 +288,18 @@ TPartTaxFigures PaidParts(const QString& tableOrderId, bool amountPartsOnly) {
   return sum;
 }
 
+TPartTaxFigures LeftToCarry(TTaxService& tax, const QString& tableOrderId, const TOrderDiscountState& orderDiscount,
+                            const QString& storeProfileId) {
+  TTableOrderRepository tables;
+  const TCartLineList ordered = tables.LoadSessionLines(tableOrderId);
+  TPartTaxFigures left =
+      Difference(FromTotals(Priced(tax, ordered, orderDiscount, storeProfileId)), PaidParts(tableOrderId));
+  // What the table still owes is what the next parts pay, whatever was changed
+  // at the table since the parts before were priced.
+  left.Total = tables.GetRemainingAmount(tableOrderId);
+  return Bounded(left, left);
+}
+
 void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft) {
   draft.Totals.Total = part.Total;
   draft.Totals.NetAmount = part.NetAmount;
@@ -202,14 +310,33 @@ void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft) {
 
 void SpreadOverLines(const TPartTaxFigures& part, const TCartLineList& lines) {
   if (lines.empty()) return;
-  std::int64_t net = 0;
   std::int64_t tax = 0;
-  for (const auto& line : lines) {
-    net += line->NetAmount;
-    tax += line->TaxAmount;
+  for (const auto& line : lines) tax += line->TaxAmount;
+  // Tax the lines carry beyond the part's comes off the last lines first, into
+  // their supply value, never below zero; tax they lack goes to the last line.
+  if (tax > part.TaxAmount) {
+    std::int64_t over = tax - part.TaxAmount;
+    for (auto it = lines.rbegin(); it != lines.rend() && over > 0; ++it) {
+      const std::int64_t cut = std::clamp<std::int64_t>((*it)->TaxAmount, 0, over);
+      (*it)->TaxAmount -= cut;
+      (*it)->NetAmount += cut;
+      over -= cut;
+    }
+  } else {
+    lines.back()->TaxAmount += part.TaxAmount - tax;
   }
-  lines.back()->NetAmount += part.NetAmount - net;
-  lines.back()->TaxAmount += part.TaxAmount - tax;
+  std::int64_t net = 0;
+  for (const auto& line : lines) net += line->NetAmount;
+  if (net <= part.NetAmount) {
+    lines.back()->NetAmount += part.NetAmount - net;
+    return;
+  }
+  std::int64_t over = net - part.NetAmount;
+  for (auto it = lines.rbegin(); it != lines.rend() && over > 0; ++it) {
+    const std::int64_t cut = std::clamp<std::int64_t>((*it)->NetAmount, 0, over);
+    (*it)->NetAmount -= cut;
+    over -= cut;
+  }
 }
 
 void SettleRunningOrder(TOrderRepository& orders, const QString& tableOrderId, const QString& runningOrderId) {
@@ -220,7 +347,7 @@ void SettleRunningOrder(TOrderRepository& orders, const QString& tableOrderId, c
     q.Bind("order_id", orderId);
     if (!q.Step() || q.Text(0) == PaymentStatus::Paid) return;
   }
-  const TPartTaxFigures parts = PaidParts(tableOrderId, false);
+  const TPartTaxFigures parts = PaidParts(tableOrderId);
   orders.UpdateTaxFigures(orderId, parts.Total, parts.NetAmount, parts.TaxAmount, parts.TaxLines);
 }
 

@@ -27,12 +27,15 @@ struct TPartTaxFigures {
 // items, the balance) stores each part as an order of its own. Each part carries
 // its share of the table's tax and supply value, so that adding up the paid
 // orders gives the table's VAT:
-//  - a part that pays chosen items carries what those items carry in the table;
+//  - a part that pays chosen items carries what those items carry in the table,
+//    as far as the table has that much of each tax left;
 //  - a part that pays an amount carries that fraction of what the table still
 //    carries beyond the parts paid before;
 //  - the part that pays the rest carries all the rest, so the parts add up to
 //    the table's figures to the minor unit.
-// Once the parts have paid the table, its running order holds their sum.
+// No part carries a tax below zero, more of a tax than the table has left, or
+// more tax than it pays. Once the parts have paid the table, its running order
+// holds their sum.
 namespace TablePartTaxes {
 
 TPartTaxFigures FromTotals(const TCartTotals& totals);
@@ -50,12 +53,20 @@ TPartTaxFigures Proportion(const TPartTaxFigures& figures, std::int64_t amount, 
 TPartTaxFigures ShareOf(const TPartTaxFigures& pool, std::int64_t amount);
 // All of `pool`, paid with `amount`.
 TPartTaxFigures RestOf(const TPartTaxFigures& pool, std::int64_t amount);
+// `proposed` held within `pool` (what the table has left to carry): each tax
+// line between zero and what is left of its code (tax kept off an included tax
+// stays in the supply value), the tax at most what the part pays and at least
+// what the rest of the pool could not carry with what it pays. The tax is the
+// sum of the lines, the supply value what the part pays beyond it.
+TPartTaxFigures Bounded(const TPartTaxFigures& proposed, const TPartTaxFigures& pool);
 
-// What chosen units carry in a table whose unpaid units are `lines`: the table
-// priced with them less the table priced without them. Its subtotal is the
-// units' gross, its discount what they take of the line and order discounts,
-// its total what they pay, added taxes included. A discount that the units
-// left behind still earn stays with them, so whatever units are paid first, the
+// What chosen units carry in a table whose unpaid units are `lines`, priced
+// with `orderDiscount` (what is left of the order discount): the table priced
+// with them less the table priced without them. The units take their share of
+// their lines' discounts and their proportional share of the order discount;
+// the units left behind keep the rest of both. Its subtotal is the units'
+// gross, its discount what they take of the line and order discounts, its
+// total what they pay, added taxes included; whatever units are paid first, the
 // parts add up to the table's total.
 TCartTotals ItemsCarried(TTaxService& tax, const TCartLineList& lines, const TOrderDiscountState& orderDiscount,
                          const std::vector<TDutchPayLineSelection>& items, const QString& storeProfileId);
@@ -66,12 +77,18 @@ TCartTotals ItemsCarried(TTaxService& tax, const TCartLineList& lines, const TOr
 TPartTaxFigures PriceLines(TTaxService& tax, const TCartLineList& lines, std::int64_t amount,
                            const QString& storeProfileId);
 
-// The figures of a session's paid parts added up; `amountPartsOnly` leaves out
-// the parts that paid chosen items (their units have left the table's cart).
-TPartTaxFigures PaidParts(const QString& tableOrderId, bool amountPartsOnly);
+// The figures of a session's paid parts added up.
+TPartTaxFigures PaidParts(const QString& tableOrderId);
+// What the table has left to carry: the table as it was ordered (every unit,
+// paid apart or not, with its order discount) less its paid parts, for what it
+// still owes.
+TPartTaxFigures LeftToCarry(TTaxService& tax, const QString& tableOrderId, const TOrderDiscountState& orderDiscount,
+                            const QString& storeProfileId);
 
 // The part's figures in its draft, and spread over its lines: each line keeps
-// what it carries and the last one takes what is left, so the lines add up.
+// what it carries and the last one takes what is left, so the lines add up;
+// what the lines carry beyond the part comes off the last lines first, none
+// going below zero.
 void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft);
 void SpreadOverLines(const TPartTaxFigures& part, const TCartLineList& lines);
 

@@ -2,7 +2,10 @@
 
 #include "core/app_text.h"
 
+#include <QHash>
 #include <QTextBoundaryFinder>
+
+#include <mutex>
 
 namespace {
 
@@ -13,29 +16,35 @@ constexpr unsigned char LF = 0x0A;
 const QString kCode39Alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -$./%+");
 constexpr int kCode39MaxLength = 32;
 
-// Code page 949 has no accented Latin letters: "Café" would print "Caf??". A
-// Latin letter with accents (or with a stroke, which has no decomposition)
-// prints as its base letter, one column wide like any ASCII letter.
+// Whether code page 949 prints the letter as it is. The encoder answers once
+// per letter; the answer is kept.
+bool CodePageHolds(QChar c) {
+  static std::mutex mutex;
+  static QHash<char16_t, bool> known;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const auto found = known.constFind(c.unicode());
+  if (found != known.constEnd()) return *found;
+  static Cp949Codec codec;
+  const bool holds = codec.Holds(QString(c));
+  known.insert(c.unicode(), holds);
+  return holds;
+}
+
+// Code page 949 holds hardly any accented Latin letter: "Café" would print
+// "Caf??". A Latin letter with accents that the code page does not hold prints
+// as its base letter, one column wide like any ASCII letter; one it holds (Ø, Ł,
+// Ħ, ...) prints as itself. Vietnamese Đ, which has no decomposition and is not
+// in the code page, prints as D, and its small đ as d along with it, so a word
+// is not printed half in one alphabet and half in another.
 QChar BaseLatinLetter(QChar c) {
   if (c.unicode() < 0x80 || c.script() != QChar::Script_Latin || !c.isLetter()) return c;
-  switch (c.unicode()) {
-    case 0x0110: return QLatin1Char('D');  // Đ
-    case 0x0111: return QLatin1Char('d');  // đ
-    case 0x0126: return QLatin1Char('H');  // Ħ
-    case 0x0127: return QLatin1Char('h');  // ħ
-    case 0x0141: return QLatin1Char('L');  // Ł
-    case 0x0142: return QLatin1Char('l');  // ł
-    case 0x00D8: return QLatin1Char('O');  // Ø
-    case 0x00F8: return QLatin1Char('o');  // ø
-    case 0x0166: return QLatin1Char('T');  // Ŧ
-    case 0x0167: return QLatin1Char('t');  // ŧ
-    default: break;
-  }
+  if (c.unicode() == 0x0110) return QLatin1Char('D');
+  if (c.unicode() == 0x0111) return QLatin1Char('d');
   const QString parts = QString(c).normalized(QString::NormalizationForm_D);
   if (parts.size() < 2 || parts.at(0).unicode() >= 0x80 || !parts.at(0).isLetter()) return c;
   for (qsizetype i = 1; i < parts.size(); ++i)
     if (parts.at(i).category() != QChar::Mark_NonSpacing) return c;
-  return parts.at(0);
+  return CodePageHolds(c) ? c : parts.at(0);
 }
 
 bool IsBlankAt(const QString& s, qsizetype i) { return i < s.size() && s.at(i) == QLatin1Char(' '); }

@@ -43,8 +43,9 @@ class TAppEscPosBuilder {
 
   // The text as it goes to paper: composed (NFC), so a name stored decomposed
   // prints as Hangul and is measured as such, every control character as a
-  // blank, and a Latin letter with accents as its base letter ("Café" as
-  // "Cafe"). Measure this, not the raw text, when laying out columns.
+  // blank, and a Latin letter with accents that code page 949 does not hold
+  // as its base letter ("Café" as "Cafe"). Measure this, not the raw text, when
+  // laying out columns.
   static QString PrintableText(const QString& s);
   // Printable text cut into lines of at most width columns, at character
   // boundaries, preferring a blank in the second half of a line; continuation

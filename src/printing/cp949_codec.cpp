@@ -50,6 +50,11 @@ bool Cp949Codec::EncodeOne(const QString& character, QByteArray& out) {
   return true;
 }
 
+bool Cp949Codec::Holds(const QString& character) {
+  QByteArray scratch;
+  return EncodeOne(character, scratch);
+}
+
 QByteArray Cp949Codec::Encode(const QString& text) {
   QByteArray out;
   out.reserve(text.size() * 2);

@@ -21,6 +21,8 @@ class Cp949Codec {
   // layout counted for it (two for each UTF-16 unit above 127), so a stray
   // emoji never shifts the amounts of its line.
   QByteArray Encode(const QString& text);
+  // Whether the code page holds the character (one code point) as it is.
+  bool Holds(const QString& character);
 
   // Bytes that are not valid CP949 become U+FFFD; a trailing half character is
   // dropped.

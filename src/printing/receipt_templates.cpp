@@ -186,6 +186,8 @@ QString TReceiptTemplates::PaymentMethodText(const QString& method) {
   if (SameText(method, QStringLiteral("cash"))) return LocalText(QStringLiteral("현금"), QStringLiteral("Cash"));
   if (SameText(method, QStringLiteral("card"))) return LocalText(QStringLiteral("카드"), QStringLiteral("Card"));
   if (SameText(method, QStringLiteral("mixed"))) return LocalText(QStringLiteral("복합"), QStringLiteral("Mixed"));
+  // What a restored sale's payment of a type the program does not know is stored as.
+  if (SameText(method, QStringLiteral("other"))) return LocalText(QStringLiteral("기타"), QStringLiteral("Other"));
   return method;
 }
 

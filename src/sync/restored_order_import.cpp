@@ -6,12 +6,13 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/payment_line_mark.h"
 #include "data/store_context_service.h"
 #include "data/sync_status.h"
 #include "sync/sales_restore_sync_service.h"
 
-#include <map>
-#include <memory>
+#include <functional>
+
 
 using json = SyncJson::json;
 using SyncJson::StringField;
@@ -56,35 +57,7 @@ QString UniqueValue(const QString& value, const QString& orderId, const std::fun
 
 void BindNow(Statement& q, const QString& now) { q.Bind(":now", now); }
 
-// Prepared statements by their SQL text, ready to bind again.
-class StatementCache {
- public:
-  Statement& Get(const QString& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) return statements_.emplace(sql, Db().NewQuery(sql)).first->second;
-    it->second.Reset();
-    it->second.ClearBindings();
-    return it->second;
-  }
-
- private:
-  std::map<QString, Statement> statements_;
-};
-
-// The cache of the page being applied (main thread only), if any.
-std::unique_ptr<StatementCache>& PageCache() {
-  static std::unique_ptr<StatementCache> cache;
-  return cache;
-}
-
-// The page's cache, or `local` outside a page.
-StatementCache& Statements(StatementCache& local) { return PageCache() ? *PageCache() : local; }
-
 }  // namespace
-
-TSalesRestoreSyncService::PageScope::PageScope() { PageCache() = std::make_unique<StatementCache>(); }
-
-TSalesRestoreSyncService::PageScope::~PageScope() { PageCache().reset(); }
 
 bool TSalesRestoreSyncService::IsAllDigits(const QString& text) {
   if (text.isEmpty()) return false;
@@ -110,8 +83,7 @@ QString TSalesRestoreSyncService::RestoredPaymentMethod(const json& payment) {
 }
 
 bool TSalesRestoreSyncService::OrderExists(const QString& orderId) {
-  StatementCache local;
-  Statement& q = Statements(local).Get(QStringLiteral("SELECT 1 FROM orders WHERE order_id = :order_id LIMIT 1"));
+  Statement q = Db().NewQuery(QStringLiteral("SELECT 1 FROM orders WHERE order_id = :order_id LIMIT 1"));
   q.Bind(":order_id", orderId);
   return q.Step();
 }
@@ -119,8 +91,7 @@ bool TSalesRestoreSyncService::OrderExists(const QString& orderId) {
 QString TSalesRestoreSyncService::UniqueOrderNo(const QString& orderId, const QString& orderNo) {
   QString n = AppText::Trim(orderNo);
   if (n.isEmpty()) n = orderId;
-  StatementCache local;
-  Statement& q = Statements(local).Get(QStringLiteral("SELECT order_id FROM orders WHERE order_no = :order_no LIMIT 1"));
+  Statement q = Db().NewQuery(QStringLiteral("SELECT order_id FROM orders WHERE order_no = :order_no LIMIT 1"));
   return UniqueValue(n, orderId, [&](const QString& candidate) {
     q.Reset();
     q.Bind(":order_no", candidate);
@@ -130,8 +101,7 @@ QString TSalesRestoreSyncService::UniqueOrderNo(const QString& orderId, const QS
 
 QString TSalesRestoreSyncService::UniqueDisplayOrderNo(const QString& storeProfileId, const QString& orderId,
                                                        const QString& displayNo) {
-  StatementCache local;
-  Statement& q = Statements(local).Get(QStringLiteral(
+  Statement q = Db().NewQuery(QStringLiteral(
       "SELECT order_id FROM orders WHERE store_profile_id = :store_profile_id AND display_order_no = "
       ":display_order_no LIMIT 1"));
   return UniqueValue(displayNo, orderId, [&](const QString& candidate) {
@@ -149,8 +119,6 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
   const QString orderId = StringField(order, "orderId");
   if (orderId.isEmpty() || OrderExists(orderId)) return;
 
-  StatementCache local;
-  StatementCache& st = Statements(local);
   const std::int64_t sourceVersion = IntOr(item, "schemaVersion", 1);
   const QString receivedDisplayNo = StringField(order, "displayOrderNo");
   const QString displayNo = UniqueDisplayOrderNo(storeProfileId, orderId, receivedDisplayNo);
@@ -167,7 +135,7 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
     if (candidate.size() == 8 && IsAllDigits(candidate)) businessDate = candidate;
   }
 
-  Statement& o = st.Get(QStringLiteral(
+  Statement o = Db().NewQuery(QStringLiteral(
       "INSERT INTO orders (order_id, server_id, order_no, display_order_no, business_date, terminal_daily_sequence, "
       "terminal_code_snapshot, store_profile_id, terminal_id, order_type, sales_channel, order_status, payment_status, "
       "payment_method, customer_name, customer_phone, delivery_address, request_note, internal_note, subtotal_amount, "
@@ -216,15 +184,15 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
   o.Exec();
 
   if (const json* items = SyncJson::Array(*snapshot, "items")) {
-    Statement& qi = st.Get(QStringLiteral(
+    Statement qi = Db().NewQuery(QStringLiteral(
         "INSERT OR IGNORE INTO order_items (order_item_id, order_id, menu_id, menu_server_id, menu_name_snapshot, "
         "base_price_snapshot, quantity, line_discount_amount, auto_discount_kind, auto_discount_value, "
         "auto_discount_min_quantity, auto_discount_reason, manual_discount_kind, manual_discount_value, "
         "manual_discount_reason, line_total_amount, tax_treatment_snapshot, net_amount, tax_amount, display_sort_order, "
-        "sync_status, last_synced_at, updated_at, created_at) VALUES (:id, :order_id, NULL, :menu_server_id, :name, "
+        "sync_status, last_synced_at, updated_at, created_at) VALUES (:id, :order_id, :menu_id, :menu_server_id, :name, "
         ":base, :qty, :line_discount, :auto_kind, :auto_value, :auto_min, :auto_reason, :manual_kind, :manual_value, "
         ":manual_reason, :line_total, :tax_treatment, :net, :tax, :sort, :synced, :now, :now, :created)"));
-    Statement& qo = st.Get(QStringLiteral(
+    Statement qo = Db().NewQuery(QStringLiteral(
         "INSERT OR IGNORE INTO order_item_options (order_item_option_id, order_item_id, option_group_id, option_item_id, "
         "option_group_server_id, option_item_server_id, option_group_name_snapshot, option_item_name_snapshot, "
         "price_delta_snapshot, quantity, display_sort_order, sync_status, last_synced_at, updated_at, created_at) "
@@ -236,6 +204,11 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
       const QString itemId = TextOr(it, "orderItemId", TAppId::NewId());
       qi.Reset();
       qi.Bind(":id", itemId).Bind(":order_id", orderId).Bind(":menu_server_id", StringField(it, "menuServerId"));
+      // Restored lines link to no local menu, but the line with which a part of
+      // a split table records its payment keeps that mark: it is no menu sold.
+      qi.BindTextOrNull(":menu_id", StringField(it, "menuId") == QLatin1String(kPaymentLineMenuId)
+                                        ? QLatin1String(kPaymentLineMenuId)
+                                        : QString());
       qi.Bind(":name", TextOr(it, "menuName", StringField(it, "itemName")));
       qi.Bind(":base", FirstInt(it, {"basePrice", "priceAmount"}, 0));
       qi.Bind(":qty", FirstInt(it, {"quantity", "itemCount"}, 1));
@@ -277,7 +250,7 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
   }
 
   if (const json* payments = SyncJson::Array(*snapshot, "payments")) {
-    Statement& q = st.Get(QStringLiteral(
+    Statement q = Db().NewQuery(QStringLiteral(
         "INSERT OR IGNORE INTO order_payments (order_payment_id, order_id, payment_method, amount, paid_at, "
         "is_delivery_payment, approval_no, card_bin, card_last4, payment_meta_json, sync_status, last_synced_at, "
         "updated_at, created_at) VALUES (:id, :order_id, :method, :amount, :paid_at, :delivery, :approval, :bin, :last4, "
@@ -300,7 +273,7 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
   }
 
   if (const json* attempts = SyncJson::Array(*snapshot, "paymentAttempts")) {
-    Statement& q = st.Get(QStringLiteral(
+    Statement q = Db().NewQuery(QStringLiteral(
         "INSERT OR REPLACE INTO restored_payment_attempt_audits (source_attempt_id, order_id, payment_method, amount, "
         "approval_status, finalization_status, recovery_status, approval_no, van_transaction_no, response_code, "
         "response_message, approved_at, finalized_at, source_json, restored_at) VALUES (:id, :order_id, :method, "
@@ -324,7 +297,7 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
   }
 
   if (const json* logs = SyncJson::Array(*snapshot, "statusLogs")) {
-    Statement& q = st.Get(QStringLiteral(
+    Statement q = Db().NewQuery(QStringLiteral(
         "INSERT OR IGNORE INTO order_status_logs (order_status_log_id, order_id, from_status, to_status, "
         "changed_by_terminal_id, changed_by_user_code, remark, changed_at, sync_status, last_synced_at, updated_at, "
         "created_at) VALUES (:id, :order_id, :from, :to, NULL, :user, :remark, :changed_at, :synced, :now, :now, "
@@ -343,7 +316,7 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
   }
 
   if (const json* refunds = SyncJson::Array(*snapshot, "refundTransactions")) {
-    Statement& q = st.Get(QStringLiteral(
+    Statement q = Db().NewQuery(QStringLiteral(
         "INSERT OR IGNORE INTO refund_transactions (refund_transaction_id, order_id, order_payment_id, "
         "payment_attempt_id, restored_source_payment_attempt_id, refund_status, refund_method, refund_amount, "
         "refund_reason, approval_no, response_code, response_message, refunded_at, printed_at, sync_status, "
@@ -370,7 +343,7 @@ void TSalesRestoreSyncService::ImportRestoredOrder(const json& item, const QStri
   const std::int64_t sequence = IntOr(order, "terminalDailySequence", 0);
   if (sequence > 0 &&
       AppText::SameText(StringField(order, "terminalCodeSnapshot"), TStoreContextService::CurrentTerminalCode())) {
-    Statement& q = st.Get(QStringLiteral(
+    Statement q = Db().NewQuery(QStringLiteral(
         "INSERT INTO order_daily_counters (store_profile_id, business_date, terminal_id, terminal_code, last_sequence, "
         "updated_at) VALUES (:store_profile_id, :business_date, :terminal_id, :terminal_code, :sequence, :updated_at) "
         "ON CONFLICT(store_profile_id, business_date, terminal_id) DO UPDATE SET last_sequence = MAX(last_sequence, "

@@ -134,7 +134,6 @@ bool TSalesRestoreSyncService::ApplyRestorePage(const QString& body, const QStri
   try {
     if (const json* items = SyncJson::Array(page, "items")) {
       const QString storeProfileId = TStoreContextService::CurrentStoreProfileId();
-      PageScope statements;
       for (const json& item : *items)
         if (item.is_object()) ImportRestoredOrder(item, storeProfileId);
     }

@@ -31,17 +31,6 @@ class TSalesRestoreSyncService {
   // stays, and the caller waits before asking again.
   static bool ApplyRestorePage(const QString& body, const QString& prefix, const QString& fromBusinessDate);
 
-  // While one lives, the orders written reuse their prepared statements: a page
-  // prepares each statement once instead of once per order. End it before the
-  // page's transaction ends.
-  class PageScope {
-   public:
-    PageScope();
-    ~PageScope();
-    PageScope(const PageScope&) = delete;
-    PageScope& operator=(const PageScope&) = delete;
-  };
-
   // Writing one restored order (inside the page's transaction).
   static void ImportRestoredOrder(const SyncJson::json& item, const QString& storeProfileId);
   static bool OrderExists(const QString& orderId);

@@ -280,10 +280,15 @@ void TServerApiClient::MapCatalogResponse(TServerCatalogResult& result, const QS
   } else if (status >= 200 && status <= 299) {
     result.Success = true;
   } else {
-    result.DeadLetter = status == 400 || status == 409;
     result.ErrorMessage = QStringLiteral("카탈로그 동기화 실패 (HTTP %1)").arg(status);
     json reply;
-    if (SyncJson::ParseObject(body.toUtf8(), reply)) {
+    const bool serverReply = SyncJson::ParseObject(body.toUtf8(), reply);
+    // Only the server's own JSON refuses rows; an HTML page from a proxy in
+    // between says nothing about them, and taking it as a refusal would shut every
+    // pending edit out of the push for good. A blank 400/409 stays the server's
+    // refusal of the whole batch.
+    result.DeadLetter = (status == 400 || status == 409) && (serverReply || AppText::IsBlank(body));
+    if (serverReply) {
       const QString err = SyncJson::StringField(reply, "err");
       const QString message = SyncJson::StringField(reply, "message");
       if (!err.isEmpty())

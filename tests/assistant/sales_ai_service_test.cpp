@@ -217,15 +217,49 @@ TEST_F(SalesAiServiceTest, KeywordQuestionIsSummarisedOnceAndThenServedFromTheCa
   EXPECT_EQ(store_.Requests(QStringLiteral("/api/ai/chat/completions")).size(), 1u);
 }
 
+const QString kUnreachable = QStringLiteral("※ AI 서비스에 연결하지 못해 매장 데이터 조회 결과를 그대로 보여드려요.");
+
 TEST_F(SalesAiServiceTest, FailedSummaryFallsBackToTheLocalTextAndIsNotCached) {
   llm_.Script(FakeHttpReply::Json(503, "busy"));
   const Outcome first = Ask(QStringLiteral("오늘 매출 요약해줘"));
   EXPECT_TRUE(first.ok);
-  EXPECT_EQ(first.answer, first.result.trimmed());
+  EXPECT_EQ(first.answer, first.result.trimmed() + QStringLiteral("\r\n\r\n") + kUnreachable);
   llm_.ScriptCompletion(QStringLiteral("요약된 답변"));
   const Outcome second = Ask(QStringLiteral("오늘 매출 요약해줘"));
   EXPECT_EQ(second.answer, QStringLiteral("요약된 답변"));
   EXPECT_EQ(llm_.RequestCount(), 2);
+}
+
+// No AI service at the address: a typed question that the keywords route is
+// answered at once with the tools' own texts, as an answer reads (no headings
+// of the calls), and one line says the AI could not be reached.
+TEST_F(SalesAiServiceTest, WithoutTheAiServiceATypedQuestionReadsAsAnAnswer) {
+  const std::uint16_t port = llm_.Port();
+  llm_.Stop();
+  TUpstageChatProvider::OverrideApiBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  const Outcome o = Ask(QStringLiteral("오늘 매출이랑 결제 비율 알려줘"));
+  ASSERT_TRUE(o.ok) << o.answer.toStdString();
+  EXPECT_TRUE(o.result.startsWith(QStringLiteral("--- sales_summary(")));
+  EXPECT_EQ(o.answer, Tool(QStringLiteral("sales_summary")) + QStringLiteral("\r\n\r\n") +
+                          Tool(QStringLiteral("payment_breakdown")).trimmed() + QStringLiteral("\r\n\r\n") +
+                          kUnreachable);
+  EXPECT_FALSE(o.answer.contains(QStringLiteral("---")));
+}
+
+// In an English program the line that the AI could not be reached is English
+// too: the owner must be able to read why the answer is the plain data.
+TEST_F(SalesAiServiceTest, TheLineThatTheAiCouldNotBeReachedIsInTheProgramsLanguage) {
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  const std::uint16_t port = llm_.Port();
+  llm_.Stop();
+  TUpstageChatProvider::OverrideApiBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  const Outcome o = Ask(QStringLiteral("오늘 매출 요약해줘"));
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+  ASSERT_TRUE(o.ok) << o.answer.toStdString();
+  const QString last = o.answer.split(QStringLiteral("\r\n")).last();
+  bool hangul = false;
+  for (QChar c : last) hangul = hangul || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3);
+  EXPECT_FALSE(hangul) << last.toStdString();
 }
 
 TEST_F(SalesAiServiceTest, AdvisoryAnswerCarriesTheDisclaimer) {
@@ -453,7 +487,7 @@ TEST_F(SalesAiServiceTest, ExpiredProxySessionDuringAQuestionEndsTheSession) {
   });
   ASSERT_TRUE(worker->WaitFor(20000));
   EXPECT_TRUE(o.ok);
-  EXPECT_EQ(o.answer, o.result.trimmed());
+  EXPECT_EQ(o.answer, o.result.trimmed() + QStringLiteral("\r\n\r\n") + kUnreachable);
   EXPECT_FALSE(TServerSessionService::IsLoggedIn());
   EXPECT_EQ(llm_.RequestCount(), 0);
 }

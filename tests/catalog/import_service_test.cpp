@@ -1,4 +1,5 @@
 #include "catalog/menu_catalog_import_service.h"
+#include "catalog/printer_route_sync_service.h"
 
 #include "catalog_import_fixture.h"
 #include "domain/kitchen_route_service.h"
@@ -97,6 +98,30 @@ TEST_F(CatalogImport, RoutesAreKeyedByRowIdAndDecideWhereTheKitchenTicketGoes) {
   // KIT2 switched on again: the latte's kept route takes it there.
   Db().ExecSql("UPDATE printer_profiles SET is_enabled = 1 WHERE printer_id = 'p-kit2'");
   EXPECT_EQ(TKitchenRouteService().RoutedPrinterId(latteId), "p-kit2");
+}
+
+// A code resolves to the printer its route rule is written to, disabled
+// printers included, so the one-code look-up and the import never disagree.
+TEST_F(CatalogImport, APrinterCodeResolvesToWhereTheImportRoutesIt) {
+  AddKitchenPrinter("p-kit3-off", "KIT3", false, 3);
+  AddKitchenPrinter("p-kit3", "KIT3", true, 4);
+  const TPrinterRouteSyncService routes(nullptr);
+  const struct {
+    const char* Code;
+    const char* PrinterId;
+  } cases[] = {{" kit1 ", "p-kit1"}, {"KIT2", "p-kit2"}, {"kit3", "p-kit3"}, {"NOPE", ""}, {"  ", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Code);
+    EXPECT_EQ(routes.ResolvePrinterId(QString::fromLatin1(c.Code)), QString::fromLatin1(c.PrinterId));
+    if (QByteArray(c.Code) == "NOPE") continue;  // the import refuses an unknown code
+    TMenuCatalogImportPackage p = SamplePackage();
+    p.Menus[2].KitchenPrinterProfileCode = QString::fromLatin1(c.Code).trimmed();
+    ASSERT_TRUE(Import(p).Success);
+    TPrinterRouteRule rule;
+    const bool routed = TPrinterRouteRuleRepository().FindRule(
+        "menu", Text("SELECT menu_id FROM menus WHERE menu_code = 'CAKE'"), rule);
+    EXPECT_EQ(routed ? rule.PrinterId : QString(), QString::fromLatin1(c.PrinterId));
+  }
 }
 
 TEST_F(CatalogImport, AMenuWithoutACategoryIsImportedWithoutOne) {

@@ -84,6 +84,21 @@ TEST_F(LogTest, LinesGoToTheDailyFileAndRollOverAtMidnight) {
   EXPECT_EQ(AppLog::CurrentLogFilePath(), LogFolder() + QStringLiteral("/ruzezeru-ri-20250302.log"));
 }
 
+// The time texts of the line and of the file name, whatever the hour.
+TEST_F(LogTest, EveryLineCarriesItsTimeAndGoesToItsDaysFile) {
+  const QDateTime times[] = {
+      QDateTime(QDate(2025, 1, 9), QTime(0, 0, 0, 0)), QDateTime(QDate(2025, 10, 31), QTime(9, 7, 5, 5)),
+      QDateTime(QDate(2026, 12, 1), QTime(23, 59, 59, 999)), QDateTime(QDate(2030, 6, 15), QTime(12, 30, 0, 40))};
+  for (const QDateTime& at : times) {
+    ScopedClock clock(at);
+    AppLog::WriteLog(QStringLiteral("at"));
+    const QString file = LogFolder() + QStringLiteral("/ruzezeru-ri-") + at.toString(QStringLiteral("yyyyMMdd")) +
+                         QStringLiteral(".log");
+    EXPECT_EQ(AppLog::DailyLogFilePath(), file);
+    EXPECT_EQ(ReadTextFile(file), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral(" at\r\n"));
+  }
+}
+
 TEST_F(LogTest, MessageWithLineBreaksIsWrittenAsIs) {
   AppLog::WriteLog(QStringLiteral("a\r\nb"));
   EXPECT_EQ(ReadTextFile(AppLog::DailyLogFilePath()), QStringLiteral("2025-03-01 23:59:58.250 a\r\nb\r\n"));

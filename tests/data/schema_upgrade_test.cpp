@@ -62,8 +62,27 @@ TEST_F(SchemaTest, NewDatabaseGetsEveryTableAndTheMarker) {
   for (const char* index : {"uidx_orders_store_display_order_no", "idx_orders_store_placed_at", "idx_menus_store_code",
                             "idx_menu_categories_store_code", "idx_orders_order_no", "idx_order_status_logs_order_id",
                             "idx_refund_transactions_order_id", "idx_table_order_settlements_order_id",
-                            "idx_orders_created_at", "idx_van_terminals_provider_id"})
+                            "idx_van_terminals_provider_id"})
     EXPECT_TRUE(indexes.contains(QLatin1String(index))) << index;
+}
+
+// An index nothing reads is dropped from a database that has one (every write
+// of its table would update it for nothing), and a new database never gets it.
+TEST_F(SchemaTest, TheUpgradeDropsAnIndexNoQueryReads) {
+  const struct {
+    const char* Name;
+    const char* Create;
+  } unread[] = {{"idx_orders_created_at", "CREATE INDEX IF NOT EXISTS idx_orders_created_at ON orders(created_at)"},
+                // the pull's lookup by server id within the store has its own
+                {"idx_menus_server_id", "CREATE INDEX IF NOT EXISTS idx_menus_server_id ON menus(server_id)"}};
+  for (const auto& index : unread) {
+    EXPECT_FALSE(Names(QStringLiteral("index")).contains(QLatin1String(index.Name))) << index.Name;
+    Db().ExecSql(QString::fromLatin1(index.Create));
+  }
+  TLocalMigrationRunner::UpgradeSchema(Db());
+  for (const auto& index : unread)
+    EXPECT_FALSE(Names(QStringLiteral("index")).contains(QLatin1String(index.Name))) << index.Name;
+  EXPECT_TRUE(Names(QStringLiteral("index")).contains(QStringLiteral("idx_menus_store_server_id")));
 }
 
 TEST_F(SchemaTest, SecondUpgradeChangesNothing) {

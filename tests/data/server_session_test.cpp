@@ -6,6 +6,8 @@
 #include "support/scoped_env.h"
 #include "support/temp_env.h"
 
+#include <functional>
+
 namespace {
 
 using Session = TServerSessionService;
@@ -73,6 +75,38 @@ TEST_F(ServerSessionTest, AfterStartUpReadingSettingsNeverWrites) {
   Session::EnsureDefaults();
   EXPECT_EQ(Db().Stats().flushes, before + 1);
   EXPECT_EQ(Read("upstage_ai_summary_model"), QStringLiteral("solar-open2"));
+}
+
+// Each thing EnsureDefaults mends makes it write once, and what it writes leaves
+// nothing for the next run: the check and the writes never disagree.
+TEST_F(ServerSessionTest, EachMendIsWrittenOnceAndThenLeavesNothingToDo) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"a default row missing",
+       [] { Db().ExecSql(QStringLiteral("DELETE FROM app_settings WHERE setting_key = 'upstage_ai_routing_model'")); }},
+      {"last store id empty", [] { Put("server_last_store_id", QString()); }},
+      {"old summary model", [] { Put("upstage_ai_summary_model", QStringLiteral("solar-1-mini-chat")); }},
+      {"former back office", [] { Put("backoffice_web_url", Session::FormerBackofficeWebUrl()); }},
+      {"former server", [] { Put("server_base_url", Session::FormerServerBaseUrl()); }},
+      {"official server in capitals", [] { Put("server_base_url", Session::OfficialServerBaseUrl().toUpper()); }},
+      {"foreign server", [] { Put("server_base_url", QStringLiteral("https://evil.example")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session::EnsureDefaults();
+    LogIn();
+    c.spoil();
+    const int before = Db().Stats().flushes;
+    Session::EnsureDefaults();
+    EXPECT_EQ(Db().Stats().flushes, before + 1);
+    Session::EnsureDefaults();
+    EXPECT_EQ(Db().Stats().flushes, before + 1);
+    EXPECT_EQ(Read("server_base_url"), Session::OfficialServerBaseUrl());
+    EXPECT_EQ(Read("server_last_store_id"), QStringLiteral("S-7"));
+  }
 }
 
 TEST_F(ServerSessionTest, OfficialAddressWrittenDifferentlyIsRewrittenAndTheSessionStays) {

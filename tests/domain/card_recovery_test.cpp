@@ -154,7 +154,7 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
          const TDutchPayRequest request = items(flow);
          TDutchPayQuote quote;
          TDutchPayService::QuoteItemSplit(flow.TaxService(), Store(), flow.Cart().Lines(),
-                                          flow.Cart().GetOrderDiscount(), flow.GetTableBalance(kTable),
+                                          flow.Cart().EffectiveOrderDiscount(), flow.GetTableBalance(kTable),
                                           request.Selections, quote);
          if (quote.QuotedAmount != 8'000) _exit(7);
          const std::vector<TOrderPaymentEntry> tenders{Tender("card", 8'000, "C-1")};
@@ -520,6 +520,8 @@ TEST_F(CardRecoveryTest, VoidingRefusesWhatItCannotVoidAndNeverCancelsATablesRun
     // The order is cancelled only when it held nothing but this payment; a
     // table's running order stays, payable again.
     EXPECT_EQ(Text(QStringLiteral("SELECT order_status FROM orders WHERE order_id = '%1'").arg(flow.OrderId)), before);
-    if (c.table) EXPECT_EQ(flow.GetActiveTableOrderId(kTable).isEmpty(), false);
+    if (c.table) {
+      EXPECT_EQ(flow.GetActiveTableOrderId(kTable).isEmpty(), false);
+    }
   }
 }

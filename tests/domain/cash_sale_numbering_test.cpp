@@ -1,6 +1,7 @@
 // A cash sale is stored with one commit, its daily number taken inside that
-// commit's transaction; a sale that fails or is killed before its commit must
-// never leave two orders of a day under one number.
+// commit's transaction (a card sale: inside the first of its two); a sale that
+// fails or is killed before its commit must never leave two orders of a day
+// under one number.
 #include "domain/sales_flow_service.h"
 
 #include "core/app_clock.h"
@@ -76,6 +77,40 @@ TEST_F(CashSaleNumberingTest, ACashSaleIsStoredWithOneCommit) {
   }
   EXPECT_EQ(StoredNumbers(), QStringLiteral("20260302-01-0001 20260302-01-0002 20260302-01-0003"));
   EXPECT_EQ(Count("SELECT last_sequence FROM order_daily_counters"), 3);
+}
+
+// The card road writes twice by design (the order with its approval, then the
+// payment); its first transaction takes the number, and a failure there gives
+// the number up as the cash road does.
+TEST_F(CashSaleNumberingTest, ACardSaleTakesItsNumberInItsFirstOfTwoCommits) {
+  const std::vector<TOrderPaymentEntry> tenders{
+      {QStringLiteral("card"), 5'000, QStringLiteral("APR-1"), TAppClock::Now()}};
+  auto flow = NewFlow();
+  for (int sale = 1; sale <= 2; ++sale) {
+    flow->StartNewOrder();
+    AddCoffee(*flow, 5'000);
+    const int commitsBefore = Db().Stats().flushes;
+    const TPaymentAttemptDraft attempt = flow->BeginExternalPayment(Store(), QStringLiteral("card"), tenders);
+    flow->FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), tenders);
+    EXPECT_EQ(Db().Stats().flushes - commitsBefore, 2) << "sale " << sale;
+  }
+  EXPECT_EQ(StoredNumbers(), QStringLiteral("20260302-01-0001 20260302-01-0002"));
+
+  for (const char* failing : {"INSERT INTO order_items", "INSERT OR REPLACE INTO payment_attempts",
+                              "UPDATE payment_attempts SET approval_status = :status", "COMMIT"}) {
+    SCOPED_TRACE(failing);
+    auto failed = NewFlow();
+    AddCoffee(*failed, 5'000);
+    const QString needle = QString::fromLatin1(failing);
+    Db().SetFaultHook([needle](const QString& sql) {
+      if (sql.contains(needle)) throw DbError(QStringLiteral("injected failure at %1").arg(needle), SQLITE_IOERR);
+    });
+    EXPECT_ANY_THROW(failed->BeginExternalPayment(Store(), QStringLiteral("card"), tenders));
+    Db().SetFaultHook({});
+    EXPECT_TRUE(failed->DisplayOrderNo.isEmpty()) << failed->DisplayOrderNo.toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM orders"), 2);
+    EXPECT_EQ(Count("SELECT last_sequence FROM order_daily_counters"), 2);
+  }
 }
 
 // A sale that fails at any write of its transaction stores nothing, its number

@@ -1,6 +1,7 @@
 #include "table_fixture.h"
 
 #include "core/app_locale.h"
+#include "domain/cart_service.h"
 #include "domain/dutch_pay_service.h"
 #include "domain/tax_service.h"
 
@@ -132,30 +133,42 @@ class DutchPayItemQuoteTest : public TableDbTest {
   TTaxService tax_;
 };
 
-// A fixed amount off the order stays with the units still at the table: two of
-// three coffees pay their price, the last one pays what is left of the table.
-TEST_F(DutchPayItemQuoteTest, UnitsPayWhatTheyCarryInTheTable) {
+// Chosen units take their proportional share of the order discount; the units
+// left at the table keep the rest of it, whatever order the guests pay in.
+TEST_F(DutchPayItemQuoteTest, ChosenUnitsTakeTheirShareOfTheOrderDiscount) {
   const TOrderDiscountState thousandOff{TDiscountKind::dkAmount, 1000, {}};
   TDutchPayQuote quote;
   Quote(Cart({{"coffee", "Coffee", 4000, 3}}), thousandOff, 11000, {{"coffee", 2}}, quote);
   EXPECT_EQ(quote.Amount, 8000);
   EXPECT_EQ(quote.LineDiscountAmount, 0);
-  EXPECT_EQ(quote.OrderDiscountShare, 0);
-  EXPECT_EQ(quote.QuotedAmount, 8000);
-  EXPECT_EQ(quote.RemainingAfter, 3000);
+  EXPECT_EQ(quote.OrderDiscountShare, 666);
+  EXPECT_EQ(quote.QuotedAmount, 7334);
+  EXPECT_EQ(quote.RemainingAfter, 3666);
   EXPECT_EQ(quote.SettlementKind, "item_split");
   EXPECT_EQ(quote.Label, "품목 선택");
   EXPECT_EQ(quote.MetaJson, R"({"mode":"item","lines":[{"table_order_item_id":"coffee","qty":2}]})");
 
-  // The rest of the table by items is "full" and takes the discount.
-  Quote(Cart({{"coffee", "Coffee", 4000, 1}}), thousandOff, 3000, {{"COFFEE", 1}}, quote);
-  EXPECT_EQ(quote.QuotedAmount, 3000);
-  EXPECT_EQ(quote.OrderDiscountShare, 1000);
+  // The last coffee, its two companions paid apart with 666 of the discount:
+  // the cart prices it with the 334 left, and it pays the rest of the table.
+  TCartService cart(&tax_);
+  cart.SetStoreProfileId("store-1");
+  TCartLine* last = cart.AddStoredLine("menu-coffee", "Coffee", TTaxTreatment::ttTaxable, "coffee", {}, {}, 1, {}, 4000);
+  last->PaidApartQuantity = 2;
+  cart.SetOrderDiscount(thousandOff);
+  cart.SetPaidApart({8000, 666});
+  EXPECT_EQ(cart.EffectiveOrderDiscount().Kind, TDiscountKind::dkAmount);
+  EXPECT_EQ(cart.EffectiveOrderDiscount().Value, 334);
+  TCartTotals totals;
+  cart.CartTotals(totals);
+  EXPECT_EQ(totals.Total, 3666);
+  Quote(cart.Lines(), cart.EffectiveOrderDiscount(), 3666, {{"COFFEE", 1}}, quote);
+  EXPECT_EQ(quote.QuotedAmount, 3666);
+  EXPECT_EQ(quote.OrderDiscountShare, 334);
   EXPECT_EQ(quote.SettlementKind, "full");
   EXPECT_EQ(quote.Label, "품목 선택 (잔액)");
   EXPECT_EQ(quote.MetaJson, R"({"mode":"item","lines":[{"table_order_item_id":"COFFEE","qty":1}],"full_remaining":true})");
 
-  // A percentage goes with the units: 10 % of 12,000 less 10 % of 4,000.
+  // A percentage: 10 % of 12,000 shared over the units.
   Quote(Cart({{"coffee", "Coffee", 4000, 3}}), {TDiscountKind::dkPercent, 10, {}}, 10800, {{"coffee", 2}}, quote);
   EXPECT_EQ(quote.OrderDiscountShare, 800);
   EXPECT_EQ(quote.QuotedAmount, 7200);
@@ -283,13 +296,15 @@ TEST(DutchPayMeta, IdsHoldingQuotesPlaceholdersOrEscapesReadBackAsThemselves) {
   EXPECT_EQ(parsed[0].Quantity, 2);
 }
 
-// Units paid apart from their line carry what the line's discounts lose when
-// they leave it, so the units paid and the units left add up to the line.
+// A line's discounts are earned by the line as it was ordered: units paid apart
+// carry their share of them, one unit's worth each, and the units left behind
+// keep the rest, so the units paid and the units left add up to the line.
 TEST(DutchPayLines, ClonedUnitsCarryTheirShareOfTheLineDiscount) {
   struct Case {
     const char* name;
     std::int64_t price;
     int quantity;
+    int paidApart;  // units of the line paid apart before
     TLineDiscountState autoRule, manualRule;
     std::vector<int> taken;  // units of each selection, in order
     std::vector<std::int64_t> clonedTotals;
@@ -299,26 +314,32 @@ TEST(DutchPayLines, ClonedUnitsCarryTheirShareOfTheLineDiscount) {
   const TLineDiscountState tenPercent{TDiscountSource::dsManual, TDiscountKind::dkPercent, 10, 0, "staff"};
   const TLineDiscountState fromThree{TDiscountSource::dsAutoMenuRule, TDiscountKind::dkAmount, 1000, 3, "3 for less"};
   const TLineDiscountState fifteenPercent{TDiscountSource::dsManual, TDiscountKind::dkPercent, 15, 0, "staff"};
+  const TLineDiscountState sixtyPercent{TDiscountSource::dsAutoMenuRule, TDiscountKind::dkPercent, 60, 0, "sale"};
+  const TLineDiscountState halfOff{TDiscountSource::dsManual, TDiscountKind::dkPercent, 50, 0, "staff"};
   const Case cases[] = {
-      // The fixed amount stays with the units left behind, and goes with the last.
-      {"fixed amount, one unit", 4000, 3, none, fixed1500, {1}, {4000}},
-      {"fixed amount, every unit", 4000, 3, none, fixed1500, {3}, {10500}},
-      {"fixed amount, one by one", 4000, 3, none, fixed1500, {1, 1, 1}, {4000, 4000, 2500}},
-      // A percentage works out alone on the units.
-      {"percent", 4000, 3, none, tenPercent, {1}, {3600}},
-      // The units that leave a line of the minimum quantity take the discount
-      // that the units left behind no longer earn.
-      {"minimum quantity, one unit", 4000, 3, fromThree, none, {1}, {3000}},
-      {"minimum quantity, one by one", 4000, 3, fromThree, none, {1, 1}, {3000, 4000}},
-      {"minimum quantity, line of four", 4000, 4, fromThree, none, {1}, {4000}},
-      // Truncated percentages: 850 for three, 567 for two.
-      {"truncated percent", 333, 3, none, fifteenPercent, {1}, {283}},
+      {"fixed amount, one unit", 4000, 3, 0, none, fixed1500, {1}, {3500}},
+      {"fixed amount, every unit", 4000, 3, 0, none, fixed1500, {3}, {10500}},
+      {"fixed amount, one by one", 4000, 3, 0, none, fixed1500, {1, 1, 1}, {3500, 3500, 3500}},
+      {"fixed amount, a unit paid apart before", 4000, 2, 1, none, fixed1500, {1}, {3500}},
+      {"fixed amount not shared evenly", 4000, 3, 0, none, {TDiscountSource::dsManual, TDiscountKind::dkAmount, 1000, 0,
+                                                            "regular"}, {1, 1}, {3667, 3667}},
+      {"percent", 4000, 3, 0, none, tenPercent, {1}, {3600}},
+      // The line of the minimum quantity earned the discount, all its units together.
+      {"minimum quantity, one unit", 4000, 3, 0, fromThree, none, {1}, {3667}},
+      {"minimum quantity, one by one", 4000, 3, 0, fromThree, none, {1, 1}, {3667, 3667}},
+      {"minimum quantity, line of four", 4000, 4, 0, fromThree, none, {1}, {3750}},
+      {"minimum quantity, left below it", 4000, 1, 2, fromThree, none, {1}, {3666}},
+      // 15 % of 999 is 149 for the line: 49 for its first unit.
+      {"truncated percent", 333, 3, 0, none, fifteenPercent, {1}, {284}},
+      // Both rules together are cut to the price.
+      {"discounts above the price", 1000, 3, 0, sixtyPercent, halfOff, {1}, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TCartLineList cart = Cart({{"a", "A", c.price, c.quantity}});
     cart[0]->AutoDiscount = c.autoRule;
     cart[0]->ManualDiscount = c.manualRule;
+    cart[0]->PaidApartQuantity = c.paidApart;
     std::vector<TDutchPayLineSelection> selections;
     for (int units : c.taken) selections.push_back({"a", units});
     const TCartLineList clones = S::BuildItemSplitLines(cart, selections);
@@ -327,6 +348,7 @@ TEST(DutchPayLines, ClonedUnitsCarryTheirShareOfTheLineDiscount) {
     for (std::size_t i = 0; i < clones.size(); ++i) {
       EXPECT_EQ(clones[i]->LineTotal(), c.clonedTotals[i]) << i;
       EXPECT_EQ(clones[i]->Quantity, c.taken[i]);
+      EXPECT_EQ(clones[i]->PaidApartQuantity, 0);
       units += c.taken[i];
     }
     // The rules keep their reasons.
@@ -335,6 +357,7 @@ TEST(DutchPayLines, ClonedUnitsCarryTheirShareOfTheLineDiscount) {
     // What the clones and the units left behind pay adds up to the line.
     TCartLine rest = *cart[0];
     rest.Quantity = c.quantity - static_cast<int>(units);
+    rest.PaidApartQuantity = c.paidApart + static_cast<int>(units);
     std::int64_t sum = rest.Quantity > 0 ? rest.LineTotal() : 0;
     for (const auto& clone : clones) sum += clone->LineTotal();
     EXPECT_EQ(sum, cart[0]->LineTotal());

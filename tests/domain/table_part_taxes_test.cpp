@@ -125,7 +125,7 @@ class TablePartTaxTest : public DbTest {
           request.Mode = DutchPayMode::kItems;
           for (const auto& [name, units] : step.Items) request.Selections.push_back({ItemId(name), units});
           TDutchPayService::QuoteItemSplit(flow_->TaxService(), Store(), flow_->Cart().Lines(),
-                                           flow_->Cart().GetOrderDiscount(), balance, request.Selections, quote);
+                                           flow_->Cart().EffectiveOrderDiscount(), balance, request.Selections, quote);
         }
         if (step.Card) {
           const TPaymentAttemptDraft attempt = flow_->BeginDutchPayExternal(
@@ -163,9 +163,16 @@ class TablePartTaxTest : public DbTest {
   }
 
   // Every paid order of the table is consistent in itself: its supply value and
-  // tax make up what it paid, its tax lines add up to its tax, its lines to its
-  // figures, and its receipt prints them (at the fixture's 10.5 % VAT).
+  // tax make up what it paid, none of its figures is negative, its tax lines add
+  // up to its tax, its lines to its figures, and its receipt prints them (at the
+  // fixture's 10.5 % VAT).
   void ExpectEachPaidOrderConsistent(bool receipts = true) {
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM order_tax_lines WHERE (tax_amount < 0 OR base_amount < 0) AND order_id IN " +
+                     PaidOrdersOfTable()),
+              0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM order_items WHERE (tax_amount < 0 OR net_amount < 0) AND order_id IN " +
+                     PaidOrdersOfTable()),
+              0);
     Statement q = Db().NewQuery("SELECT order_id, total_amount, net_amount, tax_amount FROM orders WHERE order_id IN " +
                                 PaidOrdersOfTable());
     while (q.Step()) {
@@ -173,6 +180,8 @@ class TablePartTaxTest : public DbTest {
       const std::int64_t total = q.Int64(1), net = q.Int64(2), tax = q.Int64(3);
       SCOPED_TRACE(id.toStdString());
       EXPECT_EQ(net + tax, total);
+      EXPECT_GE(tax, 0);
+      EXPECT_GE(net, 0);
       EXPECT_EQ(Scalar(QString("SELECT IFNULL(SUM(tax_amount), 0) FROM order_tax_lines WHERE order_id = '%1'").arg(id)),
                 tax);
       EXPECT_EQ(Scalar(QString("SELECT IFNULL(SUM(net_amount), 0) FROM order_items WHERE order_id = '%1'").arg(id)),
@@ -187,7 +196,10 @@ class TablePartTaxTest : public DbTest {
       QByteArray bytes;
       TReceiptTemplates::BuildReceipt(draft, ViewOfLines(orders.LoadCartLines(id, false)), {}, false, preview, 0, {},
                                       bytes);
-      EXPECT_TRUE(preview.simplified().contains("공급가액 " + AppMoney::FormatMoneyAmount(net))) << preview.toStdString();
+      if (net > 0) {
+        EXPECT_TRUE(preview.simplified().contains("공급가액 " + AppMoney::FormatMoneyAmount(net)))
+            << preview.toStdString();
+      }
       EXPECT_TRUE(preview.simplified().contains("부가세(10.5%) " + AppMoney::FormatMoneyAmount(tax)))
           << preview.toStdString();
     }
@@ -251,7 +263,24 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"AShareThenEveryItemLeft",
              {{Step::kShare, true}, {Step::kItems, false, 0, {{"Pasta", 2}, {"Coffee", 3}, {"Rice cake", 1}}}}},
         Road{"PrePaidInFullThenClosed", {{Step::kPrePayment, false, 50500}, {Step::kBalance, false}}},
-        Road{"WholeTable", {{Step::kWholeTable, true}}}),
+        Road{"WholeTable", {{Step::kWholeTable, true}}},
+        // Amounts paid first take a proportion of every tax; items chosen next
+        // carry their own tax only as far as the table has any left.
+        Road{"AnAmountThenTaxableItemsThenTheRest",
+             {{Step::kAmount, false, 20000}, {Step::kItems, true, 0, {{"Pasta", 2}}}, {Step::kAmount, false, 0}}},
+        Road{"AnAmountThenExemptAndTaxableItems",
+             {{Step::kAmount, true, 15000},
+              {Step::kItems, false, 0, {{"Rice cake", 1}, {"Coffee", 1}}},
+              {Step::kItems, true, 0, {{"Pasta", 2}, {"Coffee", 2}}}}},
+        Road{"ASharePrePaidThenItemsThenTheBalance",
+             {{Step::kShare, false},
+              {Step::kPrePayment, true, 5000},
+              {Step::kItems, false, 0, {{"Pasta", 1}, {"Rice cake", 1}}},
+              {Step::kBalance, true}}},
+        // Nearly all paid by an amount, then the exempt dish: the 500 left to pay
+        // after it cannot hold the 614 of VAT left, so the dish takes 114.
+        Road{"MostPaidByAmountThenTheExemptDish",
+             {{Step::kAmount, false, 43000}, {Step::kItems, true, 0, {{"Rice cake", 1}}}, {Step::kBalance, false}}}),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.Name); });
 
 // A part that pays an amount carries that fraction of the table; paid by
@@ -264,6 +293,30 @@ TEST_F(TablePartTaxTest, APartCarriesWhatItPaysFor) {
   const QString coffees = Pay({Step::kItems, false, 0, {{"Coffee", 2}}});
   EXPECT_EQ(Scalar(QString("SELECT tax_amount FROM orders WHERE order_id = '%1'").arg(coffees)), 855);
   EXPECT_EQ(Scalar(QString("SELECT net_amount FROM orders WHERE order_id = '%1'").arg(coffees)), 9000 - 855);
+}
+
+// An amount paid first carries a proportion of the table's VAT; the pastas
+// chosen next would carry 2,851 of VAT, more than the 2,497 the table has left:
+// they carry what is left, and the guest who pays the last 500 gets no VAT at
+// all rather than a negative one.
+TEST_F(TablePartTaxTest, AnItemPartCarriesNoMoreVatThanTheTableHasLeft) {
+  const TCartTotals whole = OpenTable();
+  const QString amount = Pay({Step::kAmount, false, 20000});
+  const QString pastas = Pay({Step::kItems, false, 0, {{"Pasta", 2}}});
+  const QString last = Pay({Step::kAmount, false, 0});
+  ASSERT_FALSE(repo_.HasActiveSession(kTable));
+  const auto figures = [](const QString& id) {
+    return std::make_tuple(
+        Scalar(QString("SELECT total_amount FROM orders WHERE order_id = '%1'").arg(id)),
+        Scalar(QString("SELECT net_amount FROM orders WHERE order_id = '%1'").arg(id)),
+        Scalar(QString("SELECT tax_amount FROM orders WHERE order_id = '%1'").arg(id)));
+  };
+  EXPECT_EQ(figures(amount), std::make_tuple(20000, 20000 - 1637, 1637));
+  EXPECT_EQ(figures(pastas), std::make_tuple(30000, 30000 - 2497, 2497));
+  EXPECT_EQ(figures(last), std::make_tuple(500, 500, 0));
+  EXPECT_EQ(PaidSum().TaxAmount, whole.TaxAmount);
+  EXPECT_EQ(PaidSum().NetAmount, whole.NetAmount);
+  ExpectEachPaidOrderConsistent();
 }
 
 // The card request of a part states the VAT the part will carry: none for an
@@ -383,13 +436,14 @@ struct TableCase {
 
 void PrintTo(const TableCase& table, std::ostream* os) { *os << table.Name; }
 
-enum class ItemRoad { kItemsOneByOne, kItemsThenAmount, kAmountThenItems, kItemsThenBalance };
+enum class ItemRoad { kItemsOneByOne, kItemsThenAmount, kAmountThenItems, kMostByAmountThenItems, kItemsThenBalance };
 
 const char* RoadName(ItemRoad road) {
   switch (road) {
     case ItemRoad::kItemsOneByOne: return "ItemsOneByOne";
     case ItemRoad::kItemsThenAmount: return "ItemsThenAmount";
     case ItemRoad::kAmountThenItems: return "AmountThenItems";
+    case ItemRoad::kMostByAmountThenItems: return "MostByAmountThenItems";
     default: return "ItemsThenBalance";
   }
 }
@@ -499,6 +553,10 @@ TEST_P(ItemParts, ThePartsPayTheShownTotal) {
       PayAndFollow({Step::kAmount, true, 5000}, shown.Total);
       itemsOneByOne();
       break;
+    case ItemRoad::kMostByAmountThenItems:
+      PayAndFollow({Step::kAmount, false, shown.Total * 4 / 5}, shown.Total);
+      itemsOneByOne();
+      break;
     case ItemRoad::kItemsThenBalance:
       PayAndFollow(FirstUnit(true), shown.Total);
       PayAndFollow({Step::kBalance, false}, shown.Total);
@@ -517,10 +575,81 @@ INSTANTIATE_TEST_SUITE_P(
     TablePartTaxes, ItemParts,
     ::testing::Combine(::testing::ValuesIn(kTables),
                        ::testing::Values(ItemRoad::kItemsOneByOne, ItemRoad::kItemsThenAmount,
-                                         ItemRoad::kAmountThenItems, ItemRoad::kItemsThenBalance)),
+                                         ItemRoad::kAmountThenItems, ItemRoad::kMostByAmountThenItems,
+                                         ItemRoad::kItemsThenBalance)),
     [](const ::testing::TestParamInfo<std::tuple<TableCase, ItemRoad>>& info) {
       return std::string(std::get<0>(info.param).Name) + "_" + RoadName(std::get<1>(info.param));
     });
+
+// Two of three coffees at 4,000 with 1,000 off the order take 666 of it; the
+// table remembers that in the part it stored, so the last coffee keeps the 334
+// left, also after a restart, and the table pays the 11,000 it showed.
+TEST_F(TablePartTaxTest, TheUnitsLeftKeepWhatIsLeftOfTheOrderDiscount) {
+  flow_->StartNewOrder();
+  flow_->Cart().AddLine("menu-coffee", "Coffee", TTaxTreatment::ttTaxable, 3, {}, 4000);
+  flow_->Cart().SetOrderDiscount({TDiscountKind::dkAmount, 1000, {}});
+  flow_->SaveCurrentTableOrder(Store(), kTable, "pos_table", "table", kGuests);
+  session_ = flow_->GetActiveTableOrderId(kTable);
+  runningOrder_ = flow_->OrderId;
+  ASSERT_EQ(flow_->GetCartTotals().Total, 11000);
+
+  const QString coffees = Pay({Step::kItems, false, 0, {{"Coffee", 2}}});
+  EXPECT_EQ(Scalar(QString("SELECT total_amount FROM orders WHERE order_id = '%1'").arg(coffees)), 7334);
+
+  const auto restarted = [&] {
+    auto flow = std::make_unique<TSalesFlowService>();
+    flow->TerminalId = TStoreContextService::CurrentTerminalId();
+    int guests = 0;
+    EXPECT_TRUE(flow->RestoreActiveTableOrder(kTable, guests));
+    return flow;
+  };
+  flow_ = restarted();
+  EXPECT_EQ(flow_->Cart().EffectiveOrderDiscount().Value, 334);
+  EXPECT_EQ(flow_->GetCartTotals().Total, 3666);
+  EXPECT_EQ(flow_->GetTableBalance(kTable), 3666);
+
+  // Another order discount: the coffees paid keep the 666 they took.
+  flow_->Cart().SetOrderDiscount({TDiscountKind::dkAmount, 2000, {}});
+  EXPECT_EQ(flow_->GetCartTotals().Total, 4000 - 1334);
+  flow_->Cart().SetOrderDiscount({TDiscountKind::dkAmount, 1000, {}});
+
+  // Paid back, the coffees return to the table with their share of the discount.
+  ASSERT_TRUE(TTableRefundService().RefundSettlement(coffees, "r"));
+  flow_ = restarted();
+  EXPECT_EQ(flow_->GetCartTotals().Total, 11000);
+  flow_->SaveCurrentTableOrder(Store(), kTable, "pos_table", "table", kGuests);
+  EXPECT_EQ(flow_->GetTableBalance(kTable), 11000);
+
+  Pay({Step::kItems, true, 0, {{"Coffee", 2}}});
+  flow_ = restarted();
+  const QString last = Pay({Step::kItems, false, 0, {{"Coffee", 1}}});
+  EXPECT_FALSE(repo_.HasActiveSession(kTable));
+  EXPECT_EQ(Scalar(QString("SELECT total_amount FROM orders WHERE order_id = '%1'").arg(last)), 3666);
+  EXPECT_EQ(PaidSum().Total, 11000);
+  ExpectEachPaidOrderConsistent();
+}
+
+// A fixed amount off a line is shared by its units the same way: 1,500 off
+// three coffees is 500 a coffee, whoever pays first.
+TEST_F(TablePartTaxTest, UnitsPaidApartShareTheirLinesFixedDiscount) {
+  flow_->StartNewOrder();
+  TCartLine* coffee = flow_->Cart().AddLine("menu-coffee", "Coffee", TTaxTreatment::ttTaxable, 3, {}, 4000);
+  coffee->ManualDiscount = {TDiscountSource::dsManual, TDiscountKind::dkAmount, 1500, 0, "regular"};
+  flow_->Cart().AddLine("menu-rice-cake", "Rice cake", TTaxTreatment::ttExempt, 1, {}, 7000);
+  flow_->SaveCurrentTableOrder(Store(), kTable, "pos_table", "table", kGuests);
+  session_ = flow_->GetActiveTableOrderId(kTable);
+  runningOrder_ = flow_->OrderId;
+  ASSERT_EQ(flow_->GetCartTotals().Total, 17500);
+
+  std::vector<std::int64_t> paid;
+  for (const char* menu : {"Coffee", "Rice cake", "Coffee", "Coffee"}) {
+    const QString part = Pay({Step::kItems, paid.size() % 2 == 1, 0, {{menu, 1}}});
+    paid.push_back(Scalar(QString("SELECT total_amount FROM orders WHERE order_id = '%1'").arg(part)));
+  }
+  EXPECT_EQ(paid, (std::vector<std::int64_t>{3500, 7000, 3500, 3500}));
+  EXPECT_FALSE(repo_.HasActiveSession(kTable));
+  ExpectEachPaidOrderConsistent();
+}
 
 // ------------------------------------------------------------ stored parts
 
@@ -600,6 +729,21 @@ TEST_F(StoredPartsTest, AnItemPartCarriesItsItemsAndTheClosingPartTheRest) {
   EXPECT_EQ(Running(runningOrder_).TaxAmount, whole.TaxAmount);
 }
 
+// A running order that still holds the whole table (stored before the items
+// left it) would hand the closing 500 the VAT of the pastas paid apart: the fill
+// gives no part a negative supply value or tax, whatever the stored rows hold.
+TEST_F(StoredPartsTest, AStaleRunningOrderGivesNoPartANegative) {
+  const TCartTotals whole = OpenTable();
+  Pay({Step::kAmount, false, 20000});
+  Pay({Step::kItems, true, 0, {{"Pasta", 2}}});
+  Pay({Step::kAmount, false, 0});
+  ForgetPartTaxes(TablePartTaxes::FromTotals(whole));
+
+  Fill();
+  EXPECT_GT(PaidSum().TaxAmount, 0);
+  ExpectEachPaidOrderConsistent();
+}
+
 // The fill runs in the start-up's one transaction: stopped half-way it leaves
 // nothing half-written and no marker, and the next start does it all.
 TEST_F(StoredPartsTest, AFillStoppedHalfWayLeavesNothingAndRunsAgain) {
@@ -624,3 +768,4 @@ TEST_F(StoredPartsTest, AFillStoppedHalfWayLeavesNothingAndRunsAgain) {
 }
 
 }  // namespace
+

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -257,9 +258,10 @@ TEST(EscPosBuilder, DecomposedHangulPrintsAsSyllablesAndC1ControlsAsBlanks) {
   EXPECT_FALSE(b.GetBytes().contains('?'));
 }
 
-// Code page 949 has no accented Latin letters: they print as their base letter,
-// one column each, so a Spanish or Vietnamese name reads and lines up. Letters
-// the code page holds print as themselves; others, Latin or not, as '?'.
+// Accented Latin letters code page 949 does not hold print as their base
+// letter, one column each, so a Spanish or Vietnamese name reads and lines up;
+// Vietnamese Đ and đ print as D and d alike. Letters the code page holds
+// print as themselves; others, Latin or not, as '?'.
 TEST(EscPosBuilder, AccentedLatinLettersPrintAsTheirBaseLetter) {
   const struct {
     const char* text;
@@ -268,7 +270,8 @@ TEST(EscPosBuilder, AccentedLatinLettersPrintAsTheirBaseLetter) {
       {"Café con leche", "Cafe con leche"},
       {"Cà phê sữa đá", "Ca phe sua da"},
       {"ĐẬU HŨ CHIÊN", "DAU HU CHIEN"},
-      {"Ñandú · Łódź · Ørsted · Ħal", "Nandu · Lodz · Orsted · Hal"},
+      {"Ñandú · Łódź · Ørsted · Ħal · Ŧ", "Nandu · Łodz · Ørsted · Ħal · Ŧ"},
+      {"Đà Nẵng, đậu", "Da Nang, dau"},
       {"Crème brûlée, Müsli, Ça", "Creme brulee, Musli, Ca"},
       {"Cafe\u0301", "Cafe"},  // stored decomposed
       {"Æbleskiver Straße", "Æbleskiver Straße"},  // whole letters of the code page
@@ -286,6 +289,44 @@ TEST(EscPosBuilder, AccentedLatinLettersPrintAsTheirBaseLetter) {
     Cp949Codec codec;
     EXPECT_EQ(codec.Encode(printable).size(), TAppEscPosBuilder::DisplayWidth(printable));
   }
+}
+
+// Each stroked letter code page 949 holds goes to paper as its own two bytes,
+// not folded to a base letter.
+TEST(EscPosBuilder, StrokedLettersTheCodePageHoldsAreNotFolded) {
+  Cp949Codec codec;
+  for (const char* letter : {"Ø", "ø", "Ł", "ł", "Ħ", "ħ", "Ŧ", "ŧ"}) {
+    const QString s = QString::fromUtf8(letter);
+    SCOPED_TRACE(letter);
+    EXPECT_TRUE(codec.Holds(s));
+    EXPECT_EQ(TAppEscPosBuilder::PrintableText(s), s);
+    TAppEscPosBuilder b;
+    b.Text(s);
+    EXPECT_EQ(b.GetBytes(), codec.Encode(s));
+    EXPECT_EQ(b.GetBytes().size(), 2);
+  }
+  EXPECT_FALSE(codec.Holds(QStringLiteral("é")));
+
+  // Across the Latin blocks: every letter the code page holds prints as itself
+  // (but Vietnamese đ, which goes with Đ), and what is folded is a plain letter.
+  int folded = 0;
+  for (const auto& [from, to] : {std::pair<char16_t, char16_t>{0x80, 0x24F}, {0x1E00, 0x1EFF}}) {
+    for (char16_t u = from; u <= to; ++u) {
+      const QString letter(QChar{u});
+      if (!letter.at(0).isLetter() || letter.normalized(QString::NormalizationForm_C) != letter) continue;
+      SCOPED_TRACE(letter.toStdString());
+      const QString printed = TAppEscPosBuilder::PrintableText(letter);
+      if (codec.Holds(letter) && u != 0x0111) {
+        EXPECT_EQ(printed, letter);
+      }
+      if (printed != letter) {
+        ++folded;
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_LT(printed.at(0).unicode(), 0x80);
+      }
+    }
+  }
+  EXPECT_GT(folded, 100);
 }
 
 TEST(EscPosTokenizer, RejectsStrayAndTruncatedCommands) {

@@ -571,6 +571,7 @@ TEST_F(ReceiptTemplatesTest, SpanishAndVietnameseDocumentsPrintWithoutQuestionMa
 TEST_F(ReceiptTemplatesTest, SharedPieces) {
   EXPECT_EQ(TReceiptTemplates::PaymentMethodText(QStringLiteral("CASH")), QStringLiteral("현금"));
   EXPECT_EQ(TReceiptTemplates::PaymentMethodText(QStringLiteral("Card")), QStringLiteral("카드"));
+  EXPECT_EQ(TReceiptTemplates::PaymentMethodText(QStringLiteral("Other")), QStringLiteral("기타"));
   EXPECT_EQ(TReceiptTemplates::PaymentMethodText(QStringLiteral("point")), QStringLiteral("point"));
   EXPECT_EQ(TReceiptTemplates::SplitLineText(QStringLiteral("item_split"), 500), QStringLiteral("더치페이(품목) · 잔여 500원"));
   EXPECT_EQ(TReceiptTemplates::SplitLineText(QStringLiteral("Amount_Split"), 500), QStringLiteral("더치페이(금액) · 잔여 500원"));

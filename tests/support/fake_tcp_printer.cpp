@@ -109,7 +109,7 @@ void FakeTcpPrinter::Serve(int fd) {
   changed_.notify_all();
 }
 
-void SaveLocalTcpPrinter(const QString& id, const QString& role, int port) {
+TPrinterProfile LocalTcpPrinter(const QString& id, const QString& role, int port) {
   TPrinterProfile p;
   p.PrinterId = id;
   p.PrinterRole = role;
@@ -119,5 +119,9 @@ void SaveLocalTcpPrinter(const QString& id, const QString& role, int port) {
   p.ConnectionValue1 = QStringLiteral("127.0.0.1");
   p.ConnectionValue2 = QString::number(port);
   p.IsEnabled = true;
-  TPrinterProfileRepository().Save(p);
+  return p;
+}
+
+void SaveLocalTcpPrinter(const QString& id, const QString& role, int port) {
+  TPrinterProfileRepository().Save(LocalTcpPrinter(id, role, port));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/printer_types.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -53,6 +55,7 @@ class FakeTcpPrinter {
   std::thread thread_;
 };
 
-// Stores an enabled printer profile (`role` "receipt" or "kitchen"), named and
-// coded by its id, that prints over TCP to `port` on 127.0.0.1.
+// An enabled printer profile (`role` "receipt" or "kitchen"), named and coded
+// by its id, that prints over TCP to `port` on 127.0.0.1; the second stores it.
+TPrinterProfile LocalTcpPrinter(const QString& id, const QString& role, int port);
 void SaveLocalTcpPrinter(const QString& id, const QString& role, int port);

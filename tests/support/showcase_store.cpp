@@ -28,6 +28,9 @@ void AddOrder(const QString& id, const QString& number, const QString& status, c
   d.SalesChannel = channel;
   d.OrderStatus = status;
   d.PaymentStatus = payment;
+  // Paid at the counter, by card or in cash.
+  if (payment == QLatin1String("paid"))
+    d.PaymentMethod = id.endsWith('2') ? QStringLiteral("cash") : QStringLiteral("card");
   d.Totals.Subtotal = price * quantity;
   d.Totals.Total = price * quantity;
   d.PlacedAt = QDateTime(QDate(2026, 3, 2), QTime(12, 30, 0));

@@ -90,8 +90,10 @@ TEST_F(MenuCatalogSweepTest, ReplyOutcomes) {
       {"push 429", "/menuCatalog/sync", limited, "pending_sync", false, true,
        "MenuCatalogSyncThread: push rate limited (429), cooldown set, skip pull"},
       {"push no reply", "/menuCatalog/sync", stalled, "pending_sync", false, false, "MenuCatalogSyncThread: push failed"},
-      {"push 409 html", "/menuCatalog/sync", FakeHttpReply::Json(409, "<html>x</html>"), "sync_error", true, false,
-       "MenuCatalogSyncThread: push dead-letter (카탈로그 동기화 실패 (HTTP 409))"},
+      {"push 409 html", "/menuCatalog/sync", FakeHttpReply::Json(409, "<html>x</html>"), "pending_sync", false, false,
+       "MenuCatalogSyncThread: push failed (카탈로그 동기화 실패 (HTTP 409)), retry next sweep"},
+      {"push 400 blank", "/menuCatalog/sync", FakeHttpReply::Json(400, ""), "sync_error", true, false,
+       "MenuCatalogSyncThread: push dead-letter (카탈로그 동기화 실패 (HTTP 400))"},
       {"push 200 not json", "/menuCatalog/sync", FakeHttpReply::Json(200, "ok"), "pending_sync", true, false,
        "MenuCatalogSyncService: starting sync thread"},
       {"pull 429", "/menuCatalog/snapshot", limited, "synced", true, true,
@@ -117,8 +119,9 @@ TEST_F(MenuCatalogSweepTest, ReplyOutcomes) {
     EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/snapshot")).size() > pullsBefore, c.Pulls);
     EXPECT_EQ(TMenuCatalogSyncService::CooldownUntil().isValid(), c.Cooldown);
     EXPECT_TRUE(LogText().contains(QString::fromUtf8(c.Line)));
-    if (QByteArray(c.Path) == "/menuCatalog/snapshot" || !c.Pulls)
+    if (QByteArray(c.Path) == "/menuCatalog/snapshot" || !c.Pulls) {
       EXPECT_EQ(TMenuCatalogSyncService::ReadSetting(EtagKey()), QStringLiteral("\"old\""));
+    }
   }
   // In cooldown the next start is skipped.
   TMenuCatalogSyncService::ResetState();
@@ -232,4 +235,20 @@ TEST_F(MenuCatalogSweepTest, AnEditWhileThePushIsAwayInTheSameSecondIsSentNext) 
   EXPECT_EQ(serverPrice(), 5000);
   EXPECT_EQ(local("sync_status"), SyncStatus::Synced);
   EXPECT_EQ(local("base_price"), QStringLiteral("5000"));
+}
+
+// A page from something between the terminal and the server (a proxy's HTML
+// 400) is not the server's dead letter: the pending rows stay pending and go out
+// with the next sweep, as an order's upload treats the same page.
+TEST_F(MenuCatalogSweepTest, AProxysHtmlRefusalIsNoDeadLetter) {
+  LogIn();
+  Db().ExecSql(QStringLiteral("INSERT OR REPLACE INTO app_settings (setting_key, setting_value, value_type, "
+                              "updated_at) VALUES ('%1', '\"old\"', 'string', 'x')").arg(EtagKey()));
+  InsertCategory(QStringLiteral("c1"), {}, SyncStatus::PendingSync);
+  server_.Script(QStringLiteral("/menuCatalog/sync"),
+                 FakeHttpReply::Json(400, "<html><h1>400 Bad Request</h1>nginx</html>"));
+  Sweep();
+  EXPECT_EQ(CategoryStatus(QStringLiteral("c1")), SyncStatus::PendingSync);
+  Sweep();
+  EXPECT_EQ(server_.Requests(QStringLiteral("/menuCatalog/sync")).size(), 2u);
 }

@@ -318,6 +318,18 @@ TEST_F(SalesRestoreTest, ImportRulesForSingleOrders) {
   EXPECT_EQ(newItemId.size(), 36);
   EXPECT_EQ(Text(QStringLiteral("SELECT order_item_id FROM order_item_options WHERE order_item_option_id = 'nobd-o'")), newItemId);
 
+  // Restored lines link to no local menu; the line with which a part of a
+  // split table records its payment keeps its mark, so it is never a menu sold.
+  json part = RestoreItem(QStringLiteral("part"), QStringLiteral("20260115"), QStringLiteral("N-3"));
+  part["snapshot"]["order"]["parentTableOrderId"] = "session-1";
+  part["snapshot"]["items"][0]["menuId"] = "dutch_pay";
+  json sold = RestoreItem(QStringLiteral("sold"), QStringLiteral("20260115"), QStringLiteral("N-4"));
+  sold["snapshot"]["items"][0]["menuId"] = "menu-latte";
+  TSalesRestoreSyncService::ImportRestoredOrder(part, QStringLiteral("local-default-store"));
+  TSalesRestoreSyncService::ImportRestoredOrder(sold, QStringLiteral("local-default-store"));
+  EXPECT_EQ(Text(QStringLiteral("SELECT menu_id FROM order_items WHERE order_id = 'part'")), QStringLiteral("dutch_pay"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM order_items WHERE order_id = 'sold' AND menu_id IS NULL")), 1);
+
   // A sequence above the counter raises it.
   TSalesRestoreSyncService::ImportRestoredOrder(RestoreItem(QStringLiteral("seq"), QStringLiteral("20260116"), QStringLiteral("N-2"), 57),
                                                 QStringLiteral("local-default-store"));

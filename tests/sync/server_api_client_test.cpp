@@ -181,8 +181,11 @@ TEST_F(ServerApiClientTest, CatalogMappingFollowsItsOrder) {
       {304, {}, false, false, true, false, {}},
       {419, {}, false, false, false, true, QStringLiteral("서버 로그인이 만료되었습니다. 다시 로그인해 주세요.")},
       {409, QStringLiteral(R"({"err":"dup","message":"m"})"), false, true, false, false, QStringLiteral("dup")},
-      {409, QStringLiteral("<html>"), false, true, false, false, QStringLiteral("카탈로그 동기화 실패 (HTTP 409)")},
+      {409, QStringLiteral("<html>"), false, false, false, false, QStringLiteral("카탈로그 동기화 실패 (HTTP 409)")},
+      {400, QStringLiteral("[\"rows\"]"), false, false, false, false, QStringLiteral("카탈로그 동기화 실패 (HTTP 400)")},
+      {400, QStringLiteral(" \r\n"), false, true, false, false, QStringLiteral("카탈로그 동기화 실패 (HTTP 400)")},
       {400, QStringLiteral(R"({"message":"bad"})"), false, true, false, false, QStringLiteral("bad")},
+      {404, QStringLiteral(R"({"message":"gone"})"), false, false, false, false, QStringLiteral("gone")},
       {500, QStringLiteral("{}"), false, false, false, false, QStringLiteral("카탈로그 동기화 실패 (HTTP 500)")},
   };
   for (const Case& c : cases) {

@@ -7,14 +7,15 @@
 // The README's pictures are two of them: docs/sales-screen.png is
 // en/02_sales_cart.png, docs/settings-screen.png en/18_settings_3_store.png.
 
+#include "assistant/upstage_chat_provider.h"
 #include "catalog/menu_catalog_import_service.h"
 #include "catalog/menu_catalog_import_validator.h"
 #include "core/app_clock.h"
 #include "core/app_locale.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
-#include "data/store_context_service.h"
 #include "data/server_session_service.h"
+#include "data/store_context_service.h"
 #include "data/table_layout_repository.h"
 #include "domain/cart_service.h"
 #include "domain/refund_transaction_repository.h"
@@ -28,8 +29,11 @@
 #include "sync/app_update_check_service.h"
 #include "sync/app_update_download_service.h"
 #include "ui/catalog/menu_catalog_import_preview.h"
+#include "ui/assistant/sales_ai_assistant.h"
 #include "ui/catalog/menu_edit_dialog.h"
 #include "ui/catalog/menu_management_screen.h"
+#include "ui/history/sales_history_model.h"
+#include "ui/history/sales_history_screen.h"
 #include "ui/kit/app_product_card.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/kit/app_ui_utils.h"
@@ -39,6 +43,7 @@
 #include "ui/history/sales_history_model.h"
 #include "ui/history/sales_history_screen.h"
 #include "ui/main/main_window.h"
+#include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_screen.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/popups/receipt_preview.h"
@@ -46,6 +51,8 @@
 #include "ui/sales/dutch_pay_section.h"
 #include "ui/sales/menu_option_selector.h"
 #include "ui/sales/sales_main.h"
+#include "ui/settings/printer_connection_dialog.h"
+#include "ui/settings/settings_receipt_section.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/tables/table_order_help.h"
 #include "ui/tables/table_split_dialog.h"
@@ -54,15 +61,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QMessageBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QThread>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -130,6 +141,23 @@ void ReportCutTexts(QWidget* root, const QString& name) {
   for (TAppBaseButton* button : root->findChildren<TAppBaseButton*>())
     if (button->isVisibleTo(root) && !button->CutTextTip().isEmpty())
       std::printf("%s: button cut \"%s\"\n", qPrintable(where), qPrintable(button->CutTextTip()));
+  // A list box shows its choice in the field beside its arrow: every entry
+  // must fit there, as any may be the one chosen.
+  for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+    if (!combo->isVisibleTo(root)) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics metrics = combo->fontMetrics();
+    for (int i = 0; i < combo->count(); ++i) {
+      const QString text = combo->itemText(i);
+      if (metrics.horizontalAdvance(text) > field.width())
+        std::printf("%s: list entry \"%s\" needs %d, has %d\n", qPrintable(where), qPrintable(text),
+                    metrics.horizontalAdvance(text), field.width());
+    }
+  }
 }
 
 void Shot(QWidget* w, const QString& name) {
@@ -152,7 +180,9 @@ void ShootNextDialog(const QString& step) {
 class TShootingBoxes : public QtMessageBoxes {
  public:
   int Show(const TMessageRequest& request) override {
-    const QString name = QStringLiteral("msg_%1").arg(++count_, 2, 10, QLatin1Char('0'));
+    ++count_;
+    const QString name = next_.isEmpty() ? QStringLiteral("msg_%1").arg(count_, 2, 10, QLatin1Char('0')) : next_;
+    next_.clear();
     QTimer::singleShot(50, [this, name] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         Shot(box, name);
@@ -173,6 +203,8 @@ class TShootingBoxes : public QtMessageBoxes {
   int count_ = 0;
   bool answerYes_ = false;
   QString answerChoice_;  // a box offering a button of this text is answered with it
+  // The name of the next box's picture, when it is one the reader looks for.
+  QString next_;
 };
 
 TShootingBoxes gBoxes;
@@ -249,6 +281,29 @@ void ShootRecovery(TfrmMain& window) {
 
   Forget(flow.OrderId);
   window.RefreshRecoveryBadge();
+}
+
+// The sales history with one sale the store server refused, chosen, so both
+// its marks show: on its list row and in its detail; then a refunded sale, its
+// refund tile off.
+void ShootSalesHistory(TfrmMain& window) {
+  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o5'"));
+  window.ShowSalesHistory();
+  if (auto* history = window.findChild<TfrmSalesHistory*>()) {
+    history->ReloadData();
+    const auto select = [history](const char* orderId) {
+      const auto& sales = history->Model().Sales();
+      for (std::size_t i = 0; i < sales.size(); ++i)
+        if (sales[i].OrderId == QLatin1String(orderId)) history->SelectSale(static_cast<int>(i));
+    };
+    select("o5");
+    Shot(&window, QStringLiteral("17_sales_history"));
+    // A sale whose card was taken back before it was stored: cancelled,
+    // nothing to refund.
+    select("o6");
+    Shot(&window, QStringLiteral("17_sales_history_cancelled"));
+  }
+  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'local_only' WHERE order_id = 'o5'"));
 }
 
 // The option area of the menu dialog in its other states: another group, a
@@ -447,6 +502,41 @@ void ShootImportPreview(QWidget* owner) {
   TfrmMenuCatalogImportPreview::Execute(owner, service, validation, QStringLiteral("store-1"), p);
 }
 
+// The receipt printer's connection dialog; a printer chosen there and not
+// saved, and the question leaving the section then asks (answered "stay").
+void ShootPrinterDialog(TfrmSettings* settings) {
+  settings->ShowSection(TfrmSettings::Receipt);
+  auto* receipt = qobject_cast<TfraSettingsReceiptSection*>(settings->SectionFrame(TfrmSettings::Receipt));
+  if (!receipt) return;
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+    d.show();
+    Drain();
+    Shot(&d, QStringLiteral("22_printer_dialog"));
+    d.SelectCard(TfrmPrinterConnectionDialog::Card::Tcp);
+    d.IpAddressEdit()->setText(QStringLiteral("192.168.0.120"));
+    d.hide();
+    return true;
+  });
+  receipt->HandleConnectionCardClick();
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting(nullptr);
+  gBoxes.next_ = QStringLiteral("23_settings_leave_question");
+  Tap(settings->SectionButton(TfrmSettings::Kitchen));
+  settings->ReloadData();  // the edit is dropped
+}
+
+// The login dialog with the message beside each empty field.
+void ShootLogin(TfrmMain& window) {
+  TfrmServerLoginDialog login(&window);
+  login.show();
+  login.StoreIdBox()->clear();
+  Tap(login.LoginButton());
+  Shot(&login, QStringLiteral("24_login_empty_store"));
+  login.StoreIdBox()->setText(QStringLiteral("store-1"));
+  Tap(login.LoginButton());
+  Shot(&login, QStringLiteral("24_login_empty_password"));
+  login.reject();
+}
+
 void ShootLanguage(TAppLanguage language) {
   AppLocale::SetCurrentLanguage(language);
   SaveAppLanguage();
@@ -545,14 +635,21 @@ void ShootLanguage(TAppLanguage language) {
   }
   ShootImportPreview(&window);
 
-  // The sales history with a sale whose card was taken back before it was
-  // stored: cancelled, nothing to refund.
-  window.ShowSalesHistory();
-  if (auto* history = window.findChild<TfrmSalesHistory*>()) {
-    const auto& sales = history->Model().Sales();
-    for (std::size_t i = 0; i < sales.size(); ++i)
-      if (sales[i].OrderId == QLatin1String("o6")) history->SelectSale(static_cast<int>(i));
-    Shot(&window, QStringLiteral("17_sales_history_cancelled"));
+  ShootSalesHistory(window);
+
+  // A typed question while the AI service cannot be reached: the answer the
+  // tools give by themselves.
+  window.ShowAiAssistant();
+  if (auto* assistant = window.findChild<TfrmSalesAiAssistant*>()) {
+    assistant->QuestionEdit()->setText(QStringLiteral("오늘 매출이랑 결제 비율 알려줘"));
+    assistant->HandleSendClick();
+    QElapsedTimer waited;
+    waited.start();
+    while (assistant->QueryRunning() && waited.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    Shot(&window, QStringLiteral("21_assistant_without_ai"));
   }
 
   ShootRecovery(window);
@@ -563,8 +660,9 @@ void ShootLanguage(TAppLanguage language) {
       settings->ShowSection(section);
       Shot(&window, QStringLiteral("18_settings_%1_%2").arg(section).arg(QLatin1String(names[section])));
     }
+    ShootPrinterDialog(settings);
   }
-
+  ShootLogin(window);
   ShootMessageBox(&window);
   window.hide();
 }
@@ -597,6 +695,12 @@ int main(int argc, char** argv) {
   TVanBootstrap::RegisterProviders();  // as start-up does
   // The start-up update check would stand in front of the first screens.
   TMainWindowServices::SetUpdateGateEnabled(false);
+  // The assistant is on, with a key, but nothing answers at the AI's address.
+  TServerSessionService::EnsureDefaults();
+  TServerSessionService::WriteSetting(QStringLiteral("upstage_ai_enabled"), QStringLiteral("true"));
+  TServerSessionService::WriteSetting(QStringLiteral("upstage_api_key"), QStringLiteral("screenshot-key"));
+  TServerSessionService::SetAiConnectionMode(false);
+  TUpstageChatProvider::OverrideApiBaseUrlForTests(QStringLiteral("http://127.0.0.1:1"));
   MessageBoxes::Install(&gBoxes);
   for (int i = 0; i < AppLocale::LanguageCount(); ++i) {
     ShootLanguage(AppLocale::ClampLanguage(i));

@@ -16,13 +16,8 @@
 #include <QLineEdit>
 
 using MenuManagementLogic::kMaxMinSelectCount;
-using MenuManagementLogic::kMaxNameLength;
 
 namespace {
-
-QString TextNameTooLong() {
-  return LocalText(QStringLiteral("이름은 80자 이내로 입력해 주세요."), QStringLiteral("Names must be 80 characters or fewer."));
-}
 
 // Sort orders are whole numbers from 0 up, as the catalog package takes them.
 bool ParseSortOrder(const QString& text, int& value) { return CatalogDialogs::ParseWhole(text, value) && value >= 0; }
@@ -30,6 +25,10 @@ bool ParseSortOrder(const QString& text, int& value) { return CatalogDialogs::Pa
 }  // namespace
 
 namespace CatalogDialogs {
+
+QString TextNameTooLong() {
+  return LocalText(QStringLiteral("이름은 80자 이내로 입력해 주세요."), QStringLiteral("Names must be 80 characters or fewer."));
+}
 
 bool ParseWhole(const QString& text, int& value) {
   bool ok = false;
@@ -155,7 +154,7 @@ bool TfrmCategoryEditDialog::Validate() {
   const QString name = AppText::Trim(edtName_->text());
   if (name.isEmpty())
     return Refuse(AppLocale::TextEnterCategoryName(), edtName_);
-  if (name.size() > kMaxNameLength) return Refuse(TextNameTooLong(), edtName_);
+  if (MenuManagementLogic::NameTooLong(name)) return Refuse(CatalogDialogs::TextNameTooLong(), edtName_);
   int sort = 0;
   if (!ParseSortOrder(edtSortOrder_->text(), sort)) return Refuse(AppLocale::TextInvalidSortOrder(), edtSortOrder_);
   return true;

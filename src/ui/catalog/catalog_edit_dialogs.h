@@ -142,6 +142,8 @@ class TfrmOptionGroupSelectDialog : public TCatalogDialogBase {
 };
 
 namespace CatalogDialogs {
+// The notice for a category or menu name longer than the catalog takes.
+QString TextNameTooLong();
 // Whole decimal number, trimmed, with an optional sign.
 bool ParseWhole(const QString& text, int& value);
 }  // namespace CatalogDialogs

@@ -348,9 +348,7 @@ bool TfrmMenuEditDialog::Validate() {
   const QString name = AppText::Trim(edtName_->text());
   if (name.isEmpty())
     return refuse(AppLocale::TextEnterMenuName(), edtName_);
-  if (name.size() > Logic::kMaxNameLength)
-    return refuse(LocalText(QStringLiteral("이름은 80자 이내로 입력해 주세요."), QStringLiteral("Names must be 80 characters or fewer.")),
-                  edtName_);
+  if (Logic::NameTooLong(name)) return refuse(CatalogDialogs::TextNameTooLong(), edtName_);
   const int category = cboCategory_->currentIndex();
   if (category < 0 || category >= static_cast<int>(categories_.size()))
     return refuse(AppLocale::TextSelectCategory(), cboCategory_);

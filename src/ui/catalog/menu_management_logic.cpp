@@ -1,5 +1,6 @@
 #include "ui/catalog/menu_management_logic.h"
 
+#include "catalog/menu_catalog_import_types.h"
 #include "core/app_locale.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
@@ -7,6 +8,10 @@
 #include <algorithm>
 
 namespace MenuManagementLogic {
+
+bool NameTooLong(const QString& name) {
+  return AppText::CharacterCount(name) > MenuCatalogImportTypes::kMaxNameLength;
+}
 
 std::vector<int> ComputeCategoryPages(const std::vector<int>& tileWidths, int stripWidth) {
   const int width = std::max(1, stripWidth);

@@ -12,8 +12,9 @@
 namespace MenuManagementLogic {
 
 inline constexpr int kTileGap = 8;
-// The longest name a category or menu may have: what the catalog package takes.
-inline constexpr int kMaxNameLength = 80;
+// A category or menu name longer than the catalog package takes, counted as the
+// package counts it (characters), so whatever an import brings in can be saved again.
+bool NameTooLong(const QString& name);
 // The largest minimum selection count a package takes.
 inline constexpr int kMaxMinSelectCount = 99;
 

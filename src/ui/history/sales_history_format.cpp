@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_text.h"
+#include "data/sync_status.h"
 #include "printing/receipt_templates.h"
 
 using AppLocale::LocalText;
@@ -111,6 +112,10 @@ QString BadgeText(TSaleBadge badge) {
   }
   return QStringLiteral("-");
 }
+
+bool IsRefused(const TSaleHistorySummary& sale) { return sale.SyncStatus == SyncStatus::SyncError; }
+
+QString RefusedText() { return LocalText(QStringLiteral("서버 전송 거부"), QStringLiteral("Refused by server")); }
 
 QString PaymentsText(const std::vector<TOrderPaymentEntry>& payments, const QString& orderPaymentMethod) {
   // Methods are stored as codes ("card", "cash"); the owner reads the words the

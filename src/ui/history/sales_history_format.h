@@ -38,6 +38,11 @@ enum class TSaleBadge { None, Completed, RefundPending, Refunded, Cancelled };
 TSaleBadge BadgeOf(const QString& orderStatus, const QString& paymentStatus, const QString& refundStatus);
 QString BadgeText(TSaleBadge badge);
 
+// A sale the store server refused ("sync_error"): the owner sends it again from
+// the sidebar. Its mark reads "서버 전송 거부".
+bool IsRefused(const TSaleHistorySummary& sale);
+QString RefusedText();
+
 // "카드 (12345678) + 현금": the stored tenders in order, or the order's own
 // method when it has none, each method in the program's language; "-" when
 // there is nothing to show.

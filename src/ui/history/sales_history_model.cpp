@@ -60,8 +60,13 @@ QString TSalesHistoryModel::CellText(int row, int column) const {
 }
 
 QVariant TSalesHistoryModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
-  return CellText(index.row(), index.column());
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole) return CellText(index.row(), index.column());
+  // The row's mark is a dot on its status; hovering anywhere on the row names it.
+  if (role == Qt::ToolTipRole && index.row() < static_cast<int>(sales_.size()) &&
+      SalesHistoryFormat::IsRefused(sales_[static_cast<std::size_t>(index.row())]))
+    return SalesHistoryFormat::RefusedText();
+  return {};
 }
 
 QVariant TSalesHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {

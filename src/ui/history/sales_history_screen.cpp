@@ -7,7 +7,6 @@
 #include "core/app_text.h"
 #include "data/local_schema_manager.h"
 #include "data/store_context_service.h"
-#include "data/sync_status.h"
 #include "domain/order_payment_repository.h"
 #include "domain/sales_history_service.h"
 #include "core/money_limits.h"
@@ -52,6 +51,8 @@ using namespace BackOfficePalette;
 namespace {
 
 const QString kRefundReason = QStringLiteral("User refund from sales history");
+// The red of the "refused by server" mark, in the detail and on the list row.
+const QColor kRefusedMark{0xB9, 0x1C, 0x1C};
 
 void SetLabelColour(QLabel* label, const QColor& colour) {
   QPalette pal = label->palette();
@@ -121,6 +122,16 @@ class TSalesGridDelegate : public QStyledItemDelegate {
       p->setFont(font);
       p->setPen(ink);
       p->drawText(pill, Qt::AlignCenter, text);
+      if (SalesHistoryFormat::IsRefused(sale)) {
+        // The detail's "refused by server" mark, small enough for the row: a red
+        // dot on the pill's corner, ringed white so it stands off any pill colour.
+        const QPointF corner(pill.right() - 4, pill.top() + 2);
+        p->setPen(Qt::NoPen);
+        p->setBrush(Qt::white);
+        p->drawEllipse(corner, 6, 6);
+        p->setBrush(kRefusedMark);
+        p->drawEllipse(corner, 4, 4);
+      }
     } else {
       if (selected && column == 0) p->fillRect(QRect(r.left(), r.top(), 3, r.height()), kAccent);
       const bool amount = column == TSalesHistoryModel::ColAmount;
@@ -243,6 +254,7 @@ void TfrmSalesHistory::BuildFilter() {
   cboStatus_ = new QComboBox(boxStatus_);
   cboStatus_->setFrame(false);
   cboStatus_->setFont(AppFonts::UiFont(10));
+  cboStatus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   boxSearch_ = MakeBox(pnlFilter_);
   edtSearch_ = MakeBorderlessEdit(boxSearch_);
   edtSearch_->installEventFilter(this);
@@ -303,7 +315,7 @@ void TfrmSalesHistory::BuildDetail() {
   pnlRefused_->SetCornerRadius(13);
   pnlRefused_->SetColor(QColor(0xFE, 0xF2, 0xF2));
   pnlRefused_->SetBorderColor(QColor(0xFC, 0xA5, 0xA5));
-  lblRefused_ = MakeLabel(pnlRefused_, 9, true, QColor(0xB9, 0x1C, 0x1C), Qt::AlignCenter);
+  lblRefused_ = MakeLabel(pnlRefused_, 9, true, kRefusedMark, Qt::AlignCenter);
   pnlRefused_->hide();
 
   pnlItemsCard_ = new TAppRoundPanel(pnlRight_);
@@ -667,8 +679,8 @@ void TfrmSalesHistory::ShowDetail(const TSaleHistorySummary& sale) {
                           SalesHistoryFormat::TypeText(draft.OrderType));
   const TSaleBadge badge = SalesHistoryFormat::BadgeOf(draft.OrderStatus, draft.PaymentStatus, sale.RefundStatus);
   ApplyBadge(badge);
-  if (sale.SyncStatus == SyncStatus::SyncError) {
-    lblRefused_->setText(LocalText(QStringLiteral("서버 전송 거부"), QStringLiteral("Refused by server")));
+  if (SalesHistoryFormat::IsRefused(sale)) {
+    lblRefused_->setText(SalesHistoryFormat::RefusedText());
     const int width = lblRefused_->fontMetrics().horizontalAdvance(lblRefused_->text()) + 20;
     pnlRefused_->resize(width, 26);
     lblRefused_->setGeometry(0, 0, width, 26);
@@ -811,9 +823,13 @@ void TfrmSalesHistory::LayoutFilter() {
   placeDate(boxStart_, edtStart_, btnStartCalendar_, 0);
   lblTilde_->setGeometry(140, 0, 16, 36);
   placeDate(boxEnd_, edtEnd_, btnEndCalendar_, 164);
-  boxStatus_->setGeometry(8, b, 112, 36);
-  cboStatus_->setGeometry(10, 6, 92, 24);
-  boxSearch_->setGeometry(128, b, std::max(120, w - 216), 36);
+  // The status list is as wide as its longest choice in the language, so the
+  // chosen one is never cut; the search box gives way.
+  const int statusWidth = std::max(92, cboStatus_->sizeHint().width());
+  boxStatus_->setGeometry(8, b, statusWidth + 20, 36);
+  cboStatus_->setGeometry(10, 6, statusWidth, 24);
+  const int searchLeft = boxStatus_->geometry().right() + 1 + 8;
+  boxSearch_->setGeometry(searchLeft, b, std::max(120, w - 88 - searchLeft), 36);
   edtSearch_->setGeometry(12, 7, std::max(80, boxSearch_->width() - 24), 22);
   btnApply_->setGeometry(w - 80, b, 72, 36);
   lblCaption_->setGeometry(8, b + 44, std::max(0, w - 16), 18);

@@ -48,6 +48,9 @@ class IHostedScreen {
   virtual bool SelectOrderById(const QString& /*orderId*/) { return false; }
   // The settings screen: the integration section's login state.
   virtual void RefreshIntegrationSection() {}
+  // The settings screen, before the window closes over it: asks about unsaved
+  // edits (save, drop or stay); false when the owner stays.
+  virtual bool ConfirmLeave() { return true; }
 };
 
 // Where the screens built in their own modules plug into the main window: each

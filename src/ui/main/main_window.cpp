@@ -331,6 +331,15 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  // Edits shown in Settings would be lost with the window: they are asked about
+  // first, and staying with them cancels the close.
+  if (current_ == TScreenIndex::Settings) {
+    IHostedScreen* settings = Screen(TScreenIndex::Settings);
+    if (settings && !settings->ConfirmLeave()) {
+      event->ignore();
+      return;
+    }
+  }
   const int answer = AppUIUtils::ShowMessageBox(this, AppLocale::TextExitConfirm(), AppLocale::TextExitConfirmTitle(),
                                                 MsgFlags::YesNo | MsgFlags::IconQuestion);
   if (answer == MsgResult::Yes)

@@ -1,5 +1,6 @@
 #include "ui/main/sync_scheduler.h"
 
+#include "assistant/sales_ai_daily_figures.h"
 #include "core/app_log.h"
 #include "data/server_session_service.h"
 #include "sync/app_update_check_service.h"
@@ -7,6 +8,8 @@
 #include "sync/sales_restore_sync_service.h"
 #include "sync/sales_sync_service.h"
 #include "sync/sync_service_state.h"
+
+#include <QApplication>
 
 #include <algorithm>
 
@@ -43,6 +46,10 @@ TTickJobs TTickJobs::Default() {
     return TAppUpdateCheckService::Start(TServerSessionService::GetServerBaseUrl(), TServerSessionService::GetStoreId(),
                                          kind, false);
   };
+  // Not while a dialog holds the window, the payment window among them: a sale
+  // is being taken.
+  jobs.FiguresWaiting = [] { return TSalesAiDailyFigures::DaysWaiting() && !QApplication::activeModalWidget(); };
+  jobs.KeepFigures = [] { TSalesAiDailyFigures::KeepNextSlice(); };
   return jobs;
 }
 
@@ -80,7 +87,14 @@ void TSyncScheduler::Tick() {
   bool catalogStarted = false;
   Guarded("sales upload start", [&] { salesStarted = TickSales(); });
   Guarded("catalog sync start", [&] { catalogStarted = TickCatalog(salesStarted); });
-  Guarded("sales restore start", [&] { TickRestore(salesStarted || catalogStarted); });
+  bool restoreStarted = false;
+  Guarded("sales restore start", [&] { restoreStarted = TickRestore(salesStarted || catalogStarted); });
+  Guarded("daily figures", [&] { TickFigures(salesStarted || catalogStarted || restoreStarted); });
+}
+
+void TSyncScheduler::TickFigures(bool anotherStarted) {
+  if (figuresIn_ > 0 && --figuresIn_ > 0) return;
+  if (!anotherStarted && Ask(jobs_.FiguresWaiting) && jobs_.KeepFigures) jobs_.KeepFigures();
 }
 
 void TSyncScheduler::TickUpdateCheck() {
@@ -116,16 +130,18 @@ bool TSyncScheduler::TickCatalog(bool salesStarted) {
   return true;
 }
 
-void TSyncScheduler::TickRestore(bool anotherStarted) {
-  if (restoreIn_ <= 0 || --restoreIn_ > 0) return;
+bool TSyncScheduler::TickRestore(bool anotherStarted) {
+  if (restoreIn_ <= 0 || --restoreIn_ > 0) return false;
   if (anotherStarted || Ask(jobs_.SalesRunning) || Ask(jobs_.CatalogRunning) || Ask(jobs_.RestoreRunning)) {
     restoreIn_ = kRetryBusySec;
-    return;
+    return false;
   }
-  if (Ask(jobs_.RestorePending)) {
-    restoreIn_ = 4 + Random(6);
-    if (jobs_.StartRestorePage) jobs_.StartRestorePage();
-  } else {
+  if (!Ask(jobs_.RestorePending)) {
     restoreIn_ = RandomSyncInterval();
+    return false;
   }
+  restoreIn_ = 4 + Random(6);
+  if (!jobs_.StartRestorePage) return false;
+  jobs_.StartRestorePage();
+  return true;
 }

@@ -17,6 +17,10 @@ struct TTickJobs {
   std::function<void()> StartRestorePage;
   // Starts a background update check of the given kind; false when one runs.
   std::function<bool(std::uint8_t kind)> StartUpdateCheck;
+  // The assistant's figures of closed days: whether days wait to be kept (and
+  // may be now), and keeping the next slice of them on this thread.
+  std::function<bool()> FiguresWaiting;
+  std::function<void()> KeepFigures;
 
   static TTickJobs Default();
 };
@@ -26,7 +30,10 @@ struct TTickJobs {
 // and catalog sync every 540 to 660 s, the restore every 4 to 9 s while pages
 // remain). No two jobs start in the same tick; a busy job is tried again 7 s
 // later. A countdown at 0 is not scheduled. The random source is
-// SyncCooldown::Random. Main thread only.
+// SyncCooldown::Random. While the assistant's figures wait to be kept, a tick
+// in which no synchronisation job starts keeps one slice of them, so no tick
+// holds the window long; the first such tick comes 5 s after the scheduler is
+// made, once the window is up. Main thread only.
 class TSyncScheduler {
  public:
   explicit TSyncScheduler(TTickJobs jobs = TTickJobs::Default());
@@ -54,12 +61,14 @@ class TSyncScheduler {
   void TickUpdateCheck();
   bool TickSales();
   bool TickCatalog(bool salesStarted);
-  void TickRestore(bool anotherStarted);
+  bool TickRestore(bool anotherStarted);
+  void TickFigures(bool anotherStarted);
 
   TTickJobs jobs_;
   int salesIn_ = 0;
   int catalogIn_ = 0;
   int restoreIn_ = 0;
   int updateIn_ = 0;
+  int figuresIn_ = 5;
   std::uint8_t nextUpdateKind_ = 1;
 };

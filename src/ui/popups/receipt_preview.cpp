@@ -21,16 +21,10 @@ namespace {
 
 bool Usable(const TPrinterProfile& p) { return p.IsEnabled && !AppText::IsBlank(p.ConnectionValue1); }
 
-// The printer for a scope when no routed kitchen ticket is at hand: the receipt
-// printer, which also takes the kitchen scope's document when no kitchen printer
-// can print. `resolvedScope` tells which one was taken.
-bool ResolvePrinter(const QString& scope, TPrinterProfile& profile, QString& resolvedScope) {
-  resolvedScope = scope;
-  const bool kitchen = AppText::SameText(scope, QStringLiteral("kitchen"));
-  if (!kitchen && !AppText::IsBlank(scope) && !AppText::SameText(scope, QStringLiteral("receipt"))) return false;
-  TPrinterProfileRepository().LoadReceiptProfile(profile);
-  if (kitchen) resolvedScope = QStringLiteral("receipt");
-  return Usable(profile);
+// How a failed printer is named to the cashier: its name, or its code when it
+// has none.
+QString PrinterName(const TPrinterProfile& p) {
+  return AppText::IsBlank(p.DisplayName) ? AppText::Trim(p.ProfileCode) : AppText::Trim(p.DisplayName);
 }
 
 }  // namespace
@@ -95,11 +89,13 @@ void TfrmReceiptPreview::SetAudit(const QString& targetType, const QString& orde
                                   const std::vector<TKitchenTicket>& kitchenTickets) {
   audit_ = true;
   kitchenTickets_ = kitchenTickets;
+  pendingTickets_ = kitchenTickets;
   targetType_ = targetType;
   orderId_ = orderId;
   tableOrderId_ = tableOrderId;
   reprintType_ = reprintType;
   printerScope_ = printerScope;
+  kitchenScope_ = AppText::SameText(printerScope, QStringLiteral("kitchen"));
 }
 
 void TfrmReceiptPreview::Execute(QWidget* owner, const QString& previewText, const QByteArray& printBytes) {
@@ -125,17 +121,21 @@ void TfrmReceiptPreview::Print() {
                                      QStringLiteral("This preview has no reprint audit log.")));
     return;
   }
-  const bool kitchenScope = printerScope_ == QStringLiteral("kitchen");
-  // A kitchen ticket goes where the sale sent it: each routed ticket to its printer.
+  // A kitchen ticket goes where the sale sent it: each routed ticket to its
+  // printer. Without one (no usable kitchen printer) the whole document goes to
+  // the receipt printer, which also takes the receipt scope; any other scope has
+  // no printer.
+  const bool routed = kitchenScope_ && !kitchenTickets_.empty();
+  const bool fellBack = kitchenScope_ && !routed;
   std::vector<TKitchenTicket> jobs;
-  QString resolved = printerScope_;
-  if (AppText::SameText(printerScope_, QStringLiteral("kitchen")) && !kitchenTickets_.empty()) {
-    jobs = kitchenTickets_;
-  } else {
+  if (routed) {
+    jobs = pendingTickets_;
+  } else if (kitchenScope_ || AppText::IsBlank(printerScope_) ||
+             AppText::SameText(printerScope_, QStringLiteral("receipt"))) {
     TPrinterProfile profile;
-    if (ResolvePrinter(printerScope_, profile, resolved)) jobs.push_back({profile, bytes_});
+    TPrinterProfileRepository().LoadReceiptProfile(profile);
+    if (Usable(profile)) jobs.push_back({profile, bytes_});
   }
-  const bool fellBack = kitchenScope && resolved == QStringLiteral("receipt");
   TOrderRepository orders;
   if (jobs.empty()) {
     QString comment;
@@ -152,8 +152,8 @@ void TfrmReceiptPreview::Print() {
                   QStringLiteral("No available printer configuration was found. Please check Settings.")));
     return;
   }
-  QStringList failedPrinters;
   QStringList raised;
+  std::vector<TKitchenTicket> failedJobs;
   for (const TKitchenTicket& job : jobs) {
     bool done = false;
     try {
@@ -163,9 +163,13 @@ void TfrmReceiptPreview::Print() {
       // and is recorded (and logged below) as one.
       raised << QString::fromUtf8(e.what());
     }
-    if (!done) failedPrinters << job.Printer.DisplayName;
+    if (!done) failedJobs.push_back(job);
   }
-  const bool printed = failedPrinters.isEmpty();
+  // Tickets that reached their printer are not sent again by the next press,
+  // which retries only the failed ones; after a press that printed everything
+  // the next one is a new reprint of the whole ticket.
+  if (routed) pendingTickets_ = failedJobs.empty() ? kitchenTickets_ : failedJobs;
+  const bool printed = failedJobs.empty();
   QString comment;
   if (printed)
     comment = fellBack ? QStringLiteral("kitchen printer unavailable, printed via receipt fallback") : QString();
@@ -173,12 +177,26 @@ void TfrmReceiptPreview::Print() {
     comment = fellBack ? QStringLiteral("kitchen printer unavailable, fallback to receipt printer failed")
                        : QStringLiteral("PrintReceipt returned false");
   // With tickets on several printers the record names the ones that failed.
-  if (!printed && jobs.size() > 1) comment += QStringLiteral(" (") + failedPrinters.join(QStringLiteral(", ")) + QStringLiteral(")");
+  if (!printed && jobs.size() > 1) {
+    QStringList names;
+    for (const TKitchenTicket& job : failedJobs) names << job.Printer.DisplayName;
+    comment += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(")");
+  }
   if (!raised.isEmpty()) comment += QStringLiteral(": ") + raised.join(QStringLiteral("; "));
   if (!printed) AppLog::WriteLog(QStringLiteral("ReceiptPreview.Print: print failed: ") + comment);
   orders.InsertReprintAudit(targetType_, orderId_, tableOrderId_, reprintType_,
                             PrinterTypes::PrintResultText(printed), comment);
-  VclCompat::ShowMessage(printed ? LocalText(QStringLiteral("인쇄가 완료되었습니다."), QStringLiteral("Printing completed."))
-                                 : LocalText(QStringLiteral("인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요."),
-                                             QStringLiteral("Printing failed. Please check the printer settings and connection.")));
+  if (printed) {
+    VclCompat::ShowMessage(LocalText(QStringLiteral("인쇄가 완료되었습니다."), QStringLiteral("Printing completed.")));
+  } else if (routed) {
+    QStringList names;
+    for (const TKitchenTicket& job : failedJobs) names << PrinterName(job.Printer);
+    VclCompat::ShowMessage(AppText::Fill(
+        LocalText(QStringLiteral("인쇄하지 못한 프린터: %s. 프린터 설정과 연결 상태를 확인해 주세요. 다시 인쇄하면 이 프린터로만 보냅니다."),
+                  QStringLiteral("Printing failed on: %s. Please check the printer settings and connection. Print again to send to these printers only.")),
+        {names.join(QStringLiteral(", "))}));
+  } else {
+    VclCompat::ShowMessage(LocalText(QStringLiteral("인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요."),
+                                     QStringLiteral("Printing failed. Please check the printer settings and connection.")));
+  }
 }

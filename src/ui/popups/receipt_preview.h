@@ -24,16 +24,17 @@ class TfrmReceiptPreview : public QDialog {
   // targetType "order" or "table_order"; reprintType "customer", "kitchen" or
   // "bill"; printerScope "receipt", "kitchen" or empty (the receipt printer).
   // The kitchen scope prints `kitchenTickets`, each on its routed printer; with
-  // none (no usable kitchen printer) the whole document goes to the receipt printer.
+  // none (no usable kitchen printer) the whole document goes to the receipt
+  // printer. When some of them fail, the next Print sends only those.
   static void ExecuteReprint(QWidget* owner, const QString& previewText, const QByteArray& printBytes,
                              const QString& targetType, const QString& orderId, const QString& tableOrderId,
                              const QString& reprintType, const QString& printerScope,
-                             const std::vector<TKitchenTicket>& kitchenTickets = {});
+                             const std::vector<TKitchenTicket>& kitchenTickets);
 
   void SetDocument(const QString& previewText, const QByteArray& printBytes);
   void SetAudit(const QString& targetType, const QString& orderId, const QString& tableOrderId,
                 const QString& reprintType, const QString& printerScope,
-                const std::vector<TKitchenTicket>& kitchenTickets = {});
+                const std::vector<TKitchenTicket>& kitchenTickets);
 
   QPlainTextEdit* Preview() const { return preview_; }
   TAppBaseButton* PrintButton() const { return print_; }
@@ -53,5 +54,8 @@ class TfrmReceiptPreview : public QDialog {
   QString tableOrderId_;
   QString reprintType_;
   QString printerScope_;
+  bool kitchenScope_ = false;
   std::vector<TKitchenTicket> kitchenTickets_;
+  // What the next Print sends of them: all, or the ones the last press failed on.
+  std::vector<TKitchenTicket> pendingTickets_;
 };

@@ -1787,7 +1787,7 @@ void TfrmSalesMain::OpenDutchPay() {
     VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
     return;
   }
-  dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().GetOrderDiscount(),
+  dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().EffectiveOrderDiscount(),
                                   To32(cartTotal), To32(info.Balance));
   dutchPaySection_->Open(info);
   SetMode(2);
@@ -1894,7 +1894,7 @@ void TfrmSalesMain::FollowDutchPayment(const TDutchPayRequest& request) {
     // reloaded table after every part, whatever its kind: after an amount or a
     // share was paid, items quoted against the old balance would be charged
     // beyond what the table still owes.
-    dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().GetOrderDiscount(),
+    dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().EffectiveOrderDiscount(),
                                     To32(salesFlow_->GetCartTotals().Total), To32(info.Balance));
     if (request.Mode == DutchPayMode::kItems)
       dutchPaySection_->OpenItemSplit(info);

@@ -24,6 +24,7 @@ class TSettingsHostedScreen : public IHostedScreen {
     SettingsStyle::RunGuarded(QString(), [this] { screen_->ReloadData(); });
   }
   void RefreshIntegrationSection() override { screen_->RefreshIntegrationSection(); }
+  bool ConfirmLeave() override { return screen_->ConfirmLeave(); }
 
  private:
   TfrmSettings* screen_;

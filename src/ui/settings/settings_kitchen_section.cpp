@@ -46,10 +46,8 @@ TfraSettingsKitchenSection::TfraSettingsKitchenSection(QWidget* owner) : TSettin
   pnlBasicSettings_ = AppWidgets::MakePanel(pnlContent_, QColor(0xFFFFFF));
   lblRowEnabled_ = SettingsStyle::MakeLabel(pnlBasicSettings_, 10, true, SettingsStyle::kTextColor);
   chkKitchenEnabled_ = new QCheckBox(pnlBasicSettings_);
-  connect(chkKitchenEnabled_, &QCheckBox::clicked, this, [this](bool) { HandleDraftChanged(); });
   lblRowName_ = SettingsStyle::MakeLabel(pnlBasicSettings_, 10, true, SettingsStyle::kTextColor);
   edtKitchenName_ = SettingsStyle::MakeEdit(pnlBasicSettings_, 11);
-  connect(edtKitchenName_, &QLineEdit::textChanged, this, [this](const QString&) { HandleDraftChanged(); });
   fraConnectionCard_ = new TfraPrinterConnectionCard(pnlBasicSettings_);
   connect(fraConnectionCard_, &TfraPrinterConnectionCard::OnConfigureClick, this, [this](QWidget*) {
     SettingsStyle::RunGuarded(QString(), [this] { HandleConnectionCardClick(); });
@@ -79,8 +77,8 @@ void TfraSettingsKitchenSection::ApplyLanguage() {
   lblRowName_->setText(LocalText(QStringLiteral("프린터명"), QStringLiteral("Printer Name")));
   edtKitchenName_->setPlaceholderText(LocalText(QStringLiteral("예) 주방 프린터 1"), QStringLiteral("e.g. Kitchen Printer 1")));
   lblRoutingPlaceholder_->setText(
-      LocalText(QStringLiteral("주방 출력 규칙은 다음 단계에서 설정합니다.\r\n(카테고리별 출력 라우팅 등)"),
-                QStringLiteral("Kitchen print routing will be configured in the next step.\r\n(for example, category-based routing)")));
+      LocalText(QStringLiteral("주방 출력은 메뉴 관리에서 카테고리나 메뉴별로 정합니다.\r\n(CSV 가져오기의 주방 프린터 코드로 지정하며, 코드는 CSV 내보내기에 나옵니다. 지정하지 않은 메뉴는 사용 중인 첫 주방 프린터로 나갑니다.)"),
+                QStringLiteral("Kitchen printing is set per category or menu in Menu Management.\r\n(by the kitchen printer code in Import CSV; Export CSV lists the codes. Menus without one print on the first enabled kitchen printer.)")));
   btnSaveKitchen_->SetCaption(AppLocale::TextSave());
   btnDeleteKitchen_->SetCaption(AppLocale::TextDelete());
   fraConnectionCard_->UpdateCard(editConnection_);
@@ -117,13 +115,13 @@ void TfraSettingsKitchenSection::SelectTab(int index, bool newMode) {
     draft_ = TPrinterProfile{};
     draft_.IsEnabled = true;
     draft_.PaperWidthMm = 80;
+    loaded_ = draft_;
     editConnection_ = PrinterTypes::ConfigOf(draft_);
-    dirty_ = false;
     FillControls();
   } else if (index >= 0 && index < profiles_.size()) {
     draft_ = profiles_[index];
+    loaded_ = draft_;
     editConnection_ = PrinterTypes::ConfigOf(draft_);
-    dirty_ = false;
     FillControls();
   }
   UpdateDeleteButton();
@@ -132,11 +130,9 @@ void TfraSettingsKitchenSection::SelectTab(int index, bool newMode) {
 }
 
 void TfraSettingsKitchenSection::FillControls() {
-  loading_ = true;
   chkKitchenEnabled_->setChecked(draft_.IsEnabled);
   edtKitchenName_->setText(draft_.DisplayName);
   fraConnectionCard_->UpdateCard(editConnection_);
-  loading_ = false;
   LayoutSection();
 }
 
@@ -145,20 +141,16 @@ void TfraSettingsKitchenSection::ReadDraftFromControls() {
   draft_.IsEnabled = chkKitchenEnabled_->isChecked();
 }
 
-void TfraSettingsKitchenSection::HandleDraftChanged() {
-  if (loading_) return;
-  ReadDraftFromControls();
-  dirty_ = true;
-}
-
+// What the editor shows against what it was loaded with: a name typed and taken
+// back, or the dialog confirmed unchanged, is no edit.
 bool TfraSettingsKitchenSection::HasUnsavedChanges() {
-  ReadDraftFromControls();
-  return dirty_;
+  return AppText::Trim(edtKitchenName_->text()) != AppText::Trim(loaded_.DisplayName) ||
+         chkKitchenEnabled_->isChecked() != loaded_.IsEnabled || editConnection_ != PrinterTypes::ConfigOf(loaded_);
 }
 
 bool TfraSettingsKitchenSection::ConfirmDiscard() {
   ReadDraftFromControls();
-  if (!dirty_) return true;
+  if (!HasUnsavedChanges()) return true;
   return VclCompat::MessageDlg(LocalText(QStringLiteral("저장하지 않은 변경 사항이 있습니다. 버리시겠습니까?"),
                                          QStringLiteral("You have unsaved changes. Discard them?")),
                                MsgDlg::Confirmation, MsgDlg::ButtonYes | MsgDlg::ButtonNo) == MsgResult::Yes;
@@ -201,7 +193,6 @@ void TfraSettingsKitchenSection::HandleConnectionCardClick() {
   draft_.ConnectionValue1 = edited.ConnectionValue1;
   draft_.ConnectionValue2 = edited.ConnectionValue2;
   FillControls();
-  dirty_ = true;
 }
 
 bool TfraSettingsKitchenSection::SaveKitchen() {
@@ -247,7 +238,6 @@ bool TfraSettingsKitchenSection::SaveKitchen() {
     VclCompat::ShowMessage(
         LocalText(QStringLiteral("주방 프린터가 저장되었습니다"), QStringLiteral("Kitchen printer has been saved.")));
     newMode_ = false;
-    dirty_ = false;
     profiles_ = repository.LoadKitchenProfiles();
     int found = -1;
     for (int i = 0; i < profiles_.size(); ++i)
@@ -279,7 +269,6 @@ void TfraSettingsKitchenSection::DeleteKitchen() {
           {QString::number(users)}));
     repository.Delete(profile.PrinterId);
     VclCompat::ShowMessage(LocalText(QStringLiteral("주방 프린터가 삭제되었습니다"), QStringLiteral("Kitchen printer has been deleted.")));
-    dirty_ = false;
     newMode_ = false;
     selectedIndex_ = -1;
     LoadProfiles();
@@ -353,7 +342,8 @@ void TfraSettingsKitchenSection::LayoutSection() {
   const int columnWidth = std::clamp((contentWidth - 20) / 2, 280, 420);
   pnlBasicSettings_->setGeometry(0, 0, columnWidth, editorHeight);
   pnlRoutingPlaceholder_->setGeometry(columnWidth + 20, 0, std::max(0, contentWidth - columnWidth - 20), editorHeight);
-  lblRoutingPlaceholder_->setGeometry(20, 20, std::max(0, pnlRoutingPlaceholder_->width() - 40), 60);
+  const int noteWidth = std::max(0, pnlRoutingPlaceholder_->width() - 40);
+  lblRoutingPlaceholder_->setGeometry(20, 20, noteWidth, std::max(60, SettingsStyle::WrappedHeight(lblRoutingPlaceholder_, noteWidth)));
   const int w = std::max(0, columnWidth - 8);
   // The row captions take 88 pixels, or what the language needs.
   const QFontMetrics fm(lblRowName_->font());

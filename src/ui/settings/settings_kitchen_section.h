@@ -39,7 +39,6 @@ class TfraSettingsKitchenSection : public TSettingsSection {
   const QList<TPrinterProfile>& Profiles() const { return profiles_; }
   int SelectedIndex() const { return selectedIndex_; }
   bool NewPrinterMode() const { return newMode_; }
-  bool Dirty() const { return dirty_; }
   const TPrinterProfile& Draft() const { return draft_; }
   const TPrinterConnectionConfig& EditConnection() const { return editConnection_; }
   QLineEdit* NameEdit() const { return edtKitchenName_; }
@@ -53,7 +52,6 @@ class TfraSettingsKitchenSection : public TSettingsSection {
  private:
   void SelectTab(int index, bool newMode);
   void FillControls();
-  void HandleDraftChanged();
   void ReadDraftFromControls();
   bool ConfirmDiscard();
   void RebuildTabs();
@@ -82,8 +80,8 @@ class TfraSettingsKitchenSection : public TSettingsSection {
   QList<TPrinterProfile> profiles_;
   int selectedIndex_ = -1;
   bool newMode_ = true;
-  bool dirty_ = false;
-  bool loading_ = false;
   TPrinterProfile draft_;
+  // The stored printer the editor was loaded with, or the blank draft of a new one.
+  TPrinterProfile loaded_;
   TPrinterConnectionConfig editConnection_;
 };

@@ -50,9 +50,7 @@ TfrmSettings::TfrmSettings(QWidget* owner) : QWidget(owner) {
   btnBack_->resize(36, 36);
   lblTitle_ = new QLabel(pnlHeader_);
   connect(btnBack_, &TAppBaseButton::OnClick, this, [this](QWidget*) {
-    bool leave = false;
-    SettingsStyle::RunGuarded(QString(), [&] { leave = ConfirmLeaveSection(); });
-    if (leave) Q_EMIT OnBack(this);
+    if (ConfirmLeave()) Q_EMIT OnBack(this);
   });
   pnlContent_ = new QWidget(this);
   pnlSectionNav_ = new QWidget(pnlContent_);
@@ -183,6 +181,12 @@ void TfrmSettings::HandleSectionClick(QWidget* sender) {
   SettingsStyle::RunGuarded(QString(), [&] {
     if (ConfirmLeaveSection()) ShowSection(index);
   });
+}
+
+bool TfrmSettings::ConfirmLeave() {
+  bool leave = false;
+  SettingsStyle::RunGuarded(QString(), [&] { leave = ConfirmLeaveSection(); });
+  return leave;
 }
 
 bool TfrmSettings::ConfirmLeaveSection() {

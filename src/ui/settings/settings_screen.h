@@ -28,6 +28,10 @@ class TfrmSettings : public QWidget {
   // Raises "Unsupported settings section." for an index outside 0 to 5.
   void ShowSection(int index);
   void RefreshIntegrationSection();
+  // True when the shown section may be left: it had nothing unsaved, or the
+  // owner saved (successfully) or dropped it. An error is shown and keeps the
+  // owner there.
+  bool ConfirmLeave();
 
   int CurrentSection() const { return current_; }
   TSettingsSection* SectionFrame(int index) const;
@@ -51,8 +55,6 @@ class TfrmSettings : public QWidget {
   void UpdateButtonColors();
   TSettingsSection* EnsureSection(int index);
   void HandleSectionClick(QWidget* sender);
-  // True when the shown section may be left: it had nothing unsaved, or the
-  // owner saved (successfully) or dropped it.
   bool ConfirmLeaveSection();
 
   QWidget* pnlHeader_ = nullptr;

@@ -57,6 +57,9 @@ TEST_F(CatalogEditDialogsTest, CategoryNamesAreTrimmedAndLimitsMatchThePackage) 
       {"negative sort: the package refuses it", QStringLiteral("커피"), "-5", "정렬 순서에 올바른 숫자를 입력해 주세요."},
       {"81 characters", QString(81, QChar(0xAC00)), "1", "이름은 80자 이내로 입력해 주세요."},
       {"80 characters", QString(80, QChar(0xAC00)), "1", ""},
+      // counted in characters as the package counts them: an emoji is one
+      {"80 emoji", QString::fromUcs4(U"\U0001F370", 1).repeated(80), "1", ""},
+      {"81 emoji", QString::fromUcs4(U"\U0001F370", 1).repeated(81), "1", "이름은 80자 이내로 입력해 주세요."},
       {"trimmed", QStringLiteral("  커피  "), " 20 ", ""},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <functional>
+
 using PopupTest::Tap;
 
 namespace {
@@ -23,6 +25,19 @@ class MenuEditDialogTest : public MenuManagementDbTest {
       if (m.MenuId == id) return m;
     ADD_FAILURE() << "no menu " << id.toStdString();
     return {};
+  }
+  // A new coffee menu: `fill` types into the dialog, then "저장" is pressed (the
+  // dialog is closed if it stays open). Whether it was saved.
+  bool SaveNewMenu(const std::function<void(TfrmMenuEditDialog*)>& fill, TMenuCatalogItem& menu) {
+    modals_.Push<TfrmMenuEditDialog>([&](TfrmMenuEditDialog* d) {
+      fill(d);
+      Tap(d->OkButton());
+      if (d->isVisible()) d->reject();
+    });
+    TfrmMenuEditDialog dialog(nullptr, Store(), Categories());
+    menu.CategoryId = QStringLiteral("c-coffee");
+    std::vector<TMenuOptionGroupLinkInfo> links;
+    return dialog.Execute(menu, links);
   }
 };
 
@@ -52,22 +67,19 @@ TEST_F(MenuEditDialogTest, TheChecksRunInOrderWithTheirMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedMessageBoxes boxes;
-    modals_.Push<TfrmMenuEditDialog>([&](TfrmMenuEditDialog* d) {
-      d->NameEdit()->setText(c.menuName);
-      d->PriceEdit()->setText(QString::fromLatin1(c.price));
-      d->DiscountKindCombo()->setCurrentIndex(c.kind);
-      d->DiscountValueEdit()->setEnabled(true);
-      d->DiscountValueEdit()->setText(QString::fromLatin1(c.value));
-      d->DiscountMinQuantityEdit()->setText(QString::fromLatin1(c.minQuantity));
-      Tap(d->OkButton());
-      if (d->isVisible()) d->reject();
-    });
-    TfrmMenuEditDialog dialog(nullptr, Store(), Categories());
     TMenuCatalogItem menu;
-    menu.CategoryId = QStringLiteral("c-coffee");
-    std::vector<TMenuOptionGroupLinkInfo> links;
+    const bool saved = SaveNewMenu(
+        [&](TfrmMenuEditDialog* d) {
+          d->NameEdit()->setText(c.menuName);
+          d->PriceEdit()->setText(QString::fromLatin1(c.price));
+          d->DiscountKindCombo()->setCurrentIndex(c.kind);
+          d->DiscountValueEdit()->setEnabled(true);
+          d->DiscountValueEdit()->setText(QString::fromLatin1(c.value));
+          d->DiscountMinQuantityEdit()->setText(QString::fromLatin1(c.minQuantity));
+        },
+        menu);
     const QString notice = QString::fromUtf8(c.notice);
-    EXPECT_EQ(dialog.Execute(menu, links), notice.isEmpty());
+    EXPECT_EQ(saved, notice.isEmpty());
     if (notice.isEmpty()) {
       EXPECT_EQ(menu.AutoDiscountKind, TDiscountKind::dkPercent);
       EXPECT_EQ(menu.AutoDiscountValue, 100);
@@ -77,6 +89,24 @@ TEST_F(MenuEditDialogTest, TheChecksRunInOrderWithTheirMessages) {
       EXPECT_EQ(boxes.Requests()[0].Text, notice);
     }
   }
+}
+
+// The CSV import counts a name in characters, so a menu named with 41 cake
+// emoji (82 UTF-16 units) comes in; the owner must be able to save it again.
+TEST_F(MenuEditDialogTest, ANameIsCountedInCharactersAsTheImportCountsIt) {
+  QString cakes;
+  for (int i = 0; i < 41; ++i) cakes += QString::fromUtf8("\xF0\x9F\x8D\xB0");
+  ASSERT_EQ(cakes.size(), 82);
+  ScriptedMessageBoxes boxes;
+  TMenuCatalogItem menu;
+  EXPECT_TRUE(SaveNewMenu(
+      [&](TfrmMenuEditDialog* d) {
+        d->NameEdit()->setText(cakes);
+        d->PriceEdit()->setText(QStringLiteral("100"));
+      },
+      menu));
+  EXPECT_EQ(menu.Name, cakes);
+  for (const auto& r : boxes.Requests()) ADD_FAILURE() << r.Text.toStdString();
 }
 
 TEST_F(MenuEditDialogTest, KindNoneClearsTheRuleAndTaxTreatmentMapsBothWays) {

@@ -1,6 +1,10 @@
 #include "core/app_error.h"
 #include "core/app_locale.h"
+#include "printing/receipt_templates.h"
+#include "sync/sales_restore_sync_service.h"
 #include "ui/history/sales_history_format.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,30 @@ TEST_F(SalesHistoryFormatTest, PaymentsListTheTendersInOrder) {
   EXPECT_EQ(PaymentsText({{"CARD", 3000, "77", at}, {"cash", 1500, "", at}}, "mixed"), QStringLiteral("Card (77) + Cash"));
   AppLocale::SetCurrentLanguage(TAppLanguage::Spanish);
   EXPECT_EQ(PaymentsText({}, QStringLiteral("mixed")), QStringLiteral("Mixto"));
+}
+
+// A payment restored from the server without a type the program knows is
+// stored as "other" by the program itself; the history names it in the
+// screen's language, as the receipt does, never as the code.
+TEST_F(SalesHistoryFormatTest, ARestoredPaymentOfAnotherKindIsShownInWords) {
+  const QString method = TSalesRestoreSyncService::RestoredPaymentMethod(SyncJson::json{{"paymentType", "계좌이체"}});
+  ASSERT_EQ(method, QStringLiteral("other"));
+  const QDateTime at;
+  const struct {
+    TAppLanguage language;
+    const char* word;
+  } cases[] = {{TAppLanguage::Korean, "기타"},     {TAppLanguage::English, "Other"}, {TAppLanguage::Japanese, "その他"},
+               {TAppLanguage::Chinese, "其他"},    {TAppLanguage::Vietnamese, "Khác"}, {TAppLanguage::Spanish, "Otro"}};
+  for (const auto& c : cases) {
+    AppLocale::SetCurrentLanguage(c.language);
+    const QString word = QString::fromUtf8(c.word);
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(PaymentsText({{method, 1000, QString(), at}}, method), word);
+    EXPECT_EQ(PaymentsText({{method, 1000, QStringLiteral("55"), at}, {"cash", 500, QString(), at}}, "mixed"),
+              word + QStringLiteral(" (55) + ") + TReceiptTemplates::PaymentMethodText(QStringLiteral("cash")));
+    EXPECT_EQ(PaymentsText({}, method), word);
+    EXPECT_EQ(TReceiptTemplates::PaymentMethodText(method), word);
+  }
 }
 
 }  // namespace

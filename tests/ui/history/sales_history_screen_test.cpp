@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -64,6 +65,13 @@ class SalesHistoryScreenTest : public DbTest {
       AddSale(QStringLiteral("o-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
               noon_.addSecs(i * 10));
     tx.Commit();
+  }
+
+  // "o-refused", which the store server refused, and the later "o-sent".
+  void AddRefusedAndSentSales() const {
+    AddSale("o-refused", "20260302-01-0001", noon_);
+    AddSale("o-sent", "20260302-01-0002", noon_.addSecs(60));
+    Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o-refused'"));
   }
 
   static QString Status(const QString& id) {
@@ -212,9 +220,7 @@ TEST_F(SalesHistoryScreenTest, EachSaleIsShownInTheCurrencyItWasSoldIn) {
 // A sale the store server refused says so in its detail; the owner sends it
 // again from the sidebar's login card.
 TEST_F(SalesHistoryScreenTest, ARefusedSaleIsMarkedInItsDetail) {
-  AddSale("o-refused", "20260302-01-0001", noon_);
-  AddSale("o-sent", "20260302-01-0002", noon_.addSecs(60));
-  Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'sync_error' WHERE order_id = 'o-refused'"));
+  AddRefusedAndSentSales();
   TfrmSalesHistory screen;
   screen.resize(1024, 768);
   ASSERT_EQ(Ids(screen), QStringList({"o-sent", "o-refused"}));
@@ -226,6 +232,33 @@ TEST_F(SalesHistoryScreenTest, ARefusedSaleIsMarkedInItsDetail) {
   EXPECT_LE(screen.DetailType()->geometry().right(), screen.RefusedLabel()->parentWidget()->x());
   screen.SelectSale(0);
   EXPECT_TRUE(screen.RefusedLabel()->parentWidget()->isHidden());
+}
+
+// The list shows which sales were refused without opening each: a red dot on the
+// row's status pill, named by the row's tool tip.
+TEST_F(SalesHistoryScreenTest, ARefusedSaleIsMarkedOnItsListRow) {
+  AddRefusedAndSentSales();
+  TfrmSalesHistory screen;
+  screen.resize(1024, 768);
+  screen.show();
+  ASSERT_EQ(Ids(screen), QStringList({"o-sent", "o-refused"}));
+  const TSalesHistoryModel& model = screen.Model();
+  for (int column = 0; column < TSalesHistoryModel::ColumnCount; ++column) {
+    EXPECT_EQ(model.data(model.index(1, column), Qt::ToolTipRole).toString(), QStringLiteral("서버 전송 거부"));
+    EXPECT_FALSE(model.data(model.index(0, column), Qt::ToolTipRole).isValid());
+  }
+  QTableView* grid = screen.Grid();
+  const QImage image = grid->viewport()->grab().toImage();
+  const auto markPixels = [&](int row) {
+    const QRect cell = grid->visualRect(model.index(row, TSalesHistoryModel::ColStatus));
+    int count = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (QColor(image.pixel(x, y)) == QColor(0xB9, 0x1C, 0x1C)) ++count;
+    return count;
+  };
+  EXPECT_GT(markPixels(1), 0);
+  EXPECT_EQ(markPixels(0), 0);
 }
 
 TEST_F(SalesHistoryScreenTest, ASaleThatCannotBeLoadedShowsAnEmptyDetailNotThePreviousOne) {

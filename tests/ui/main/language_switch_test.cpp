@@ -55,6 +55,7 @@ class LanguageSwitchTest : public DbTest {
     ModalRunner::Disarm();
     MessageBoxes::Install(nullptr);
     TScreenRegistry::Clear();
+    TMainWindowServices::SetLoginRunner({});  // registered with the screens
     AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
     AppQtTranslations::Apply();
     clock_.reset();

@@ -52,6 +52,7 @@ class MainWindowTest : public DbTest {
     DbTest::SetUp();
     AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
     TScreenRegistry::Clear();
+    TMainWindowServices::SetLoginRunner({});  // a program without a login service
   }
   void TearDown() override {
     window_.reset();

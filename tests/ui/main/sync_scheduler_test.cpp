@@ -1,6 +1,8 @@
+#include "assistant/sales_ai_daily_figures.h"
 #include "core/app_log.h"
 #include "data/database.h"
 #include "data/server_session_service.h"
+#include "data/store_context_service.h"
 #include "support/fake_store_server.h"
 #include "support/temp_env.h"
 #include "sync/menu_catalog_sync_service.h"
@@ -11,6 +13,8 @@
 #include "ui/main/sync_scheduler.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDialog>
 #include <QElapsedTimer>
 
 #include <map>
@@ -69,7 +73,9 @@ TEST_F(SyncSchedulerTest, TheTickStartsTheUploadThenTheRestoreOnceTheUploadIsDon
   EXPECT_EQ(scheduler.SalesCountdown(), 540);
   // The restore's turn comes while the upload runs: it waits 7 s.
   for (int i = 0; i < 30; ++i) scheduler.Tick();
-  if (TSalesSyncService::IsRunning()) EXPECT_EQ(scheduler.RestoreCountdown(), 7);
+  if (TSalesSyncService::IsRunning()) {
+    EXPECT_EQ(scheduler.RestoreCountdown(), 7);
+  }
 
   ASSERT_TRUE(PumpUntil([] { return !TSalesSyncService::IsRunning() && !TMenuCatalogSyncService::IsRunning(); }));
   EXPECT_EQ(server_.AcceptCount(QStringLiteral("o1")), 1);
@@ -95,6 +101,40 @@ TEST_F(SyncSchedulerTest, LoggedOutTheTickOnlyLogsItsSkipAndWaitsARound) {
   EXPECT_TRUE(server_.AllRequests().empty());
 }
 
+// A question over many days not kept leaves them to the tick, which keeps them
+// slice by slice, but not while a dialog (the payment window) holds the window.
+TEST_F(SyncSchedulerTest, TheTickKeepsTheAssistantsFiguresButNotWhileADialogIsOpen) {
+  const QDate today = QDate::fromString(TStoreContextService::CurrentBusinessDate(), QStringLiteral("yyyyMMdd"));
+  const int days = TSalesAiDailyFigures::kDaysKeptByAQuestion + 9;
+  for (int i = 1; i <= days; ++i) {
+    const QDate day = today.addDays(-i);
+    Db().ExecSql(QStringLiteral("INSERT INTO orders (order_id, order_no, store_profile_id, business_date, "
+                                "order_status, payment_status, total_amount, placed_at) VALUES ('o%1', 'o%1', '%2', "
+                                "'%3', 'COMPLETED', 'paid', 100, '%4T12:00:00')")
+                     .arg(i)
+                     .arg(TStoreContextService::CurrentStoreProfileId(), day.toString(QStringLiteral("yyyyMMdd")),
+                          day.toString(Qt::ISODate)));
+  }
+  TSalesAiDailyFigures::Prepare({QStringLiteral("기간"), today.addDays(-days).toString(QStringLiteral("yyyyMMdd")),
+                                 today.toString(QStringLiteral("yyyyMMdd"))});
+  const auto kept = [] { return Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM daily_sales_days")); };
+  ASSERT_EQ(kept(), 0);
+
+  TSyncScheduler scheduler;
+  {
+    QDialog payment;
+    payment.setModal(true);
+    payment.show();
+    for (int i = 0; i < 10; ++i) scheduler.Tick();
+    EXPECT_EQ(kept(), 0);
+  }
+  scheduler.Tick();
+  EXPECT_EQ(kept(), TSalesAiDailyFigures::kDaysPerSlice);
+  for (int i = 0; i < 10 && TSalesAiDailyFigures::DaysWaiting(); ++i) scheduler.Tick();
+  EXPECT_EQ(kept(), days);
+  EXPECT_FALSE(TSalesAiDailyFigures::DaysWaiting());
+}
+
 namespace {
 
 // Fake jobs that run for a fixed number of seconds and record when they were
@@ -104,6 +144,7 @@ struct TickRecorder {
   int salesUntil = 0, catalogUntil = 0, restoreUntil = 0;
   int salesRunsFor = 3, catalogRunsFor = 3, restoreRunsFor = 2;
   int restorePages = 0;
+  int figureSlices = 0;  // slices of the assistant's figures still to keep
   std::vector<bool> updateAnswers;  // answers of the update check starts, in turn
   std::vector<std::pair<int, std::string>> started;
 
@@ -131,6 +172,11 @@ struct TickRecorder {
       if (!updateAnswers.empty()) updateAnswers.erase(updateAnswers.begin());
       started.emplace_back(now, std::string(ok ? "update" : "update refused") + std::to_string(kind));
       return ok;
+    };
+    jobs.FiguresWaiting = [this] { return figureSlices > 0; };
+    jobs.KeepFigures = [this] {
+      started.emplace_back(now, "figures");
+      --figureSlices;
     };
     return jobs;
   }
@@ -240,5 +286,26 @@ TEST_F(TickScheduleTest, ARefusedUpdateCheckIsTriedAgainWithinHalfAMinute) {
   EXPECT_EQ(scheduler.UpdateCheckCountdown(), 21600);
   rec.Run(scheduler, 21600 + 15 + 21600);
   const Events expected = {{21600, "update refused2"}, {21615, "update2"}, {21615 + 21600, "update2"}};
+  EXPECT_EQ(rec.started, expected);
+}
+
+// The assistant's figures are kept a slice per tick from the fifth second on,
+// in the ticks no synchronisation job starts in, until none waits.
+TEST_F(TickScheduleTest, TheFiguresAreKeptASliceInEachTickNoJobStartsIn) {
+  TickRecorder rec;
+  rec.restorePages = 3;
+  rec.figureSlices = 40;
+  TSyncScheduler scheduler(rec.Jobs());
+  scheduler.ScheduleSync(0, 0);
+  rec.Run(scheduler, 120);
+
+  Events expected{{1, "sales"}, {8, "catalog"}, {31, "restore"}, {35, "restore"}, {39, "restore"}};
+  int slices = 0;
+  for (int t = 5; slices < 40; ++t) {
+    if (t == 8 || t == 31 || t == 35 || t == 39) continue;
+    expected.emplace_back(t, "figures");
+    ++slices;
+  }
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(rec.started, expected);
 }

@@ -373,7 +373,8 @@ TEST_F(OrdersScreenTest, AKitchenReprintFollowsTheKitchenRoutes) {
   ASSERT_TRUE(screen.SelectOrderById("o-two"));
   screen.PrintSelectedOrder();
   EXPECT_EQ(main.WaitForJobs(3).size(), 3u);
-  EXPECT_EQ(boxes.Requests().back().Text, "인쇄에 실패했습니다. 프린터 설정과 연결 상태를 확인해 주세요.");
+  EXPECT_EQ(boxes.Requests().back().Text,
+            "인쇄하지 못한 프린터: k-bar. 프린터 설정과 연결 상태를 확인해 주세요. 다시 인쇄하면 이 프린터로만 보냅니다.");
   Statement q = Db().NewQuery("SELECT print_result, operator_comment FROM order_reprints ORDER BY created_at DESC, rowid DESC");
   ASSERT_TRUE(q.Step());
   EXPECT_EQ(q.Text(0), "failure");

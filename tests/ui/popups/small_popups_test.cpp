@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +100,7 @@ class ReceiptPreviewTest : public PopupDbTest {
   void Reprint(const QString& scope, const QByteArray& bytes = QByteArray("\x1b@TICKET\n", 9)) {
     TfrmReceiptPreview preview(nullptr);
     preview.SetDocument(QStringLiteral("주문 #12\r\n아메리카노 x2"), bytes);
-    preview.SetAudit(QStringLiteral("order"), QStringLiteral("o-1"), QString(), QStringLiteral("kitchen"), scope);
+    preview.SetAudit(QStringLiteral("order"), QStringLiteral("o-1"), QString(), QStringLiteral("kitchen"), scope, {});
     preview.Print();
   }
 };
@@ -176,6 +178,63 @@ TEST_F(ReceiptPreviewTest, AnUnreachableNetworkPrinterIsAFailedPrintWithAnAuditR
   EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("ReceiptPreview.Print: print failed: ") + audits[0].comment));
 }
 
+// Two routed kitchen tickets, one printer down: the cashier is told which one,
+// and pressing Print again sends only its ticket, so the kitchen that got its
+// ticket does not get it twice. Once everything printed, Print is a new reprint
+// of the whole ticket.
+TEST_F(ReceiptPreviewTest, AKitchenReprintThatPartlyFailsRetriesOnlyTheFailedPrinter) {
+  FakeTcpPrinter kitchen;
+  const int barPort = FakeTcpPrinter::UnusedPort();
+  const auto printer = [](const QString& id, const QString& name, int port) {
+    TPrinterProfile p = LocalTcpPrinter(id, QStringLiteral("kitchen"), port);
+    p.DisplayName = name;
+    return p;
+  };
+  const QByteArray kitchenTicket("\x1b@KITCHEN\n", 10);
+  const QByteArray barTicket("\x1b@BAR\n", 6);
+  TfrmReceiptPreview preview(nullptr);
+  preview.SetDocument(QStringLiteral("주문 #12"), QByteArray("whole"));
+  preview.SetAudit(QStringLiteral("order"), QStringLiteral("o-1"), QString(), QStringLiteral("kitchen"),
+                   QStringLiteral("kitchen"),
+                   {{printer(QStringLiteral("k-1"), QStringLiteral("주방"), kitchen.Port()), kitchenTicket},
+                    {printer(QStringLiteral("k-2"), QStringLiteral("바"), barPort), barTicket}});
+  const QString failedOnBar = QStringLiteral(
+      "인쇄하지 못한 프린터: 바. 프린터 설정과 연결 상태를 확인해 주세요. 다시 인쇄하면 이 프린터로만 보냅니다.");
+
+  preview.Print();
+  EXPECT_EQ(kitchen.WaitForJobs(1), std::vector<QByteArray>{kitchenTicket});
+  EXPECT_EQ(boxes_.Requests().back().Text, failedOnBar);
+
+  // Still down: only the bar is tried again.
+  preview.Print();
+  EXPECT_EQ(boxes_.Requests().back().Text, failedOnBar);
+
+  // The bar printer is back: it gets its ticket, the kitchen nothing more.
+  QTcpServer bar;
+  ASSERT_TRUE(bar.listen(QHostAddress::LocalHost, static_cast<quint16>(barPort)));
+  preview.Print();
+  EXPECT_EQ(boxes_.Requests().back().Text, QStringLiteral("인쇄가 완료되었습니다."));
+  ASSERT_TRUE(bar.waitForNewConnection(5000));
+  QTcpSocket* received = bar.nextPendingConnection();
+  while (received->bytesAvailable() < barTicket.size() && received->waitForReadyRead(5000)) {
+  }
+  EXPECT_EQ(received->readAll(), barTicket);
+  EXPECT_EQ(kitchen.Connections(), 1);
+
+  // A new press after everything printed sends the whole ticket again.
+  preview.Print();
+  EXPECT_EQ(kitchen.WaitForJobs(2).size(), 2u);
+  EXPECT_TRUE(bar.waitForNewConnection(5000));
+
+  const auto audits = Audits();
+  ASSERT_EQ(audits.size(), 4u);
+  EXPECT_EQ(audits[0].result, QStringLiteral("failure"));
+  EXPECT_TRUE(audits[0].comment.startsWith(QStringLiteral("PrintReceipt returned false (바)"))) << audits[0].comment.toStdString();
+  EXPECT_EQ(audits[1].result, QStringLiteral("failure"));
+  EXPECT_EQ(audits[2].result, QStringLiteral("success"));
+  EXPECT_EQ(audits[3].result, QStringLiteral("success"));
+}
+
 TEST_F(ReceiptPreviewTest, AnAuditRowThatCannotBeWrittenIsReportedAndThePreviewStays) {
   FakeTcpPrinter printer;
   SaveProfile(QStringLiteral("r1"), QStringLiteral("receipt"), true, QStringLiteral("127.0.0.1"), printer.Port());
@@ -190,7 +249,7 @@ TEST_F(ReceiptPreviewTest, AnAuditRowThatCannotBeWrittenIsReportedAndThePreviewS
   });
   TfrmReceiptPreview::ExecuteReprint(nullptr, QStringLiteral("영수증"), QByteArray("bytes"), QStringLiteral("order"),
                                      QStringLiteral("o-1"), QString(), QStringLiteral("customer"),
-                                     QStringLiteral("receipt"));
+                                     QStringLiteral("receipt"), {});
   EXPECT_TRUE(stayed);
   EXPECT_EQ(printer.WaitForJobs(1).size(), 1u);
   EXPECT_TRUE(PopupTest::LogText().contains(QStringLiteral("Unhandled exception")));

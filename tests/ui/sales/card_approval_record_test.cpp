@@ -122,7 +122,9 @@ TEST_F(CardApprovalRecordTest, AKillAfterTheCardPartOfAMixedPaymentLeavesTheAppr
       const QString order = QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE order_id = '%1'")
                                 .arg(attempt.OrderId);
       EXPECT_EQ(Text(order), QStringLiteral("PENDING/pending"));
-      if (c.tablePart) EXPECT_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId), AppError);
+      if (c.tablePart) {
+        EXPECT_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId), AppError);
+      }
 
       if (complete) {
         TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId);
@@ -157,7 +159,9 @@ TEST_F(CardApprovalRecordTest, AKillAfterTheCardPartOfAMixedPaymentLeavesTheAppr
         }
       }
       EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
-      if (c.tablePart) EXPECT_NO_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId));
+      if (c.tablePart) {
+        EXPECT_NO_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId));
+      }
     }
   }
 }

@@ -281,9 +281,9 @@ TEST_F(DutchPanelTest, ItemRowsFollowWhatIsLeftToPayOfEachItem) {
   EXPECT_TRUE(boxes_.Requests().empty());
 }
 
-// Chosen items pay what they carry in the table: a fixed amount off the order
-// stays with the units still at the table, a percentage goes with the units.
-TEST_F(DutchPanelTest, TheChosenItemsShowWhatTheyCarryInTheTable) {
+// Chosen items show their proportional share of the order discount; what is
+// left of the table keeps the rest of it.
+TEST_F(DutchPanelTest, TheChosenItemsShowTheirShareOfTheOrderDiscount) {
   TCartLineList lines;
   lines.push_back(Line(QStringLiteral("i1"), QStringLiteral("커피"), 4000, 3));
   Panel().Open(Session(11000, 2));
@@ -292,13 +292,25 @@ TEST_F(DutchPanelTest, TheChosenItemsShowWhatTheyCarryInTheTable) {
   Check(Panel().ItemCheck(0));
   Tap(Panel().ItemPlus(0));
   EXPECT_EQ(Panel().SelectedSubtotalValue()->text(), QStringLiteral("8,000원"));
-  EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("0원"));
-  EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("8,000원"));
-  EXPECT_EQ(Panel().ItemRestValue()->text(), QStringLiteral("3,000원"));
+  EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("-666원"));
+  EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("7,334원"));
+  EXPECT_EQ(Panel().ItemRestValue()->text(), QStringLiteral("3,666원"));
   Tap(Panel().ItemPlus(0));
   EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("-1,000원"));
   EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("11,000원"));
 
+  // The last coffee, its two companions paid with 666 of the discount: the
+  // sales screen hands over the 334 left.
+  lines[0]->Quantity = 1;
+  lines[0]->PaidApartQuantity = 2;
+  Panel().SetItemSource(&lines, TOrderDiscountState{TDiscountKind::dkAmount, 334, {}}, 3666, 3666);
+  Check(Panel().ItemCheck(0));
+  EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("-334원"));
+  EXPECT_EQ(Panel().ItemPayValue()->text(), QStringLiteral("3,666원"));
+  EXPECT_EQ(Panel().ItemRestValue()->text(), QStringLiteral("0원"));
+
+  lines[0]->Quantity = 3;
+  lines[0]->PaidApartQuantity = 0;
   Panel().SetItemSource(&lines, TOrderDiscountState{TDiscountKind::dkPercent, 10, {}}, 10800, 10800);
   Check(Panel().ItemCheck(0));
   EXPECT_EQ(Panel().DiscountShareValue()->text(), QStringLiteral("-400원"));

@@ -138,11 +138,15 @@ TEST_F(TableFinalReceiptTest, ItemPartsAreChargedWhatThePanelShowsAndAddUpToTheT
     bool addedTaxes;
     TOrderDiscountState discount;
     std::int64_t shownTotal;
+    std::int64_t firstPart;  // one americano
   };
   const Case cases[] = {
-      {"1,000 off", false, {TDiscountKind::dkAmount, 1000, {}}, 17500},
-      // 18,500 less 10 % is 16,650; 5 % and 10 % on it added.
-      {"added taxes", true, {TDiscountKind::dkPercent, 10, {}}, 16650 + 833 + 1665},
+      // 4,500 of the 18,500 takes 243 of the 1,000 off.
+      {"1,000 off", false, {TDiscountKind::dkAmount, 1000, {}}, 17500, 4500 - 243},
+      // 18,500 less 10 % is 16,650; 5 % and 10 % on it added. The americano
+      // takes 450 of the 1,850 off, and the taxes on its 4,050 (the rest of the
+      // table: 833 - 630 and 1,665 - 1,260).
+      {"added taxes", true, {TDiscountKind::dkPercent, 10, {}}, 16650 + 833 + 1665, 4050 + 203 + 405},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +187,9 @@ TEST_F(TableFinalReceiptTest, ItemPartsAreChargedWhatThePanelShowsAndAddUpToTheT
       }
       const std::int64_t shown = Amount(panel.ItemPayValue()->text());
       ASSERT_GT(shown, 0);
+      if (part == 0) {
+        EXPECT_EQ(shown, c.firstPart);
+      }
       modals_.Push<TfrmPaymentPopup>([shown](TfrmPaymentPopup* p) {
         EXPECT_EQ(p->Model().AmountDue(), shown);
         PayCash(p);

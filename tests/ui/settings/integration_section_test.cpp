@@ -58,7 +58,9 @@ TEST_F(IntegrationSectionTest, AnUnlistedModelIsOfferedFirstAndBlankModelsSaveAs
   // The key goes to no log.
   for (const QString& path : {AppLog::CurrentLogFilePath(), AppLog::DailyLogFilePath(), AppLog::FallbackLogFilePath()}) {
     QFile log(path);
-    if (log.open(QIODevice::ReadOnly)) EXPECT_FALSE(log.readAll().contains("up-secret-123")) << path.toStdString();
+    if (log.open(QIODevice::ReadOnly)) {
+      EXPECT_FALSE(log.readAll().contains("up-secret-123")) << path.toStdString();
+    }
   }
 }
 

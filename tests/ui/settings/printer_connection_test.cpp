@@ -52,7 +52,9 @@ TEST_F(PrinterConnectionTest, CardSumsUpTheConnection) {
     EXPECT_EQ(card.ChipText(), QString::fromUtf8(c.chip)) << c.line1;
     EXPECT_EQ(card.Line1Text(), QString::fromUtf8(c.line1));
     EXPECT_EQ(card.Line2Visible(), c.line2 != nullptr) << c.line1;
-    if (c.line2) EXPECT_EQ(card.Line2Text(), QString::fromUtf8(c.line2));
+    if (c.line2) {
+      EXPECT_EQ(card.Line2Text(), QString::fromUtf8(c.line2));
+    }
     EXPECT_EQ(card.height(), c.height) << c.line1;
     const bool configured = PrinterTypes::IsConnectionConfigured(c.config);
     EXPECT_EQ(card.ActionButton()->Caption(), configured ? QStringLiteral("Edit Settings") : QStringLiteral("Configure"));

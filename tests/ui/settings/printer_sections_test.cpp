@@ -262,11 +262,79 @@ TEST_F(KitchenSectionTest, UnsavedEditsAskBeforeTheyAreDroppedAndRenamingKeepsTh
   // A connection changed in the dialog makes the draft dirty too.
   DialogAnswers({"tcp", "10.0.0.3", "9100"});
   section.HandleConnectionCardClick();
-  EXPECT_TRUE(section.Dirty());
+  EXPECT_TRUE(section.HasUnsavedChanges());
   boxes_.Answer(MsgResult::Yes);
   section.HandleTabClick(0);
   EXPECT_EQ(section.SelectedIndex(), 0);
   EXPECT_EQ(section.NameEdit()->text(), QStringLiteral("A"));
+}
+
+TPrinterProfile StoredTcpPrinter(const QString& role, const QString& id) {
+  TPrinterProfile p;
+  p.PrinterId = id;
+  p.PrinterRole = role;
+  p.ProfileCode = id;
+  p.DisplayName = QStringLiteral("주방 1");
+  p.IsEnabled = true;
+  p.PaperWidthMm = 80;
+  p.ConnectionType = QStringLiteral("tcp");
+  p.ConnectionValue1 = QStringLiteral("10.0.0.5");
+  p.ConnectionValue2 = QStringLiteral("9100");
+  TPrinterProfileRepository().Save(p);
+  return p;
+}
+
+// The owner presses OK on the printer dialog without touching it, types a
+// letter and takes it back, or ticks the box twice: nothing differs from what
+// is stored, so neither leaving the section nor another tab asks, and asking
+// does not change the draft.
+TEST_F(KitchenSectionTest, WhatEndsAsStoredIsNoUnsavedEdit) {
+  DeleteAllPrinters();
+  StoredTcpPrinter(QStringLiteral("receipt"), QStringLiteral("receipt_main"));
+  StoredTcpPrinter(QStringLiteral("kitchen"), QStringLiteral("kitchen_a"));
+  const TPrinterProfile other = StoredTcpPrinter(QStringLiteral("kitchen"), QStringLiteral("kitchen_b"));
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog&) { return true; });
+
+  TfraSettingsReceiptSection receipt;
+  receipt.ReloadData();
+  receipt.HandleConnectionCardClick();
+  EXPECT_FALSE(receipt.HasUnsavedChanges());
+
+  TfraSettingsKitchenSection kitchen;
+  kitchen.ReloadData();
+  ASSERT_EQ(kitchen.Profiles().size(), 2);
+  ASSERT_EQ(kitchen.SelectedIndex(), 0);
+  EXPECT_FALSE(kitchen.HasUnsavedChanges());
+  kitchen.HandleConnectionCardClick();
+  EXPECT_FALSE(kitchen.HasUnsavedChanges()) << "OK on an unchanged dialog counts as an edit";
+
+  kitchen.NameEdit()->setText(QStringLiteral("주방 12"));
+  EXPECT_TRUE(kitchen.HasUnsavedChanges());
+  EXPECT_EQ(kitchen.Draft().DisplayName, QStringLiteral("주방 1")) << "asking changed the draft";
+  kitchen.NameEdit()->setText(QStringLiteral("주방 1 "));
+  EXPECT_FALSE(kitchen.HasUnsavedChanges()) << "a name typed and taken back counts as an edit";
+  kitchen.EnabledCheck()->click();
+  EXPECT_TRUE(kitchen.HasUnsavedChanges());
+  kitchen.EnabledCheck()->click();
+  EXPECT_FALSE(kitchen.HasUnsavedChanges());
+
+  // The tab question is the same comparison.
+  kitchen.HandleTabClick(1);
+  EXPECT_EQ(kitchen.SelectedIndex(), 1);
+  EXPECT_EQ(kitchen.NameEdit()->text(), other.DisplayName);
+  EXPECT_TRUE(boxes_.Requests().empty());
+
+  // A new printer: the blank draft is what nothing differs from.
+  DeleteAllPrinters();
+  kitchen.ReloadData();
+  ASSERT_TRUE(kitchen.NewPrinterMode());
+  kitchen.NameEdit()->setText(QStringLiteral("x"));
+  kitchen.NameEdit()->clear();
+  EXPECT_FALSE(kitchen.HasUnsavedChanges());
+  DialogAnswers({"tcp", "10.0.0.6", "9100"});
+  kitchen.HandleConnectionCardClick();
+  EXPECT_TRUE(kitchen.HasUnsavedChanges());
+  EXPECT_EQ(boxes_.Unexpected(), 0);
 }
 
 TEST_F(KitchenSectionTest, TheNewPrinterTabAsksBeforeStartingAFreshDraft) {
@@ -281,7 +349,7 @@ TEST_F(KitchenSectionTest, TheNewPrinterTabAsksBeforeStartingAFreshDraft) {
   section.HandleTabClick(-1);
   EXPECT_TRUE(section.NewPrinterMode());
   EXPECT_TRUE(section.NameEdit()->text().isEmpty());
-  EXPECT_FALSE(section.Dirty());
+  EXPECT_FALSE(section.HasUnsavedChanges());
   EXPECT_EQ(boxes_.Unexpected(), 0);
 }
 

@@ -156,7 +156,7 @@ TEST_F(SettingsScreenTest, LeavingASectionWithUnsavedEditsAsksToSaveDropOrStay) 
   boxes_.Answer(MsgResult::Cancel);
   Q_EMIT screen.BackButton()->OnClick(screen.BackButton());
   EXPECT_EQ(back.count(), 0);
-  EXPECT_TRUE(kitchen->Dirty());
+  EXPECT_TRUE(kitchen->HasUnsavedChanges());
   boxes_.Answer(MsgResult::No);
   Q_EMIT screen.BackButton()->OnClick(screen.BackButton());
   EXPECT_EQ(back.count(), 1);
@@ -247,6 +247,95 @@ TEST_F(SettingsScreenTest, TheMainWindowHostsTheScreenAndAnswersItsEvents) {
     EXPECT_EQ(screen->SectionButton(TfrmSettings::Integration)->Caption(), QStringLiteral("Integrations"));
   }
   TMainWindowServices::SetLoginRunner(nullptr);
+  TScreenRegistry::Clear();
+}
+
+// Closing the program over Settings asks about the shown edits first: staying
+// keeps the window open without the exit question; saving or dropping goes on
+// to it. Over any other screen only the exit question comes.
+TEST_F(SettingsScreenTest, ClosingTheProgramOverUnsavedEditsAsksAboutThemFirst) {
+  TScreenRegistry::Clear();
+  RegisterAppScreens();
+  const QString leave = QStringLiteral("저장하지 않은 변경 사항이 있습니다. 저장하시겠습니까?");
+  const QString exit = QStringLiteral("프로그램을 종료하시겠습니까?");
+  const auto storedHost = [] {
+    TPrinterProfile p;
+    TPrinterProfileRepository().LoadReceiptProfile(p);
+    return p.ConnectionValue1;
+  };
+  const QString before = storedHost();
+  TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+    d.SelectCard(TfrmPrinterConnectionDialog::Card::Tcp);
+    d.IpAddressEdit()->setText(QStringLiteral("10.0.0.31"));
+    return true;
+  });
+  const auto texts = [this](size_t from) {
+    QStringList asked;
+    for (size_t i = from; i < boxes_.Requests().size(); ++i) asked << boxes_.Requests()[i].Text;
+    return asked;
+  };
+  {
+    TfrmMain window;
+    window.show();
+    window.ShowSettings();
+    auto* screen = window.findChild<TfrmSettings*>();
+    ASSERT_NE(screen, nullptr);
+    auto* receipt = qobject_cast<TfraSettingsReceiptSection*>(screen->SectionFrame(TfrmSettings::Receipt));
+    ASSERT_NE(receipt, nullptr);
+
+    // Nothing edited: only the exit question.
+    size_t from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::No);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(texts(from), QStringList{exit});
+
+    // Stay: the window, the screen and the edit remain; no exit question.
+    receipt->HandleConnectionCardClick();
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(texts(from), QStringList{leave});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.CurrentScreen(), TScreenIndex::Settings);
+    EXPECT_EQ(receipt->EditedConnection().ConnectionValue1, QStringLiteral("10.0.0.31"));
+    EXPECT_EQ(storedHost(), before);
+
+    // Drop, then the exit question answered No: nothing stored, still open.
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::No);
+    boxes_.Answer(MsgResult::No);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(texts(from), (QStringList{leave, exit}));
+    EXPECT_EQ(storedHost(), before);
+
+    // Save, then exit: stored as the section's Save stores it, and closed.
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::Yes);
+    boxes_.Answer(MsgResult::Ok);
+    boxes_.Answer(MsgResult::Yes);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(texts(from), (QStringList{leave, QStringLiteral("프린터 설정이 저장되었습니다."), exit}));
+    EXPECT_EQ(storedHost(), QStringLiteral("10.0.0.31"));
+
+    // Over another screen the settings' edits are not asked about.
+    window.show();
+    window.ShowSettings();
+    receipt->HandleConnectionCardClick();
+    TfrmPrinterConnectionDialog::SetExecuteHookForTesting([](TfrmPrinterConnectionDialog& d) {
+      d.IpAddressEdit()->setText(QStringLiteral("10.0.0.32"));
+      return true;
+    });
+    receipt->HandleConnectionCardClick();
+    boxes_.Answer(MsgResult::No);
+    screen->BackButton()->OnClick(screen->BackButton());
+    ASSERT_NE(window.CurrentScreen(), TScreenIndex::Settings);
+    from = boxes_.Requests().size();
+    boxes_.Answer(MsgResult::Yes);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(texts(from), QStringList{exit});
+  }
+  EXPECT_EQ(boxes_.Unexpected(), 0);
+  EXPECT_EQ(boxes_.PendingAnswers(), 0);
   TScreenRegistry::Clear();
 }
 
@@ -415,8 +504,14 @@ TEST_P(LeaveSectionTest, EditsAreSavedDroppedOrKeptAsTheOwnerAnswers) {
 }
 
 const LeaveCase kLeaveCases[] = {
-    {"CardTerminal", TfrmSettings::Van, [] { StoreDaou(23738); },
-     [](TSettingsSection* s, const QString& v) { TypeInto(qobject_cast<TfraSettingsVanSection*>(s)->TidEdit(), "TID" + v); },
+    // A terminal stored for the DAOU agent (by an earlier set-up) stays offered
+    // with its terminal ID, which the owner can edit.
+    {"CardTerminalStoredForTheAgent", TfrmSettings::Van, [] { StoreDaou(23738); },
+     [](TSettingsSection* s, const QString& v) {
+       QLineEdit* tid = qobject_cast<TfraSettingsVanSection*>(s)->TidEdit();
+       EXPECT_TRUE(tid->isVisibleTo(s));
+       TypeInto(tid, "TID" + v);
+     },
      [] {
        TVanTerminalConfig config;
        TVanTerminalRepository().GetByTerminal(TStoreContextService::CurrentTerminalId(), config);
@@ -448,6 +543,34 @@ const LeaveCase kLeaveCases[] = {
      [](TSettingsSection* s) { return static_cast<TAppBaseButton*>(qobject_cast<TfraSettingsIntegrationSection*>(s)->SaveButton()); },
      QStringLiteral("AI 연동 설정이 정상적으로 저장되었습니다.")},
 };
+
+// A new store's card terminal is manual, the only type offered: its list holds
+// that one entry and the terminal ID and agent fields are hidden, so the owner
+// can edit nothing there and leaving never asks.
+TEST_F(SettingsScreenTest, TheManualCardTerminalHasNothingToEditAndLeavingAsksNothing) {
+  TfrmSettings screen;
+  screen.resize(1024, 768);
+  screen.show();
+  screen.ShowSection(TfrmSettings::Van);
+  auto* van = qobject_cast<TfraSettingsVanSection*>(screen.SectionFrame(TfrmSettings::Van));
+  ASSERT_NE(van, nullptr);
+  ASSERT_TRUE(van->Available());
+  EXPECT_EQ(van->ProviderList()->count(), 1);
+  EXPECT_EQ(van->SelectedProviderId(), QStringLiteral("manual"));
+  for (QWidget* field : {static_cast<QWidget*>(van->TidEdit()), static_cast<QWidget*>(van->AgentHostEdit()),
+                         static_cast<QWidget*>(van->AgentPortEdit())})
+    EXPECT_FALSE(field->isVisibleTo(van));
+  van->ProviderList()->setCurrentIndex(0);
+  EXPECT_FALSE(van->HasUnsavedChanges());
+
+  QSignalSpy back(&screen, &TfrmSettings::OnBack);
+  PopupTest::Tap(screen.SectionButton(TfrmSettings::OrderPrint));
+  EXPECT_EQ(screen.CurrentSection(), TfrmSettings::OrderPrint);
+  PopupTest::Tap(screen.SectionButton(TfrmSettings::Van));
+  PopupTest::Tap(screen.BackButton());
+  EXPECT_EQ(back.count(), 1);
+  EXPECT_TRUE(boxes_.Requests().empty());
+}
 
 INSTANTIATE_TEST_SUITE_P(Sections, LeaveSectionTest, ::testing::ValuesIn(kLeaveCases),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
