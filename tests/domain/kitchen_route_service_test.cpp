@@ -1,10 +1,14 @@
 #include "domain/kitchen_route_service.h"
 
 #include "catalog_fixture.h"
+#include "route_rule_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using RouteRuleFixtures::AddKitchenPrinter;
+using RouteRuleFixtures::Rule;
 
 // The coffees' category routes to p-1 (priority 10). The cake has its own rule
 // to p-2 (priority 20), the latte a disabled one to p-3, the scone a weaker one
@@ -13,7 +17,7 @@ class KitchenRouteServiceTest : public CatalogDbTest {
  protected:
   void SetUp() override {
     CatalogDbTest::SetUp();
-    for (const char* id : {"p-1", "p-2", "p-3"}) AddPrinter(id);
+    for (const char* id : {"p-1", "p-2", "p-3"}) AddKitchenPrinter(id);
     AddCategory("cat-coffee", "COFFEE", 0);
     AddCategory("cat-tea", "TEA", 1);
     AddMenu("m-cake", "cat-coffee", "Cake", 0);
@@ -25,25 +29,6 @@ class KitchenRouteServiceTest : public CatalogDbTest {
     rules.UpsertRule(Rule("menu", "m-cake", "p-2", 20));
     rules.UpsertRule(Rule("menu", "m-latte", "p-3", 20, false));
     rules.UpsertRule(Rule("menu", "m-scone", "p-2", 5));
-  }
-
-  static void AddPrinter(const QString& id) {
-    Statement q = Db().NewQuery(QStringLiteral(
-        "INSERT INTO printer_profiles (printer_id, printer_role, profile_code, display_name, connection_type, "
-        "created_at, updated_at) VALUES (:id, 'kitchen', :id, :id, 'tcp', 'x', 'x')"));
-    q.Bind("id", id);
-    q.Exec();
-  }
-
-  static TPrinterRouteRule Rule(const QString& type, const QString& key, const QString& printer, int priority,
-                                bool enabled = true) {
-    TPrinterRouteRule rule;
-    rule.RouteType = type;
-    rule.RouteKey = key;
-    rule.PrinterId = printer;
-    rule.Priority = priority;
-    rule.IsEnabled = enabled;
-    return rule;
   }
 
   TKitchenRouteService routes_;
