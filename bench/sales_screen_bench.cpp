@@ -1,14 +1,16 @@
-// From the payment popup's completion to the new empty order on the sales screen,
-// on a year of sales: the receipt is built, the sale stored, the preview opened
-// and closed at once, the next order started. No printer is configured, so the
-// printers' own time is not in it.
+// From Pay to the new empty order on the sales screen, on a year of sales: the
+// payment popup opens and takes the amount in cash, the receipt is built, the
+// sale stored, the preview opened and closed at once, the next order started.
+// No printer is configured, so the printers' own time is not in it.
 #include "order_bench_support.h"
 
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
 #include "domain/sales_flow_service.h"
 #include "ui/kit/message_boxes.h"
+#include "ui/kit/app_tile_button.h"
 #include "ui/popups/modal_runner.h"
+#include "ui/popups/payment_popup.h"
 #include "ui/sales/sales_main.h"
 
 #include <QCoreApplication>
@@ -37,9 +39,14 @@ void BM_CompleteCounterSale(benchmark::State& state) {
       TSalesFlowService& flow = screen.SalesFlow();
       flow.Cart().AddLine(QStringLiteral("menu-americano"), QStringLiteral("아메리카노"), TTaxTreatment::ttTaxable,
                           1 + n++ % 2, {}, 4'500);
-      const std::int64_t total = flow.GetCartTotals().Total;
+      // The cashier confirms the amount due in cash, then the completion.
+      ModalRunner::Push([](QDialog* dialog) {
+        auto* popup = static_cast<TfrmPaymentPopup*>(dialog);
+        emit popup->ActionButton()->OnClick(popup->ActionButton());
+        emit popup->CompleteConfirmButton()->OnClick(popup->CompleteConfirmButton());
+      });
       state.ResumeTiming();
-      screen.CompletePayment(QStringLiteral("cash"), TSalesFlowService::MakeSinglePayment(QStringLiteral("cash"), total));
+      screen.HandlePayClick();
       if (!flow.Cart().Lines().empty()) state.SkipWithError("the sale did not complete");
     }
   }

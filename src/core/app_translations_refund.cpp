@@ -3,8 +3,9 @@
 namespace AppTranslations::Data {
 
 // Refunds and payment recovery: interrupted card voids, tables that cannot be
-// reopened, and the owner's questions on approvals and voids left in doubt.
-const TranslationRow kRefundBatch[22] = {
+// reopened, and the owner's questions on approvals, requests and voids left in
+// doubt.
+const TranslationRow kRefundBatch[37] = {
     {"There are %1 card voids whose result was not recorded. Check the card terminal's list of voids, then record "
      "what it shows under \"복구 필요\" at the top of the screen.",
      "結果が記録されていないカード取消が%1件あります。カード端末の取消履歴を確認し、画面上部の「복구 필요」でその結果を記録"
@@ -93,6 +94,79 @@ const TranslationRow kRefundBatch[22] = {
      "chuyển sang bàn khác trước.",
      "No se puede reembolsar este pago: la mesa tiene un pedido nuevo y no puede volver a abrirse. Cobre el pedido "
      "nuevo o páselo a otra mesa primero."},
+    {"Order %1 of this table has a card payment whose sale was not completed. Settle it under \"복구 필요\" at the "
+     "top of the screen first; until then the table cannot be paid, changed or moved.",
+     "このテーブルの注文%1に、販売が完了していないカード決済があります。先に画面上部の「복구 필요」で処理してください。それまで"
+     "このテーブルは会計・変更・移動できません。",
+     "此桌的订单%1有一笔销售未完成的刷卡付款。请先在屏幕上方的“복구 필요”中处理；在此之前，此桌无法结账、修改或移动。",
+     "Đơn %1 của bàn này có một khoản thanh toán thẻ chưa hoàn tất giao dịch bán. Vui lòng xử lý tại \"복구 필요\" ở đầu "
+     "màn hình trước; đến lúc đó bàn không thể thanh toán, thay đổi hay chuyển.",
+     "El pedido %1 de esta mesa tiene un pago con tarjeta cuya venta no se completó. Resuélvalo primero en \"복구 필요\" "
+     "en la parte superior de la pantalla; hasta entonces la mesa no puede cobrarse, cambiarse ni moverse."},
+    {"This payment has a card request whose result was not recorded. Check the card terminal's list of approvals, "
+     "then record what it shows under \"복구 필요\" at the top of the screen first.",
+     "この決済には結果が記録されていないカード承認要求があります。カード端末の承認履歴を確認し、先に画面上部の「복구 필요」で"
+     "その結果を記録してください。",
+     "此付款有一笔结果未被记录的刷卡请求。请查看刷卡终端的批准记录，然后先在屏幕上方的“복구 필요”中记录结果。",
+     "Khoản thanh toán này có một yêu cầu thẻ chưa được ghi lại kết quả. Vui lòng kiểm tra danh sách phê duyệt của máy "
+     "quẹt thẻ, rồi ghi lại kết quả tại \"복구 필요\" ở đầu màn hình trước.",
+     "Este pago tiene una solicitud de tarjeta cuyo resultado no se registró. Revise la lista de aprobaciones del "
+     "terminal de tarjetas y registre primero lo que muestra en \"복구 필요\" en la parte superior de la pantalla."},
+    {"An older version recorded this payment without its card payments, so it cannot be settled here. Settle it on "
+     "the card terminal and in the sales history by hand.",
+     "この決済は以前のバージョンがカード決済の内容なしで記録したため、ここでは処理できません。カード端末と販売履歴で直接処理"
+     "してください。",
+     "此付款由旧版本在未记录刷卡明细的情况下保存，无法在此处理。请在刷卡终端和销售记录中手动处理。",
+     "Phiên bản cũ đã ghi khoản thanh toán này mà không có các khoản thẻ, nên không thể xử lý tại đây. Vui lòng xử lý "
+     "thủ công trên máy quẹt thẻ và trong lịch sử bán hàng.",
+     "Una versión anterior registró este pago sin sus pagos con tarjeta, por lo que no puede resolverse aquí. "
+     "Resuélvalo a mano en el terminal de tarjetas y en el historial de ventas."},
+    {"The card void of approval %1 was not completed, so the approval is not recorded as voided.",
+     "承認番号%1のカード取消が完了していないため、承認を取消済みとして記録しませんでした。",
+     "批准号%1的刷卡撤销未完成，因此未将该批准记录为已撤销。",
+     "Lệnh hủy thẻ của mã phê duyệt %1 chưa hoàn tất nên phê duyệt không được ghi là đã hủy.",
+     "La anulación de la aprobación %1 no se completó, por lo que la aprobación no se registra como anulada."},
+    {"The order's amount (%1) is not this payment's amount (%2): the order changed after the payment, so the sale "
+     "cannot be completed. Void the approval and take the payment again.",
+     "注文金額(%1)がこの決済の金額(%2)と異なります。決済後に注文が変更されたため、販売を完了できません。承認を取り消してから"
+     "もう一度決済してください。",
+     "订单金额(%1)与此付款的金额(%2)不同：付款后订单已更改，因此无法完成销售。请撤销批准后重新收款。",
+     "Số tiền đơn hàng (%1) khác với số tiền của khoản thanh toán này (%2): đơn hàng đã thay đổi sau khi thanh toán nên "
+     "không thể hoàn tất giao dịch bán. Vui lòng hủy phê duyệt rồi thanh toán lại.",
+     "El importe del pedido (%1) no es el importe de este pago (%2): el pedido cambió después del pago, por lo que la "
+     "venta no puede completarse. Anule la aprobación y cobre de nuevo."},
+    {"Enter the approval number the card terminal shows.", "カード端末に表示された承認番号を入力してください。",
+     "请输入刷卡终端上显示的批准号。", "Vui lòng nhập mã phê duyệt hiển thị trên máy quẹt thẻ.",
+     "Introduzca el número de aprobación que muestra el terminal de tarjetas."},
+    {"The card request could not be recorded, so it was not sent to the terminal.\r\n\r\n",
+     "カード承認要求を記録できなかったため、端末に送信しませんでした。\r\n\r\n",
+     "无法记录刷卡请求，因此未发送到终端。\r\n\r\n",
+     "Không thể ghi lại yêu cầu thẻ nên yêu cầu không được gửi đến máy quẹt thẻ.\r\n\r\n",
+     "No se pudo registrar la solicitud de tarjeta, por lo que no se envió al terminal.\r\n\r\n"},
+    {"Card Approval Check", "カード承認の確認", "刷卡批准确认", "Kiểm tra phê duyệt thẻ", "Comprobar aprobación"},
+    {"Approval No.", "承認番号", "批准号", "Mã phê duyệt", "N.º de aprobación"},
+    {"Record", "記録", "记录", "Ghi lại", "Registrar"},
+    {"The result of a card request of %1 was not recorded: the program stopped while the terminal worked.\r\nCheck "
+     "the card terminal's list of approvals for this amount.",
+     "%1のカード承認要求の結果が記録されていません。端末の処理中にプログラムが終了しました。\r\nカード端末の承認履歴でこの金額"
+     "が承認されたか確認してください。",
+     "%1的刷卡请求结果未被记录：终端处理时程序已退出。\r\n请在刷卡终端的批准记录中查找此金额。",
+     "Kết quả của yêu cầu thẻ %1 chưa được ghi lại: chương trình đã dừng khi máy quẹt thẻ đang xử lý.\r\nVui lòng kiểm "
+     "tra số tiền này trong danh sách phê duyệt của máy quẹt thẻ.",
+     "No se registró el resultado de una solicitud de tarjeta de %1: el programa se detuvo mientras el terminal "
+     "trabajaba.\r\nBusque este importe en la lista de aprobaciones del terminal de tarjetas."},
+    {"Approved", "承認済み", "已批准", "Đã phê duyệt", "Aprobada"},
+    {"Not Approved", "承認されていない", "未批准", "Chưa phê duyệt", "No aprobada"},
+    {"Type the approval number of the %1 approval on the card terminal's list.",
+     "カード端末の承認履歴にある%1の承認の承認番号を入力してください。",
+     "请输入刷卡终端批准记录中%1那笔批准的批准号。",
+     "Vui lòng nhập mã phê duyệt của lần phê duyệt %1 trong danh sách của máy quẹt thẻ.",
+     "Escriba el número de aprobación de la aprobación de %1 de la lista del terminal de tarjetas."},
+    {"The card request was recorded as not approved. Nothing was charged.",
+     "カード承認要求を未承認として記録しました。請求された金額はありません。",
+     "已将刷卡请求记录为未批准。未收取任何款项。",
+     "Đã ghi yêu cầu thẻ là chưa phê duyệt. Không có khoản nào bị tính phí.",
+     "La solicitud de tarjeta se registró como no aprobada. No se cobró nada."},
 };
 
 }  // namespace AppTranslations::Data

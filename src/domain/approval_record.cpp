@@ -23,28 +23,35 @@ std::int64_t Number(const Json& object, const char* key) {
   return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
 }
 
+Json TenderJson(const TOrderPaymentEntry& t) {
+  return {{"method", Utf8(t.PaymentMethod)},
+          {"amount", t.Amount},
+          {"approvalNo", Utf8(t.ApprovalNo)},
+          {"paidAt", Utf8(TAppClock::ToIsoText(t.PaidAt))},
+          {"vat", t.VatAmount}};
+}
+
+TOrderPaymentEntry TenderFrom(const Json& item) {
+  TOrderPaymentEntry t;
+  t.PaymentMethod = Text(item, "method");
+  t.Amount = Number(item, "amount");
+  t.ApprovalNo = Text(item, "approvalNo");
+  if (!TAppClock::TryParseIsoText(Text(item, "paidAt"), t.PaidAt)) t.PaidAt = TAppClock::Now();
+  t.VatAmount = Number(item, "vat");
+  return t;
+}
+
 Json TendersJson(const std::vector<TOrderPaymentEntry>& tenders) {
   Json list = Json::array();
-  for (const TOrderPaymentEntry& t : tenders)
-    list.push_back({{"method", Utf8(t.PaymentMethod)},
-                    {"amount", t.Amount},
-                    {"approvalNo", Utf8(t.ApprovalNo)},
-                    {"paidAt", Utf8(TAppClock::ToIsoText(t.PaidAt))}});
+  for (const TOrderPaymentEntry& t : tenders) list.push_back(TenderJson(t));
   return list;
 }
 
 std::vector<TOrderPaymentEntry> TendersFrom(const Json& list) {
   std::vector<TOrderPaymentEntry> tenders;
   if (!list.is_array()) return tenders;
-  for (const Json& item : list) {
-    if (!item.is_object()) continue;
-    TOrderPaymentEntry t;
-    t.PaymentMethod = Text(item, "method");
-    t.Amount = Number(item, "amount");
-    t.ApprovalNo = Text(item, "approvalNo");
-    if (!TAppClock::TryParseIsoText(Text(item, "paidAt"), t.PaidAt)) t.PaidAt = TAppClock::Now();
-    tenders.push_back(t);
-  }
+  for (const Json& item : list)
+    if (item.is_object()) tenders.push_back(TenderFrom(item));
   return tenders;
 }
 
@@ -93,6 +100,7 @@ QString TApprovalRecord::ToJson() const {
   meta["paymentMethod"] = Utf8(PaymentMethod);
   if (!AppText::IsBlank(TableId)) meta["tableId"] = Utf8(TableId);
   meta["tenders"] = TendersJson(Tenders);
+  if (HasRequest) meta["request"] = TenderJson(Request);
   if (HasSettlement) meta["settlement"] = SettlementJson(Settlement);
   return QString::fromStdString(meta.dump());
 }
@@ -111,6 +119,9 @@ TApprovalRecord TApprovalRecord::FromJson(const QString& json) {
   record.PaymentMethod = Text(meta, "paymentMethod");
   record.TableId = Text(meta, "tableId");
   record.Tenders = TendersFrom(meta.value("tenders", Json::array()));
+  const auto request = meta.find("request");
+  record.HasRequest = request != meta.end() && request->is_object();
+  if (record.HasRequest) record.Request = TenderFrom(*request);
   const auto settlement = meta.find("settlement");
   record.HasSettlement = settlement != meta.end() && settlement->is_object();
   if (record.HasSettlement) record.Settlement = SettlementFrom(*settlement);
@@ -122,6 +133,13 @@ std::vector<TOrderPaymentEntry> TApprovalRecord::CardTenders() const {
   for (const TOrderPaymentEntry& t : Tenders)
     if (AppText::SameText(t.PaymentMethod, QStringLiteral("card"))) cards.push_back(t);
   return cards;
+}
+
+TOrderPaymentEntry TApprovalRecord::FindCard(const QString& approvalNo) const {
+  const QString wanted = AppText::Trim(approvalNo);
+  for (const TOrderPaymentEntry& t : CardTenders())
+    if (!wanted.isEmpty() && AppText::Trim(t.ApprovalNo) == wanted) return t;
+  return {};
 }
 
 std::int64_t TApprovalRecord::CardAmount() const {

@@ -40,7 +40,13 @@ inline const QString Refunded = QStringLiteral("refunded");
 // sale was committed, and whether someone has to look at it.
 namespace AttemptState {
 inline const QString Pending = QStringLiteral("pending");
+// A card request was recorded before its bytes went to the terminal, and no
+// approval has come back yet: the customer may or may not be charged.
+inline const QString Requested = QStringLiteral("requested");
 inline const QString Approved = QStringLiteral("approved");
+// The terminal declined or failed the request of an attempt that had no
+// approval: nothing is held (its finalisation is "voided": no sale follows).
+inline const QString Declined = QStringLiteral("declined");
 inline const QString Finalized = QStringLiteral("finalized");
 // Both states of an approval that was taken back at the terminal before its
 // sale was completed: no money is held and no sale follows.
@@ -85,6 +91,8 @@ struct TOrderPaymentEntry {
   std::int64_t Amount = 0;
   QString ApprovalNo;
   QDateTime PaidAt;
+  // A card's: the VAT its approval stated, which a void of it states again.
+  std::int64_t VatAmount = 0;
 };
 
 // One payment attempt as written.

@@ -54,13 +54,16 @@ void TPaymentAttemptRepository::UpdateStatus(const QString& attemptId, const QSt
       .Exec();
 }
 
-void TPaymentAttemptRepository::RecordApproval(const QString& attemptId, const QString& approvalNo,
-                                               const QString& paymentMethod, const QString& metaJson) {
+void TPaymentAttemptRepository::RecordCard(const QString& attemptId, const QString& approvalStatus,
+                                           const QString& approvalNo, const QString& paymentMethod,
+                                           const QString& metaJson) {
   const QString now = TAppClock::NowIsoText();
   Db().NewQuery(QStringLiteral(
-                    "UPDATE payment_attempts SET approval_status = :approved, approval_no = :approval_no, "
-                    "payment_method = :payment_method, approved_at = COALESCE(approved_at, :now), "
+                    "UPDATE payment_attempts SET approval_status = :status, approval_no = :approval_no, "
+                    "payment_method = :payment_method, approved_at = CASE WHEN :status = :approved THEN "
+                    "COALESCE(approved_at, :now) ELSE approved_at END, "
                     "payment_meta_json = :meta, updated_at = :now WHERE payment_attempt_id = :payment_attempt_id"))
+      .Bind("status", approvalStatus)
       .Bind("approved", AttemptState::Approved)
       .BindTextOrNull("approval_no", AppText::Trim(approvalNo))
       .Bind("payment_method", paymentMethod)
@@ -78,18 +81,33 @@ void TPaymentAttemptRepository::SetPaymentMethod(const QString& attemptId, const
       .Exec();
 }
 
-void TPaymentAttemptRepository::MarkVoided(const QString& attemptId, const QString& message) {
+namespace {
+
+// The attempt leaves the recovery list holding no money, its approval status
+// telling how.
+void CloseAttempt(const QString& attemptId, const QString& approvalStatus, const QString& message) {
   const QString now = TAppClock::NowIsoText();
   Db().NewQuery(QStringLiteral(
-                    "UPDATE payment_attempts SET approval_status = :voided, finalization_status = :voided, "
+                    "UPDATE payment_attempts SET approval_status = :approval_status, finalization_status = :voided, "
                     "recovery_status = :none, response_message = :message, recovery_checked_at = :now, "
                     "updated_at = :now WHERE payment_attempt_id = :payment_attempt_id"))
+      .Bind("approval_status", approvalStatus)
       .Bind("voided", AttemptState::Voided)
       .Bind("none", AttemptState::RecoveryNone)
       .BindTextOrNull("message", message)
       .Bind("now", now)
       .Bind("payment_attempt_id", attemptId)
       .Exec();
+}
+
+}  // namespace
+
+void TPaymentAttemptRepository::MarkVoided(const QString& attemptId, const QString& message) {
+  CloseAttempt(attemptId, AttemptState::Voided, message);
+}
+
+void TPaymentAttemptRepository::MarkDeclined(const QString& attemptId, const QString& message) {
+  CloseAttempt(attemptId, AttemptState::Declined, message);
 }
 
 bool TPaymentAttemptRepository::Load(const QString& attemptId, TStoredPaymentAttempt& attempt) {
@@ -112,9 +130,11 @@ bool TPaymentAttemptRepository::Load(const QString& attemptId, TStoredPaymentAtt
 
 QStringList TPaymentAttemptRepository::ListUnfinalizedApprovedIds() {
   Statement q = Db().NewQuery(QStringLiteral(
-      "SELECT payment_attempt_id FROM payment_attempts WHERE approval_status = :approval_status "
+      "SELECT payment_attempt_id FROM payment_attempts WHERE approval_status IN (:approved, :requested) "
       "AND finalization_status <> :finalization_status"));
-  q.Bind("approval_status", AttemptState::Approved).Bind("finalization_status", AttemptState::Finalized);
+  q.Bind("approved", AttemptState::Approved)
+      .Bind("requested", AttemptState::Requested)
+      .Bind("finalization_status", AttemptState::Finalized);
   QStringList ids;
   while (q.Step()) ids << q.Text(0);
   return ids;
@@ -128,9 +148,11 @@ std::vector<TRecoveryAttemptSummary> TPaymentAttemptRepository::ListRecoveryAtte
       "FROM payment_attempts p LEFT JOIN orders o ON o.order_id = p.order_id "
       // Not finalised, written as two ranges so the (approval, finalisation)
       // index finds the few open attempts among a year of finalised ones.
-      "WHERE p.approval_status = :approval_status AND (p.finalization_status < :finalization_status OR "
+      "WHERE p.approval_status IN (:approved, :requested) AND (p.finalization_status < :finalization_status OR "
       "p.finalization_status > :finalization_status) ORDER BY p.updated_at DESC, p.created_at DESC"));
-  q.Bind("approval_status", AttemptState::Approved).Bind("finalization_status", AttemptState::Finalized);
+  q.Bind("approved", AttemptState::Approved)
+      .Bind("requested", AttemptState::Requested)
+      .Bind("finalization_status", AttemptState::Finalized);
   std::vector<TRecoveryAttemptSummary> result;
   while (q.Step()) {
     TRecoveryAttemptSummary s;
@@ -144,7 +166,12 @@ std::vector<TRecoveryAttemptSummary> TPaymentAttemptRepository::ListRecoveryAtte
     s.DisplayOrderNo = q.Text(7);
     s.ApprovalNo = q.Text(8);
     const TApprovalRecord record = TApprovalRecord::FromJson(q.Text(9));
-    s.ApprovedAmount = record.Tenders.empty() ? s.Amount : record.CardAmount();
+    // Approved without tenders on record (an older version marked it for
+    // recovery without a record): the attempt itself was the approval.
+    s.ApprovedAmount =
+        record.Tenders.empty() && s.ApprovalStatus == AttemptState::Approved ? s.Amount : record.CardAmount();
+    s.RequestInDoubt = record.HasRequest;
+    s.RequestAmount = record.HasRequest ? record.Request.Amount : 0;
     result.push_back(std::move(s));
   }
   return result;

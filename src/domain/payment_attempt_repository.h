@@ -21,6 +21,10 @@ struct TRecoveryAttemptSummary {
   // What the cards approved so far charged: less than Amount while the rest of
   // the payment was still being taken.
   std::int64_t ApprovedAmount = 0;
+  // A card request whose answer never came back (the program stopped while the
+  // terminal worked): only the terminal's own list tells whether it charged.
+  bool RequestInDoubt = false;
+  std::int64_t RequestAmount = 0;
 };
 
 struct TStoredPaymentAttempt {
@@ -47,22 +51,26 @@ class TPaymentAttemptRepository {
   void UpdateStatus(const QString& attemptId, const QString& approvalStatus, const QString& finalizationStatus,
                     const QString& recoveryStatus, const QString& approvalNo, const QString& responseCode,
                     const QString& responseMessage);
-  // The card was approved before this is called: the attempt becomes approved
-  // (not yet finalised) with the approval number and what the sale needs to be
-  // completed later (`metaJson`), so that from here on the approval is listed
-  // for recovery whatever happens to the rest of the sale.
-  // Called again with each further approval of the same payment.
-  void RecordApproval(const QString& attemptId, const QString& approvalNo, const QString& paymentMethod,
-                      const QString& metaJson);
+  // The card road's record on the attempt (`metaJson`): "requested" before the
+  // first card's request goes to the terminal, "approved" (not yet finalised)
+  // with the approval number once a card was approved, so that from the request
+  // on the attempt is listed for recovery whatever happens to the rest of the
+  // sale. Called again with each further request and approval of the payment.
+  void RecordCard(const QString& attemptId, const QString& approvalStatus, const QString& approvalNo,
+                  const QString& paymentMethod, const QString& metaJson);
   // The method the whole payment was made by (a first card approval was
   // recorded as "card" before the rest came in cash).
   void SetPaymentMethod(const QString& attemptId, const QString& paymentMethod);
   // The approval was taken back at the terminal: the attempt leaves the recovery
   // list and holds no money.
   void MarkVoided(const QString& attemptId, const QString& message);
+  // The terminal declined (or failed) the request of an attempt that holds no
+  // approval: it leaves the recovery list, nothing charged.
+  void MarkDeclined(const QString& attemptId, const QString& message);
   // One attempt's stored record; false when there is none.
   bool Load(const QString& attemptId, TStoredPaymentAttempt& attempt);
-  // Attempts whose money was taken but whose sale was not committed.
+  // Attempts whose money was (or, for a request in doubt, may have been) taken
+  // but whose sale was not committed.
   QStringList ListUnfinalizedApprovedIds();
   std::vector<TRecoveryAttemptSummary> ListRecoveryAttempts();  // newest first
   QString FindApprovedAttemptId(const QString& orderId);       // the oldest approved one

@@ -34,7 +34,8 @@ std::vector<TRefundCardTender> CardTendersOf(const TStoredPaymentAttempt& attemp
   const TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
   std::vector<TRefundCardTender> cards;
   for (const TOrderPaymentEntry& t : record.CardTenders()) cards.push_back({QString(), t});
-  // Marked for recovery by an older version: the attempt alone names the approval.
+  // Recorded without tenders (an older version marked it for recovery): a card
+  // attempt alone names the approval.
   if (record.Tenders.empty() && AppText::SameText(attempt.PaymentMethod, QStringLiteral("card")))
     cards.push_back({QString(), {attempt.PaymentMethod, attempt.Amount, attempt.ApprovalNo, QDateTime()}});
   return cards;
@@ -75,6 +76,43 @@ QString VoidDeclined(const QString& message) {
   return AppLocale::LocalText(QStringLiteral("카드 승인 취소에 실패했습니다. 승인은 복구 목록에 남아 있습니다."),
                               QStringLiteral("The card approval could not be voided; it stays on the recovery list.")) +
          QStringLiteral("\r\n\r\n") + message;
+}
+
+QString RequestInDoubt() {
+  return AppLocale::LocalText(
+      QStringLiteral("이 결제에는 결과가 기록되지 않은 카드 승인 요청이 있습니다. 카드 단말기의 승인 내역을 확인한 뒤 화면 위 "
+                     "\"복구 필요\"에서 그 결과를 먼저 기록해 주세요."),
+      QStringLiteral("This payment has a card request whose result was not recorded. Check the card terminal's list "
+                     "of approvals, then record what it shows under \"복구 필요\" at the top of the screen first."));
+}
+
+QString NoRecord() {
+  return AppLocale::LocalText(
+      QStringLiteral("이 결제는 이전 버전이 카드 결제 내역 없이 기록하여 여기서 정리할 수 없습니다. 카드 단말기와 판매 "
+                     "내역에서 직접 정리해 주세요."),
+      QStringLiteral("An older version recorded this payment without its card payments, so it cannot be settled here. "
+                     "Settle it on the card terminal and in the sales history by hand."));
+}
+
+QString NotVoided(const QString& approvalNo) {
+  return AppLocale::LocalText(QStringLiteral("승인번호 %1의 카드 취소가 완료되지 않아 승인을 취소됨으로 기록하지 않았습니다."),
+                              QStringLiteral("The card void of approval %1 was not completed, so the approval is not "
+                                             "recorded as voided."))
+      .arg(approvalNo);
+}
+
+QString OrderChanged(std::int64_t orderTotal, std::int64_t paymentAmount) {
+  return AppLocale::LocalText(
+             QStringLiteral("주문 금액(%1)이 이 결제의 금액(%2)과 다릅니다. 결제 뒤에 주문이 바뀌어 판매를 완료할 수 "
+                            "없습니다. 승인을 취소한 뒤 다시 결제해 주세요."),
+             QStringLiteral("The order's amount (%1) is not this payment's amount (%2): the order changed after the "
+                            "payment, so the sale cannot be completed. Void the approval and take the payment again."))
+      .arg(FormatMoney(QString(), orderTotal), FormatMoney(QString(), paymentAmount));
+}
+
+QString ApprovalNoMissing() {
+  return AppLocale::LocalText(QStringLiteral("카드 단말기에 표시된 승인번호를 입력해 주세요."),
+                              QStringLiteral("Enter the approval number the card terminal shows."));
 }
 
 }  // namespace PaymentRecoveryTexts
@@ -128,24 +166,87 @@ void TPaymentRecoveryService::VoidAttempt(const QString& paymentAttemptId, const
     return;
   }
   if (attempt.FinalizationStatus == AttemptState::Finalized) throw AppError(PaymentRecoveryTexts::AlreadyStored());
+  const TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
+  // The request may have charged the card too: voiding the others alone would
+  // close the attempt with that charge on no list.
+  if (attempt.ApprovalStatus == AttemptState::Requested || record.HasRequest)
+    throw AppError(PaymentRecoveryTexts::RequestInDoubt());
   if (attempt.ApprovalStatus != AttemptState::Approved)
     throw AppError(QStringLiteral("Payment attempt %1 was never approved; there is nothing to void.").arg(paymentAttemptId));
+  // Without a record the attempt names one approval; a payment that was not
+  // paid by card alone may have had others nothing here knows of.
+  if (record.Road.isEmpty() && !AppText::SameText(attempt.PaymentMethod, QStringLiteral("card"))) {
+    Log(QStringLiteral("attempt=%1 has no record and was paid %2: not voided here")
+            .arg(paymentAttemptId, attempt.PaymentMethod));
+    throw AppError(PaymentRecoveryTexts::NoRecord());
+  }
 
-  const TCardVoidRun run = TRefundPaymentService::VoidCardTenders(
-      attempt.OrderId, CardTendersOf(attempt), paymentAttemptId, PaymentRecoveryTexts::kVoidReason, OrDefault(voidCard));
+  const std::vector<TRefundCardTender> cards = CardTendersOf(attempt);
+  const TCardVoidRun run = TRefundPaymentService::VoidCardTenders(attempt.OrderId, cards, paymentAttemptId,
+                                                                  PaymentRecoveryTexts::kVoidReason, OrDefault(voidCard));
   if (!run.Succeeded) {
     Log(QStringLiteral("attempt=%1 void declined: %2").arg(paymentAttemptId, run.FailureMessage));
     throw AppError(PaymentRecoveryTexts::VoidDeclined(run.FailureMessage));
   }
+  // Voided means every approval of the attempt has a void the terminal answered.
+  QStringList approvals;
+  for (const TRefundCardTender& card : cards) approvals << AppText::Trim(card.Payment.ApprovalNo);
+  approvals << AppText::Trim(attempt.ApprovalNo);
+  approvals.removeAll(QString());
+  approvals.removeDuplicates();
+  TRefundTransactionRepository refunds;
+  for (const QString& approvalNo : approvals)
+    if (refunds.VoidStatus(attempt.OrderId, approvalNo) != RefundVoidStatus::kCompleted) {
+      Log(QStringLiteral("attempt=%1 approval=%2 has no completed void: not marked voided")
+              .arg(paymentAttemptId, approvalNo));
+      throw AppError(PaymentRecoveryTexts::NotVoided(approvalNo));
+    }
 
   // A table's running order carries the table; every other order held only this payment.
-  const bool ownOrder = TApprovalRecord::FromJson(attempt.PaymentMetaJson).Road != ApprovalRoad::kTable;
+  const bool ownOrder = TSalesFlowService::HoldsOnlyItsPayment(attempt.OrderId);
   DbTransaction tx(Db());
   attempts.MarkVoided(paymentAttemptId, PaymentRecoveryTexts::kVoidReason);
   if (ownOrder) TOrderRepository().UpdateOrderStatus(attempt.OrderId, OrderStatus::Cancelled, PaymentRecoveryTexts::kVoidReason);
   tx.Commit();
   Log(QStringLiteral("attempt=%1 order=%2 voided%3")
           .arg(paymentAttemptId, attempt.OrderId, ownOrder ? QStringLiteral(", order cancelled") : QString()));
+}
+
+void TPaymentRecoveryService::SettleCardRequest(const QString& paymentAttemptId, bool terminalShowsApproved,
+                                                const QString& approvalNo) {
+  if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
+  TStoredPaymentAttempt attempt;
+  if (!TPaymentAttemptRepository().Load(paymentAttemptId, attempt))
+    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(paymentAttemptId));
+  const TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
+  const bool inDoubt = attempt.FinalizationStatus != AttemptState::Finalized &&
+                       (attempt.ApprovalStatus == AttemptState::Requested ||
+                        (attempt.ApprovalStatus == AttemptState::Approved && record.HasRequest));
+  if (!inDoubt) {
+    Log(QStringLiteral("attempt=%1 has no card request in doubt; left as it is").arg(paymentAttemptId));
+    return;
+  }
+  TSalesFlowService flow;
+  if (!terminalShowsApproved) {
+    flow.CloseCardRequest(paymentAttemptId, PaymentRecoveryTexts::kRequestNotApproved);
+    Log(QStringLiteral("attempt=%1 request of %2 not approved, as the terminal's list shows")
+            .arg(paymentAttemptId)
+            .arg(record.Request.Amount));
+    return;
+  }
+  const QString number = AppText::Trim(approvalNo);
+  if (number.isEmpty()) throw AppError(PaymentRecoveryTexts::ApprovalNoMissing());
+  // The approval is dated as the request was sent: a void of it names that day.
+  TOrderPaymentEntry card = record.Request;
+  card.PaymentMethod = QStringLiteral("card");
+  card.ApprovalNo = number;
+  std::vector<TOrderPaymentEntry> tenders = record.Tenders;
+  tenders.push_back(card);
+  flow.UpdateApprovalRecord(paymentAttemptId, TSalesFlowService::PaymentMethodOf(tenders), tenders);
+  Log(QStringLiteral("attempt=%1 request of %2 approved as %3, as the terminal's list shows")
+          .arg(paymentAttemptId)
+          .arg(card.Amount)
+          .arg(number));
 }
 
 std::vector<TPendingVoidSummary> TPaymentRecoveryService::ListPendingVoids() {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 #include <vector>
 
 // Money that is stuck until someone settles it, for the main window's recovery
@@ -15,6 +17,9 @@
 //    the payment popup, or on the card road before its second transaction) and
 //    the program stopped or failed before the sale was stored. The way out is
 //    to complete the sale with the approvals already taken, or to void them;
+//  - card requests whose answer never came back (the program stopped while the
+//    terminal worked): the owner reads the terminal's own list and records the
+//    approval it shows, or that there is none;
 //  - card voids that were sent but whose answer was never recorded (a refund,
 //    or the void of such an approval, killed in flight). Only the card
 //    terminal's own list tells whether they went through; the owner reads it
@@ -29,9 +34,18 @@ class TPaymentRecoveryService {
   static QString BuildRecoveryReport(const std::vector<TRecoveryAttemptSummary>& attempts);
   // Settles an attempt of the list by completing its sale with the approvals
   // already taken and, for what they leave of the amount due, cash the customer
-  // paid (nothing is charged); raises when it cannot, or when a void of one of
-  // its approvals was sent already.
+  // paid (nothing is charged); raises when it cannot, when a void of one of its
+  // approvals was sent already, or while a card request of it is in doubt.
   static void CompleteAttempt(const QString& paymentAttemptId);
+  // The owner's answer from the card terminal's own list for a card request in
+  // doubt: approved, with the approval number the terminal shows (the request
+  // becomes an approval of the attempt, to complete or void as any other), or
+  // not approved (the request is dropped; an attempt with no approval then
+  // closes, and the order that held only it is cancelled). A request no longer
+  // in doubt is left as it is. Raises for an approval without a number. Must
+  // run outside any transaction.
+  static void SettleCardRequest(const QString& paymentAttemptId, bool terminalShowsApproved,
+                                const QString& approvalNo = {});
   // Settles an attempt of the list the other way: each of its card approvals is
   // voided through the card service (`voidCard`, the payment service by
   // default), recorded as it goes; then the attempt leaves the list and the
@@ -39,7 +53,11 @@ class TPaymentRecoveryService {
   // cancelled. A table's running order stays as it is, payable again. An
   // attempt voided already is left as it is. Raises, leaving the attempt on the
   // list, when a void is declined or one was sent whose answer was never
-  // recorded (a pending void to settle first). Must run outside any transaction.
+  // recorded (a pending void to settle first), while a card request of it is in
+  // doubt, and for an attempt an older version left without a record unless it
+  // was paid by card alone: an attempt is marked voided only once every one of
+  // its approvals has a void that was sent and answered. Must run outside any
+  // transaction.
   static void VoidAttempt(const QString& paymentAttemptId, const TCardVoidFunction& voidCard = {});
 
   // Voids in doubt, oldest first.
@@ -67,4 +85,13 @@ inline const QString kVoidReason = QStringLiteral("Card approval voided: its sal
 QString AlreadyStored();
 QString VoidSent();
 QString VoidDeclined(const QString& message);
+QString RequestInDoubt();
+QString NoRecord();
+QString NotVoided(const QString& approvalNo);
+QString OrderChanged(std::int64_t orderTotal, std::int64_t paymentAmount);
+QString ApprovalNoMissing();
+// The reasons on an attempt whose card request was declined, or not approved as
+// the terminal's list shows.
+inline const QString kRequestDeclined = QStringLiteral("Card request declined at the terminal");
+inline const QString kRequestNotApproved = QStringLiteral("Card request not approved, as the terminal's list shows");
 }  // namespace PaymentRecoveryTexts

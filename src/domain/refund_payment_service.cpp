@@ -65,6 +65,7 @@ TVanApprovalRequest TRefundPaymentService::BuildVoidRequest(const QString& order
   TVanApprovalRequest request;
   request.Operation = TVanTransactionKind::CreditVoid;
   request.Amount = tender.Amount;
+  request.TaxAmount = tender.VatAmount;
   request.PaymentAttemptId = paymentAttemptId;
   request.OrderId = orderId;
   request.OriginalApprovalNo = AppText::Trim(tender.ApprovalNo);

@@ -32,6 +32,8 @@ class TRefundPaymentService {
   // number and date), without which a card agent cannot find the sale.
   static TVanApprovalResponse VoidTender(const QString& orderId, const TOrderPaymentEntry& tender,
                                          const QString& paymentAttemptId);
+  // Every void of a card approval, on every road, is built here from the
+  // approval as recorded: its number, date, amount and the VAT it stated.
   static TVanApprovalRequest BuildVoidRequest(const QString& orderId, const TOrderPaymentEntry& tender,
                                               const QString& paymentAttemptId);
   // A provider that is registered but cannot void yet answers with a fixed

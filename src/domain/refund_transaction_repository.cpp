@@ -3,11 +3,28 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "domain/approval_record.h"
 
 std::vector<TRefundCardTender> TRefundTransactionRepository::ListCardTenders(const QString& orderId) {
   std::vector<TRefundCardTender> cards;
   for (TStoredOrderPayment& stored : TOrderPaymentRepository().ListStoredByOrder(orderId))
     if (AppText::SameText(stored.Payment.PaymentMethod, QStringLiteral("CARD"))) cards.push_back(std::move(stored));
+  if (cards.empty()) return cards;
+  // The VAT each approval stated is kept in the record of the attempt that took
+  // it; its void states the same.
+  std::vector<TApprovalRecord> records;
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT payment_meta_json FROM payment_attempts WHERE order_id = :order_id AND payment_meta_json IS NOT NULL"));
+  q.Bind("order_id", orderId);
+  while (q.Step()) records.push_back(TApprovalRecord::FromJson(q.Text(0)));
+  for (TRefundCardTender& card : cards)
+    for (const TApprovalRecord& record : records) {
+      const TOrderPaymentEntry approved = record.FindCard(card.Payment.ApprovalNo);
+      if (approved.Amount == card.Payment.Amount && !approved.ApprovalNo.isEmpty()) {
+        card.Payment.VatAmount = approved.VatAmount;
+        break;
+      }
+    }
   return cards;
 }
 

@@ -1,15 +1,19 @@
 // The card road's record of an approval and the road back from it: what the
-// first transaction stores beside the approved attempt (brought up to date with
-// each further approval of the same payment), the completion of a sale from
-// that record, and the completion after the program stopped before it.
+// first transaction stores beside the attempt (brought up to date with each
+// further request and approval of the same payment), the end of a request the
+// terminal declined, the completion of a sale from that record, and the
+// completion after the program stopped before it.
 #include "core/app_clock.h"
 #include "core/app_error.h"
 #include "core/app_log.h"
 #include "core/app_text.h"
 #include "data/database.h"
 #include "domain/approval_record.h"
+#include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
+#include "domain/payment_recovery_service.h"
 #include "domain/sales_flow_service.h"
+#include "domain/table_order_repository.h"
 
 namespace {
 
@@ -17,14 +21,17 @@ const QString kCash = QStringLiteral("cash");
 const QString kCard = QStringLiteral("card");
 
 // The attempt of a payment whose sale is still to be completed; raises for any
-// other.
-TStoredPaymentAttempt LoadOpenApproval(TPaymentAttemptRepository& attempts, const QString& attemptId) {
+// other. A first card request still unanswered counts only where it is answered.
+TStoredPaymentAttempt LoadOpenAttempt(TPaymentAttemptRepository& attempts, const QString& attemptId,
+                                      bool requestAnswered) {
   TStoredPaymentAttempt attempt;
   if (!attempts.Load(attemptId, attempt))
     throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(attemptId));
   if (attempt.ApprovalStatus == AttemptState::Voided)
     throw AppError(QStringLiteral("Payment attempt %1 was voided; there is no sale to complete.").arg(attemptId));
-  if (attempt.ApprovalStatus != AttemptState::Approved)
+  if (attempt.ApprovalStatus == AttemptState::Requested && !requestAnswered)
+    throw AppError(PaymentRecoveryTexts::RequestInDoubt());
+  if (attempt.ApprovalStatus != AttemptState::Approved && attempt.ApprovalStatus != AttemptState::Requested)
     throw AppError(QStringLiteral("Payment attempt %1 was never approved; there is no sale to complete.")
                        .arg(attemptId));
   if (attempt.FinalizationStatus == AttemptState::Finalized)
@@ -46,9 +53,7 @@ QString RoadOf(const TStoredPaymentAttempt& attempt, const TApprovalRecord& reco
       "SELECT IFNULL(order_type, ''), IFNULL(parent_table_order_id, '') FROM orders WHERE order_id = :order_id"));
   q.Bind("order_id", attempt.OrderId);
   if (!q.Step() || q.Text(0) != QLatin1String("store") || !q.Text(1).isEmpty())
-    throw AppError(QStringLiteral("Payment attempt %1 does not record how to complete its sale; "
-                                  "settle it on the card terminal and in the sales history by hand.")
-                       .arg(attempt.PaymentAttemptId));
+    throw AppError(PaymentRecoveryTexts::NoRecord());
   return ApprovalRoad::kCounter;
 }
 
@@ -73,36 +78,116 @@ QString TSalesFlowService::PaymentMethodOf(const std::vector<TOrderPaymentEntry>
 
 void TSalesFlowService::RecordApproval(const TPaymentAttemptDraft& attempt, const QString& paymentMethod,
                                        const std::vector<TOrderPaymentEntry>& tenders, const QString& tableId,
-                                       const TPartialSettlementCore* core) {
+                                       const TPartialSettlementCore* core,
+                                       const std::optional<TOrderPaymentEntry>& request) {
   TApprovalRecord record;
   record.Road = core ? ApprovalRoad::kPartial : AppText::IsBlank(tableId) ? ApprovalRoad::kCounter : ApprovalRoad::kTable;
   record.PaymentMethod = paymentMethod;
   record.TableId = tableId;
   record.Tenders = tenders;
+  record.HasRequest = request.has_value();
+  if (request) record.Request = *request;
   record.HasSettlement = core != nullptr;
   if (core) record.Settlement = *core;
-  payment_attempt_repository_->RecordApproval(attempt.PaymentAttemptId, FirstApprovalNo(tenders), paymentMethod,
-                                              record.ToJson());
+  const bool approved = !request || !record.CardTenders().empty();
+  payment_attempt_repository_->RecordCard(attempt.PaymentAttemptId,
+                                          approved ? AttemptState::Approved : AttemptState::Requested,
+                                          FirstApprovalNo(tenders), paymentMethod, record.ToJson());
+}
+
+void TSalesFlowService::RecordCardRequest(const QString& paymentAttemptId, const QString& paymentMethod,
+                                          const std::vector<TOrderPaymentEntry>& tenders,
+                                          const TOrderPaymentEntry& request) {
+  const TStoredPaymentAttempt attempt = LoadOpenAttempt(*payment_attempt_repository_, paymentAttemptId, false);
+  TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
+  if (record.HasRequest) throw AppError(PaymentRecoveryTexts::RequestInDoubt());
+  record.PaymentMethod = paymentMethod;
+  record.Tenders = tenders;
+  record.HasRequest = true;
+  record.Request = request;
+  DbTransaction tx(Db());
+  payment_attempt_repository_->RecordCard(paymentAttemptId, attempt.ApprovalStatus, FirstApprovalNo(tenders),
+                                          paymentMethod, record.ToJson());
+  tx.Commit();
 }
 
 void TSalesFlowService::UpdateApprovalRecord(const QString& paymentAttemptId, const QString& paymentMethod,
                                              const std::vector<TOrderPaymentEntry>& tenders) {
-  const TStoredPaymentAttempt attempt = LoadOpenApproval(*payment_attempt_repository_, paymentAttemptId);
+  const TStoredPaymentAttempt attempt = LoadOpenAttempt(*payment_attempt_repository_, paymentAttemptId, true);
   TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
   record.PaymentMethod = paymentMethod;
   record.Tenders = tenders;
+  record.HasRequest = false;
+  record.Request = {};
   DbTransaction tx(Db());
-  payment_attempt_repository_->RecordApproval(paymentAttemptId, FirstApprovalNo(tenders), paymentMethod,
-                                              record.ToJson());
+  payment_attempt_repository_->RecordCard(paymentAttemptId, AttemptState::Approved, FirstApprovalNo(tenders),
+                                          paymentMethod, record.ToJson());
   tx.Commit();
+}
+
+bool TSalesFlowService::HoldsOnlyItsPayment(const QString& orderId) {
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT IFNULL(order_type, ''), IFNULL(parent_table_order_id, '') FROM orders WHERE order_id = :order_id"));
+  q.Bind("order_id", orderId);
+  if (!q.Step()) return false;
+  const QString type = q.Text(0);
+  const bool part = !AppText::IsBlank(q.Text(1));
+  q.Reset();
+  if (part) return true;
+  return !AppText::SameText(type, QStringLiteral("table")) && !TTableOrderRepository().IsSessionOrder(orderId);
+}
+
+bool TSalesFlowService::CloseCardRequest(const QString& paymentAttemptId, const QString& reason) {
+  TStoredPaymentAttempt attempt;
+  if (!payment_attempt_repository_->Load(paymentAttemptId, attempt))
+    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(paymentAttemptId));
+  TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
+  if (attempt.ApprovalStatus == AttemptState::Approved) {
+    // The approvals taken before the request stand; only the request goes.
+    if (!record.HasRequest) return false;
+    record.HasRequest = false;
+    record.Request = {};
+    DbTransaction tx(Db());
+    payment_attempt_repository_->RecordCard(paymentAttemptId, AttemptState::Approved, attempt.ApprovalNo,
+                                            attempt.PaymentMethod, record.ToJson());
+    tx.Commit();
+    AppLog::WriteLog(QStringLiteral("Payment.Request: attempt=%1 request closed (%2); its approvals stand")
+                         .arg(paymentAttemptId, reason));
+    return false;
+  }
+  if (attempt.ApprovalStatus != AttemptState::Requested) return attempt.ApprovalStatus == AttemptState::Declined;
+  const bool ownOrder = HoldsOnlyItsPayment(attempt.OrderId);
+  {
+    DbTransaction tx(Db());
+    payment_attempt_repository_->MarkDeclined(paymentAttemptId, reason);
+    if (ownOrder) order_repository_->UpdateOrderStatus(attempt.OrderId, OrderStatus::Cancelled, reason);
+    tx.Commit();
+  }
+  AppLog::WriteLog(QStringLiteral("Payment.Request: attempt=%1 order=%2 closed, nothing charged (%3)%4")
+                       .arg(paymentAttemptId, attempt.OrderId, reason,
+                            ownOrder ? QStringLiteral(", order cancelled") : QString()));
+  // The cancelled order stays as it is; the cart goes on as a new one.
+  if (ownOrder && attempt.OrderId == OrderId) RenewOrderIdentity();
+  return true;
 }
 
 TPartialSettlementResult TSalesFlowService::CompleteRecordedAttempt(const QString& paymentAttemptId,
                                                                     const QString& paymentMethod,
                                                                     const std::vector<TOrderPaymentEntry>& tenders) {
-  const TStoredPaymentAttempt attempt = LoadOpenApproval(*payment_attempt_repository_, paymentAttemptId);
+  const TStoredPaymentAttempt attempt = LoadOpenAttempt(*payment_attempt_repository_, paymentAttemptId, false);
   const TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
+  if (record.HasRequest) throw AppError(PaymentRecoveryTexts::RequestInDoubt());
   const QString road = RoadOf(attempt, record);
+  // The approvals paid for the order as it was when they were taken; a table
+  // changed since would be closed with what was added unpaid.
+  const std::int64_t orderTotal = OrderTotal(attempt.OrderId);
+  if (orderTotal != attempt.Amount) {
+    AppLog::WriteLog(QStringLiteral("Payment.Complete: attempt=%1 order=%2 total=%3 differs from the attempt's %4")
+                         .arg(paymentAttemptId, attempt.OrderId)
+                         .arg(orderTotal)
+                         .arg(attempt.Amount));
+    throw AppError(PaymentRecoveryTexts::OrderChanged(orderTotal, attempt.Amount));
+  }
   // The finalisation works on the flow's current order: the attempt's own, or
   // for a part of a table the table's running order, which a part that settles
   // the table closes. The order being entered on this screen is kept.
@@ -141,7 +226,7 @@ void TSalesFlowService::RecoverApprovedAttempt(const QString& paymentAttemptId) 
     AppLog::WriteLog(QStringLiteral("Payment.Recover: attempt=%1 is already finalized").arg(paymentAttemptId));
     return;
   }
-  attempt = LoadOpenApproval(*payment_attempt_repository_, paymentAttemptId);
+  attempt = LoadOpenAttempt(*payment_attempt_repository_, paymentAttemptId, false);
   const TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
   const QString road = RoadOf(attempt, record);
 
@@ -151,9 +236,9 @@ void TSalesFlowService::RecoverApprovedAttempt(const QString& paymentAttemptId) 
     tenders.push_back({attempt.PaymentMethod, attempt.Amount, attempt.ApprovalNo, TAppClock::Now()});
   } else {
     // The program stopped while the rest of the payment was being taken: the
-    // owner completes the sale once the rest was paid, in cash.
-    const std::int64_t due = road == ApprovalRoad::kPartial ? record.Settlement.QuotedAmount : OrderTotal(attempt.OrderId);
-    const std::int64_t rest = due - SumPayments(tenders);
+    // owner completes the sale once the rest was paid, in cash. The rest is of
+    // what the popup was collecting, the amount the attempt was taken for.
+    const std::int64_t rest = attempt.Amount - SumPayments(tenders);
     if (rest > 0) {
       tenders.push_back({kCash, rest, QString(), TAppClock::Now()});
       method = PaymentMethodOf(tenders);

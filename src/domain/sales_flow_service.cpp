@@ -219,7 +219,8 @@ void TSalesFlowService::FinalizeLocal(const QString& storeProfileId, const QStri
 
 TPaymentAttemptDraft TSalesFlowService::BeginExternalPayment(const QString& storeProfileId,
                                                              const QString& paymentMethod,
-                                                             const std::vector<TOrderPaymentEntry>& tenders) {
+                                                             const std::vector<TOrderPaymentEntry>& tenders,
+                                                             const std::optional<TOrderPaymentEntry>& request) {
   EnsureOrderNotPaid();
   TPaymentAttemptDraft attempt;
   WriteNumberedSale([&] {
@@ -228,7 +229,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginExternalPayment(const QString& stor
     attempt = NewOrderAttempt(paymentMethod, draft.Totals.Total);
     order_repository_->SaveOrder(draft, cart_->Lines());
     payment_attempt_repository_->Upsert(attempt);
-    RecordApproval(attempt, paymentMethod, tenders, {}, nullptr);
+    RecordApproval(attempt, paymentMethod, tenders, {}, nullptr, request);
   });
   return attempt;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TCartService;
@@ -48,16 +49,17 @@ struct TPartialSettlementResult {
 // The two roads of a counter sale:
 //  - cash: one transaction stores the order, its lines, an attempt that is at
 //    once approved and finalised, the tenders and the paid status;
-//  - card: the order and its attempt, already approved with the approval number
-//    and the tenders, in one transaction (the payment popup runs it the moment
-//    the first card is approved, and UpdateApprovalRecord with each further
-//    one); then the tenders and confirmation in a second (CompleteRecordedAttempt
-//    once the popup has the whole payment). From the first commit on the
-//    approval is on the recovery list until the sale is finalised or the
-//    approval voided, so a crash at any later point leaves an attempt that
-//    RecoverApprovedAttempt completes or the recovery service voids. When the
-//    second fails, the attempt is also marked "required" in a committed step of
-//    its own.
+//  - card: the order and its attempt in one transaction, "requested" when the
+//    payment popup runs it before the first card's request goes to the
+//    terminal (RecordCardRequest before each further one), approved with the
+//    approval number and the tenders by UpdateApprovalRecord when the answer
+//    comes (CloseCardRequest when it is a decline); then the tenders and
+//    confirmation in a second (CompleteRecordedAttempt once the popup has the
+//    whole payment). From the first commit on the attempt is on the recovery
+//    list until the sale is finalised, the approval voided or the request
+//    declined, so a crash at any later point, the terminal's own work included,
+//    leaves an attempt that the recovery road settles. When the second fails,
+//    the attempt is also marked "required" in a committed step of its own.
 // Once a COMMIT has succeeded the sale is stored: nothing after it reports a
 // failure. An order whose money was already taken is never charged again.
 class TSalesFlowService {
@@ -108,18 +110,25 @@ class TSalesFlowService {
   // screen asks before it charges a card; both payment roads ask again before
   // they write.
   void EnsureOrderNotPaid();
-  // The same for a table's parts: refuses (AppError) when a part payment of the
-  // table's running order has a card attempt whose sale was never completed, so
-  // the same share is not charged again before that approval is recovered.
-  void EnsureTablePartsSettled(const QString& tableId);
+  // The same for a table: refuses (AppError) while its running order or one of
+  // its parts has a card attempt whose sale was never completed. Until the
+  // recovery badge has settled it the table is neither charged again nor
+  // changed (lines, discount, a move, a merge or a split), or the approval would
+  // complete a sale other than the one it paid for.
+  void EnsureTablePaymentsSettled(const QString& tableId);
+  // The message of that refusal, naming the recovery badge; empty when the
+  // table has no such attempt.
+  static QString TableApprovalWaits(const QString& tableId);
 
   // Counter payment. Cash (no card tender):
   void FinalizeLocal(const QString& storeProfileId, const QString& paymentMethod,
                      const std::vector<TOrderPaymentEntry>& tenders);
   // Card or mixed, after the card was approved (`tenders` as approved; the
-  // approval number is the first card tender's):
+  // approval number is the first card tender's), or with the `request` of the
+  // first card before it goes to the terminal (the tenders taken before it):
   TPaymentAttemptDraft BeginExternalPayment(const QString& storeProfileId, const QString& paymentMethod,
-                                            const std::vector<TOrderPaymentEntry>& tenders = {});
+                                            const std::vector<TOrderPaymentEntry>& tenders = {},
+                                            const std::optional<TOrderPaymentEntry>& request = std::nullopt);
   void FinalizeExternal(const QString& paymentAttemptId, const QString& paymentMethod,
                         const std::vector<TOrderPaymentEntry>& tenders);
 
@@ -154,7 +163,8 @@ class TSalesFlowService {
                           const std::vector<TOrderPaymentEntry>& tenders);
   TPaymentAttemptDraft BeginTableExternalPayment(const QString& storeProfileId, const QString& tableId,
                                                  int guestCount, const QString& paymentMethod,
-                                                 const std::vector<TOrderPaymentEntry>& tenders = {});
+                                                 const std::vector<TOrderPaymentEntry>& tenders = {},
+                                                 const std::optional<TOrderPaymentEntry>& request = std::nullopt);
   void FinalizeTableExternal(const QString& paymentAttemptId, const QString& tableId, const QString& paymentMethod,
                              const std::vector<TOrderPaymentEntry>& tenders);
 
@@ -186,10 +196,12 @@ class TSalesFlowService {
   // part order and its attempt with the approval; CompleteRecordedAttempt ends it.
   TPaymentAttemptDraft BeginPrePaymentExternal(const QString& storeProfileId, const QString& tableId,
                                                const std::vector<TOrderPaymentEntry>& tenders,
-                                               const QString& paymentMethod, int guestCount);
+                                               const QString& paymentMethod, int guestCount,
+                                               const std::optional<TOrderPaymentEntry>& request = std::nullopt);
   TPaymentAttemptDraft BeginBalancePaymentExternal(const QString& storeProfileId, const QString& tableId,
                                                    const std::vector<TOrderPaymentEntry>& tenders,
-                                                   const QString& paymentMethod, int guestCount);
+                                                   const QString& paymentMethod, int guestCount,
+                                                   const std::optional<TOrderPaymentEntry>& request = std::nullopt);
   TPartialSettlementResult CommitDutchPayLocal(const QString& storeProfileId, const QString& tableId,
                                                const QString& paymentMethod,
                                                const std::vector<TOrderPaymentEntry>& tenders, int guestCount,
@@ -199,7 +211,8 @@ class TSalesFlowService {
                                              const QString& paymentMethod, int guestCount,
                                              const TDutchPayRequest& request, const TDutchPayQuote& quote,
                                              const QString& tableOrderId,
-                                             const std::vector<TOrderPaymentEntry>& tenders = {});
+                                             const std::vector<TOrderPaymentEntry>& tenders = {},
+                                             const std::optional<TOrderPaymentEntry>& cardRequest = std::nullopt);
   TPartialSettlementResult FinalizeDutchPayExternal(const TDutchPayRequest& request, const TDutchPayQuote& quote,
                                                     const QString& partialOrderId, const QString& paymentAttemptId,
                                                     const QString& paymentMethod,
@@ -224,23 +237,43 @@ class TSalesFlowService {
   TPaymentAttemptDraft BeginPartialExternal(const QString& storeProfileId, const QString& tableId,
                                             const TPartialSettlementCore& core, const TCartLineList& lines,
                                             const QString& paymentMethod, int guestCount,
-                                            const std::vector<TOrderPaymentEntry>& tenders = {});
+                                            const std::vector<TOrderPaymentEntry>& tenders = {},
+                                            const std::optional<TOrderPaymentEntry>& request = std::nullopt);
   TPartialSettlementResult FinalizePartialExternal(const TPartialSettlementCore& core, const QString& partialOrderId,
                                                    const QString& paymentAttemptId, const QString& paymentMethod,
                                                    const std::vector<TOrderPaymentEntry>& tenders,
                                                    const QString& tableId);
 
-  // A further card approval of a payment whose first approval a Begin... step
-  // recorded: the same attempt records every tender taken so far. Refuses
-  // (AppError) an attempt that is not waiting for its sale.
+  // A further card request of a payment whose attempt a Begin... step recorded,
+  // committed before the request goes to the terminal: the same attempt
+  // records it beside every tender taken so far. Refuses (AppError) an attempt
+  // that is not waiting for its sale or already has a request unanswered.
+  void RecordCardRequest(const QString& paymentAttemptId, const QString& paymentMethod,
+                         const std::vector<TOrderPaymentEntry>& tenders, const TOrderPaymentEntry& request);
+  // A card approved for a payment whose attempt a Begin... step recorded: the
+  // attempt becomes (or stays) approved with every tender taken so far, and
+  // the request it answers is no longer in doubt. Refuses (AppError) an attempt
+  // that is not waiting for its sale.
   void UpdateApprovalRecord(const QString& paymentAttemptId, const QString& paymentMethod,
                             const std::vector<TOrderPaymentEntry>& tenders);
+  // The terminal declined (or failed) the recorded request: with approvals
+  // taken before it the attempt only forgets the request; without, it is closed
+  // (off the recovery list, nothing charged) and the order that held only this
+  // payment (a counter sale's, a table's part) is cancelled, a counter sale's
+  // cart going on as a new order. True when the attempt closed.
+  bool CloseCardRequest(const QString& paymentAttemptId, const QString& reason);
+  // Whether the order held only the payment of its attempt (a counter sale, a
+  // part of a table), so that settling the attempt without a sale cancels it;
+  // a table's running order never.
+  static bool HoldsOnlyItsPayment(const QString& orderId);
   // The second transaction for a recorded attempt, whatever its road: the sale
   // is completed with `tenders` through the finalisation the record names (the
   // counter's, the whole table's, or a part's with what the part pays for). The
   // result names the order that holds the payment and, for a part, the balance
-  // left and whether the table closed. On failure the attempt is marked for
-  // recovery and the error raised.
+  // left and whether the table closed. Refuses (AppError) while a card request
+  // of the attempt is in doubt, and when the order's total is no longer the
+  // amount the attempt was taken for (the order changed after it). On failure
+  // the attempt is marked for recovery and the error raised.
   TPartialSettlementResult CompleteRecordedAttempt(const QString& paymentAttemptId, const QString& paymentMethod,
                                                    const std::vector<TOrderPaymentEntry>& tenders);
 
@@ -248,7 +281,8 @@ class TSalesFlowService {
   // finalised (the program stopped between the two transactions, or the second
   // one failed) from what its first transaction recorded, through the same
   // finalisation as the card road. The order becomes paid with the approved
-  // tenders, and what they leave of the amount due in cash (the program stopped
+  // tenders, and what they leave of the amount the attempt was taken for (what
+  // the payment popup collected) in cash (the program stopped
   // while the rest was being taken; the owner completes it once the rest was
   // paid); a table's part is settled and its table payable again. Nothing is
   // charged. Refuses (AppError) an attempt that is unknown, not approved (or
@@ -259,6 +293,9 @@ class TSalesFlowService {
   // Cart edit guards of a table: true when the edit may go ahead, else false
   // with the message for the screen.
   bool EnsureCartEditable(bool dutchPayOpen, QString& message);
+  // The same for a table's cart (`tableId` blank: a counter sale's), also
+  // refused while the table's card payment waits for the recovery badge.
+  bool EnsureTableEditable(const QString& tableId, bool dutchPayOpen, QString& message);
   bool CheckPrePaidFloor(const QString& tableId, std::int64_t newTotal, QString& message);
   bool CanRemoveLine(const QString& tableId, bool dutchPayOpen, const QString& lineId, QString& message);
   bool CanChangeQuantity(const QString& tableId, bool dutchPayOpen, const QString& lineId, int newQuantity,
@@ -279,7 +316,9 @@ class TSalesFlowService {
     TPartialSettlementCore Core;
     TCartLineList Lines;
   };
-  TPartialPlan PlanPrePayment(const QString& tableId, const std::vector<TOrderPaymentEntry>& tenders, int guestCount);
+  // The pre-payment pays what the tenders and the card request beside them come to.
+  TPartialPlan PlanPrePayment(const QString& tableId, const std::vector<TOrderPaymentEntry>& tenders, int guestCount,
+                              const std::optional<TOrderPaymentEntry>& request = std::nullopt);
   TPartialPlan PlanBalancePayment(const QString& tableId, int guestCount);
   // The card road's two transactions when a card was used, else the local one.
   TPartialSettlementResult CommitPlan(const QString& storeProfileId, const QString& tableId, const TPartialPlan& plan,
@@ -287,10 +326,11 @@ class TSalesFlowService {
                                       int guestCount);
   TPaymentAttemptDraft NewOrderAttempt(const QString& method, std::int64_t amount);
   // In the first transaction of the card road: the attempt (already upserted)
-  // becomes approved, with what RecoverApprovedAttempt needs to finish the sale.
+  // becomes approved, or "requested" with the request of its first card, with
+  // what the recovery road needs to finish the sale.
   void RecordApproval(const TPaymentAttemptDraft& attempt, const QString& paymentMethod,
                       const std::vector<TOrderPaymentEntry>& tenders, const QString& tableId,
-                      const TPartialSettlementCore* core);
+                      const TPartialSettlementCore* core, const std::optional<TOrderPaymentEntry>& request);
   // Closes the session of a table whose balance reached 0, its running order then
   // holding the sum of the parts; logs when no session closed.
   bool CloseTableSession(const QString& tableId, const QString& tableOrderId);

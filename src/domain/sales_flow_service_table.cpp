@@ -53,6 +53,9 @@ QString KitchenStepOf(const QString& orderId) {
 void TSalesFlowService::SaveCurrentTableOrder(const QString& storeProfileId, const QString& tableId,
                                               const QString& salesChannel, const QString& orderType,
                                               int guestCount) {
+  // An approval waiting for the recovery badge completes the order it was
+  // taken for; a changed order would have it complete another.
+  EnsureTablePaymentsSettled(tableId);
   TOrderDraft draft = BuildOrderDraft(storeProfileId);
   draft.OrderType = orderType;
   draft.SalesChannel = salesChannel;
@@ -132,21 +135,20 @@ QString TSalesFlowService::GetActiveTableOrderId(const QString& tableId) {
   return snapshot.Found ? snapshot.TableOrderId : QString();
 }
 
-void TSalesFlowService::EnsureTablePartsSettled(const QString& tableId) {
-  const QString sessionId = GetActiveTableOrderId(tableId);
-  if (sessionId.isEmpty()) return;
-  Statement q = Db().NewQuery(QStringLiteral(
-      "SELECT o.display_order_no FROM payment_attempts p JOIN orders o ON o.order_id = p.order_id "
-      "WHERE p.finalization_status NOT IN ('finalized', 'voided') AND o.parent_table_order_id = :session_id "
-      "LIMIT 1"));
-  q.Bind("session_id", sessionId);
-  if (!q.Step()) return;
-  const QString label = q.Text(0);
-  q.Reset();
-  throw AppError(QStringLiteral("Order %1 of this table has a card payment whose sale was not completed; "
-                                "complete it through the \"복구 필요\" payment recovery badge at the top of the "
-                                "screen; the table can be paid again after that.")
-                     .arg(label));
+QString TSalesFlowService::TableApprovalWaits(const QString& tableId) {
+  QString label;
+  if (!TTableOrderRepository().FindUnsettledCardAttempt(tableId, label)) return {};
+  return LocalText(QStringLiteral("이 테이블의 주문 %1에 판매가 완료되지 않은 카드 결제가 있습니다. 화면 위 \"복구 필요\"에서 "
+                                  "먼저 정리해 주세요. 그 전에는 이 테이블을 결제하거나 바꾸거나 옮길 수 없습니다."),
+                   QStringLiteral("Order %1 of this table has a card payment whose sale was not completed. Settle it "
+                                  "under \"복구 필요\" at the top of the screen first; until then the table cannot be "
+                                  "paid, changed or moved."))
+      .arg(label);
+}
+
+void TSalesFlowService::EnsureTablePaymentsSettled(const QString& tableId) {
+  const QString waits = TableApprovalWaits(tableId);
+  if (!waits.isEmpty()) throw AppError(waits);
 }
 
 std::int64_t TSalesFlowService::GetTableBalance(const QString& tableId) {
@@ -201,7 +203,8 @@ void TSalesFlowService::FinalizeTableLocal(const QString& storeProfileId, const 
 TPaymentAttemptDraft TSalesFlowService::BeginTableExternalPayment(const QString& storeProfileId,
                                                                   const QString& tableId, int guestCount,
                                                                   const QString& paymentMethod,
-                                                                  const std::vector<TOrderPaymentEntry>& tenders) {
+                                                                  const std::vector<TOrderPaymentEntry>& tenders,
+                                                                  const std::optional<TOrderPaymentEntry>& request) {
   EnsureOrderNotPaid();
   TOrderDraft draft = BuildOrderDraft(storeProfileId);
   draft.OrderType = kTableType;
@@ -215,7 +218,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginTableExternalPayment(const QString&
   table_order_repository_->SaveActiveOrder(storeProfileId, tableId, OrderId, guestCount, draft.Totals.Total,
                                            draft.OrderDiscount, lines);
   payment_attempt_repository_->Upsert(attempt);
-  RecordApproval(attempt, paymentMethod, tenders, tableId, nullptr);
+  RecordApproval(attempt, paymentMethod, tenders, tableId, nullptr, request);
   tx.Commit();
   return attempt;
 }
@@ -576,7 +579,8 @@ TPaymentAttemptDraft TSalesFlowService::BeginPartialExternal(const QString& stor
                                                              const TPartialSettlementCore& core,
                                                              const TCartLineList& lines,
                                                              const QString& paymentMethod, int /*guestCount*/,
-                                                             const std::vector<TOrderPaymentEntry>& tenders) {
+                                                             const std::vector<TOrderPaymentEntry>& tenders,
+                                                             const std::optional<TOrderPaymentEntry>& request) {
   const QString partialId = TAppId::NewId();
   TOrderDraft draft = BuildPartialOrderDraft(storeProfileId, partialId, core);
   draft.PaymentMethod = paymentMethod;
@@ -585,7 +589,7 @@ TPaymentAttemptDraft TSalesFlowService::BeginPartialExternal(const QString& stor
   DbTransaction tx(Db());
   order_repository_->SaveOrder(draft, lines);
   payment_attempt_repository_->Upsert(attempt);
-  RecordApproval(attempt, paymentMethod, tenders, tableId, &core);
+  RecordApproval(attempt, paymentMethod, tenders, tableId, &core, request);
   tx.Commit();
   return attempt;
 }
@@ -661,8 +665,9 @@ bool TSalesFlowService::ValidatePrePayment(const QString& tableId, std::int64_t 
 
 TSalesFlowService::TPartialPlan TSalesFlowService::PlanPrePayment(const QString& tableId,
                                                                  const std::vector<TOrderPaymentEntry>& tenders,
-                                                                 int guestCount) {
-  const std::int64_t amount = SumPayments(tenders);
+                                                                 int guestCount,
+                                                                 const std::optional<TOrderPaymentEntry>& request) {
+  const std::int64_t amount = SumPayments(tenders) + (request ? request->Amount : 0);
   QString message;
   if (!ValidatePrePayment(tableId, amount, message)) throw AppError(message);
   const std::int64_t remainingAfter = std::max<std::int64_t>(GetTableBalance(tableId) - amount, 0);
@@ -731,9 +736,11 @@ TPartialSettlementResult TSalesFlowService::CommitPrePayment(const QString& stor
 
 TPaymentAttemptDraft TSalesFlowService::BeginPrePaymentExternal(const QString& storeProfileId, const QString& tableId,
                                                                 const std::vector<TOrderPaymentEntry>& tenders,
-                                                                const QString& paymentMethod, int guestCount) {
-  const TPartialPlan plan = PlanPrePayment(tableId, tenders, guestCount);
-  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
+                                                                const QString& paymentMethod, int guestCount,
+                                                                const std::optional<TOrderPaymentEntry>& request) {
+  const TPartialPlan plan = PlanPrePayment(tableId, tenders, guestCount, request);
+  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders,
+                              request);
 }
 
 TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& storeProfileId,
@@ -747,9 +754,11 @@ TPartialSettlementResult TSalesFlowService::CommitBalancePayment(const QString& 
 TPaymentAttemptDraft TSalesFlowService::BeginBalancePaymentExternal(const QString& storeProfileId,
                                                                     const QString& tableId,
                                                                     const std::vector<TOrderPaymentEntry>& tenders,
-                                                                    const QString& paymentMethod, int guestCount) {
+                                                                    const QString& paymentMethod, int guestCount,
+                                                                    const std::optional<TOrderPaymentEntry>& request) {
   const TPartialPlan plan = PlanBalancePayment(tableId, guestCount);
-  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders);
+  return BeginPartialExternal(storeProfileId, tableId, plan.Core, plan.Lines, paymentMethod, guestCount, tenders,
+                              request);
 }
 
 TPartialSettlementResult TSalesFlowService::CommitDutchPayLocal(const QString& storeProfileId, const QString& tableId,
@@ -768,10 +777,11 @@ TPaymentAttemptDraft TSalesFlowService::BeginDutchPayExternal(const QString& sto
                                                               const TDutchPayRequest& request,
                                                               const TDutchPayQuote& quote,
                                                               const QString& tableOrderId,
-                                                              const std::vector<TOrderPaymentEntry>& tenders) {
+                                                              const std::vector<TOrderPaymentEntry>& tenders,
+                                                              const std::optional<TOrderPaymentEntry>& cardRequest) {
   const TPartialSettlementCore core = BuildPartialCore(tableOrderId, request, quote, guestCount);
   const TCartLineList lines = BuildPartialLines(request, quote);
-  return BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders);
+  return BeginPartialExternal(storeProfileId, tableId, core, lines, paymentMethod, guestCount, tenders, cardRequest);
 }
 
 TPartialSettlementResult TSalesFlowService::FinalizeDutchPayExternal(
@@ -791,6 +801,13 @@ bool TSalesFlowService::EnsureCartEditable(bool dutchPayOpen, QString& message) 
   return false;
 }
 
+bool TSalesFlowService::EnsureTableEditable(const QString& tableId, bool dutchPayOpen, QString& message) {
+  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (AppText::IsBlank(tableId)) return true;
+  message = TableApprovalWaits(tableId);
+  return message.isEmpty();
+}
+
 bool TSalesFlowService::CheckPrePaidFloor(const QString& tableId, std::int64_t newTotal, QString& message) {
   message.clear();
   if (AppText::IsBlank(tableId)) return true;
@@ -807,13 +824,13 @@ bool TSalesFlowService::CheckPrePaidFloor(const QString& tableId, std::int64_t n
 
 bool TSalesFlowService::CanRemoveLine(const QString& tableId, bool dutchPayOpen, const QString& lineId,
                                       QString& message) {
-  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (!EnsureTableEditable(tableId, dutchPayOpen, message)) return false;
   return CheckPrePaidFloor(tableId, cart_->TotalWithoutLine(lineId), message);
 }
 
 bool TSalesFlowService::CanChangeQuantity(const QString& tableId, bool dutchPayOpen, const QString& lineId,
                                           int newQuantity, QString& message) {
-  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (!EnsureTableEditable(tableId, dutchPayOpen, message)) return false;
   TCartLine* line = nullptr;
   if (cart_->FindLine(lineId, line) && line && newQuantity < line->Quantity)
     return CheckPrePaidFloor(tableId, cart_->TotalWithQuantity(lineId, newQuantity), message);
@@ -822,19 +839,19 @@ bool TSalesFlowService::CanChangeQuantity(const QString& tableId, bool dutchPayO
 
 bool TSalesFlowService::CanApplyOrderDiscount(const QString& tableId, bool dutchPayOpen,
                                               const TOrderDiscountState& discount, QString& message) {
-  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (!EnsureTableEditable(tableId, dutchPayOpen, message)) return false;
   return CheckPrePaidFloor(tableId, cart_->TotalWithOrderDiscount(discount), message);
 }
 
 bool TSalesFlowService::CanApplyLineDiscount(const QString& tableId, bool dutchPayOpen, const QString& lineId,
                                              const TLineDiscountState& manualDiscount, QString& message) {
-  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (!EnsureTableEditable(tableId, dutchPayOpen, message)) return false;
   return CheckPrePaidFloor(tableId, cart_->TotalWithLineDiscount(lineId, manualDiscount), message);
 }
 
 bool TSalesFlowService::CanReplaceLineOptions(const QString& tableId, bool dutchPayOpen, const QString& lineId,
                                               const std::vector<TCartLineOption>& options, QString& message) {
-  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (!EnsureTableEditable(tableId, dutchPayOpen, message)) return false;
   return CheckPrePaidFloor(tableId, cart_->TotalWithLineOptions(lineId, options), message);
 }
 
@@ -843,7 +860,7 @@ bool TSalesFlowService::IsCartEditBlocked(bool dutchPayOpen, QString& message) {
 }
 
 bool TSalesFlowService::CanAddItem(const QString& tableId, bool dutchPayOpen, QString& message) {
-  if (!EnsureCartEditable(dutchPayOpen, message)) return false;
+  if (!EnsureTableEditable(tableId, dutchPayOpen, message)) return false;
   if (AppText::IsBlank(tableId)) return true;
   if (HasSplitSettlement(tableId)) {
     message = QStringLiteral("더치페이 진행 중에는 품목을 추가할 수 없습니다.");

@@ -2,6 +2,7 @@
 
 #include "core/app_locale.h"
 #include "core/app_text.h"
+#include "domain/sales_flow_service.h"
 #include "domain/table_order_rows.h"
 
 using TableOrderRows::RunInTransaction;
@@ -42,6 +43,12 @@ TTableMergeResult TTableMergeService::Merge(const QString& primaryTableId, const
   if (code != tmcOk) {
     result.Message = ResultMessage(code);
     return result;
+  }
+  // A card payment waiting for recovery completes the order and items it was
+  // taken for; a merge would renumber them.
+  for (const QString& tableId : {primaryTableId, secondaryTableId}) {
+    result.Message = TSalesFlowService::TableApprovalWaits(tableId);
+    if (!result.Message.isEmpty()) return result;
   }
   const bool done = RunInTransaction([&] {
     code = repository_.ValidateMerge(primaryTableId, secondaryTableId, primary, secondary, primaryId, secondaryId);

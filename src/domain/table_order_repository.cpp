@@ -439,6 +439,37 @@ bool TTableOrderRepository::HasPrePayment(const QString& tableOrderId) {
   return q.Step();
 }
 
+bool TTableOrderRepository::FindUnsettledCardAttempt(const QString& tableId, QString& orderLabel) {
+  orderLabel.clear();
+  const QString id = Trim(tableId);
+  if (id.isEmpty()) return false;
+  // Two indexed lookups from the active session: its parts by parent, its
+  // running order by id.
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT IFNULL(NULLIF(o.display_order_no, ''), o.order_id) FROM table_orders t "
+      "JOIN orders o ON o.parent_table_order_id = t.table_order_id "
+      "JOIN payment_attempts p ON p.order_id = o.order_id "
+      "WHERE t.table_id = :table_id AND t.status = 'active' AND p.finalization_status NOT IN ('finalized', 'voided') "
+      "UNION ALL "
+      "SELECT IFNULL(NULLIF(o.display_order_no, ''), o.order_id) FROM table_orders t "
+      "JOIN orders o ON o.order_id = t.order_id "
+      "JOIN payment_attempts p ON p.order_id = o.order_id "
+      "WHERE t.table_id = :table_id AND t.status = 'active' AND p.finalization_status NOT IN ('finalized', 'voided') "
+      "LIMIT 1"));
+  q.Bind("table_id", id);
+  if (!q.Step()) return false;
+  orderLabel = q.Text(0);
+  return true;
+}
+
+bool TTableOrderRepository::IsSessionOrder(const QString& orderId) {
+  const QString id = Trim(orderId);
+  if (id.isEmpty()) return false;
+  Statement q = Db().NewQuery(QStringLiteral("SELECT 1 FROM table_orders WHERE order_id = :order_id LIMIT 1"));
+  q.Bind("order_id", id);
+  return q.Step();
+}
+
 void TTableOrderRepository::ListPrePaymentOrderIds(const QString& tableOrderId, QStringList& orderIds) {
   orderIds.clear();
   const QString id = Trim(tableOrderId);

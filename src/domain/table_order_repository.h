@@ -144,6 +144,13 @@ class TTableOrderRepository {
   int GetLastEqualSplitGuestCount(const QString& tableOrderId);
   bool HasSplitSettlement(const QString& tableOrderId);
   bool HasPrePayment(const QString& tableOrderId);
+  // An order of the table's running session (its running order or one of its
+  // parts) with a card attempt whose sale is neither completed nor settled: a
+  // card requested or approved that the recovery badge has yet to settle. False
+  // when there is none; else its display number (or id) in `orderLabel`.
+  bool FindUnsettledCardAttempt(const QString& tableId, QString& orderLabel);
+  // Whether the order is the running order of a table session (active or closed).
+  bool IsSessionOrder(const QString& orderId);
   void ListPrePaymentOrderIds(const QString& tableOrderId, QStringList& orderIds);
   int GetUnpaidQuantity(const QString& tableOrderItemId);
   void AddPaidQuantity(const QString& tableOrderItemId, int delta);

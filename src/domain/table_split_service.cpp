@@ -5,6 +5,7 @@
 #include "core/app_text.h"
 #include "data/store_context_service.h"
 #include "domain/order_repository.h"
+#include "domain/sales_flow_service.h"
 #include "domain/table_order_rows.h"
 #include "domain/tax_service.h"
 
@@ -69,6 +70,9 @@ TTableSplitResult TTableSplitService::Split(const QString& sourceTableId, const 
     result.Message = ResultMessage(code);
     return result;
   }
+  // A card payment waiting for recovery completes the order it was taken for.
+  result.Message = TSalesFlowService::TableApprovalWaits(sourceTableId);
+  if (!result.Message.isEmpty()) return result;
   const bool done = RunInTransaction([&] {
     code = repository_.ValidateSplit(sourceTableId, destinationTableId, selection, source, sourceSessionId,
                                      storeProfileId);

@@ -2,6 +2,7 @@
 
 #include "core/app_locale.h"
 #include "core/app_text.h"
+#include "domain/sales_flow_service.h"
 #include "domain/table_order_rows.h"
 
 using TableOrderRows::RunInTransaction;
@@ -39,6 +40,9 @@ TTableTransferResult TTableTransferService::Transfer(const QString& sourceTableI
     result.Message = ResultMessage(code);
     return result;
   }
+  // A card payment waiting for recovery completes the table it was taken at.
+  result.Message = TSalesFlowService::TableApprovalWaits(sourceTableId);
+  if (!result.Message.isEmpty()) return result;
   const bool done = RunInTransaction([&] {
     code = repository_.ValidateTransfer(sourceTableId, destinationTableId, sessionId);
     if (code != ttcOk) return false;

@@ -64,8 +64,9 @@ TEST_F(DiagnosticsTest, DayCountsCountOneBusinessDay) {
   EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(QStringLiteral("20260302")), 2);
   EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(QStringLiteral("20260303")), 1);
   EXPECT_EQ(TLocalSchemaManager::CountOrdersReadOnly(QStringLiteral("20260304")), 0);
-  if (!TLocalSchemaManager::FindSqliteCli().isEmpty())
+  if (!TLocalSchemaManager::FindSqliteCli().isEmpty()) {
     EXPECT_EQ(TLocalSchemaManager::CountOrdersCli(QStringLiteral("20260302")), 2);
+  }
   {
     ScopedEnv path("PATH", QFile::encodeName(Folder("empty")));
     EXPECT_EQ(TLocalSchemaManager::CountOrdersCli(QStringLiteral("20260302")), 2);  // the read-only count stands in

@@ -10,9 +10,13 @@
 #include "data/store_context_service.h"
 #include "domain/cart_service.h"
 #include "domain/dutch_pay_service.h"
+#include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/payment_recovery_service.h"
+#include "domain/table_merge_service.h"
 #include "domain/table_order_repository.h"
+#include "domain/table_split_service.h"
+#include "domain/table_transfer_service.h"
 
 #include "support/killed_child.h"
 #include "support/temp_env.h"
@@ -188,7 +192,7 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
       TSalesFlowService flow;
       // The table is blocked, and the message names the road out.
       try {
-        flow.EnsureTablePartsSettled(kTable);
+        flow.EnsureTablePaymentsSettled(kTable);
         if (TSalesFlowService().GetTableBalance(kTable) > 0) {
           int guests = 0;
           flow.RestoreActiveTableOrder(kTable, guests);
@@ -214,7 +218,7 @@ TEST_F(CardRecoveryTest, AKillAfterTheFirstTransactionLeavesAnApprovalTheRecover
               QStringLiteral("C-1"));
     if (!c.table) continue;
     TSalesFlowService flow;
-    EXPECT_NO_THROW(flow.EnsureTablePartsSettled(kTable));
+    EXPECT_NO_THROW(flow.EnsureTablePaymentsSettled(kTable));
     if (c.tableClosed) {
       EXPECT_EQ(flow.GetActiveTableOrderId(kTable), QString());
       continue;
@@ -286,5 +290,238 @@ TEST_F(CardRecoveryTest, VoidingARecordedApprovalVoidsEachCardOnceAndKeepsATable
     flow.FinalizeTableLocal(Store(), kTable, QStringLiteral("cash"), {Tender("cash", 42'000)});
     EXPECT_EQ(flow.GetActiveTableOrderId(kTable), QString());
     EXPECT_EQ(sent.size(), 3);
+  }
+}
+
+// The program stopped after the first card of a whole-table payment (20,000 of
+// 42,000) was approved and recorded. Until the badge settles it the table takes
+// no change: a coffee added meanwhile is refused, whatever the edit, and the
+// completed sale records what the popup was collecting (the rest in cash) and
+// closes the table. An order changed behind it (an older version let that
+// happen) is not completed with the approval at all.
+TEST_F(CardRecoveryTest, ATableWhoseApprovalWaitsTakesNoChangeAndCompletesWhatThePopupCollected) {
+  OpenTable();
+  QString attemptId;
+  {
+    TSalesFlowService killed;
+    killed.TerminalId = TStoreContextService::CurrentTerminalId();
+    int guests = 0;
+    ASSERT_TRUE(killed.RestoreActiveTableOrder(kTable, guests));
+    attemptId = killed
+                    .BeginTableExternalPayment(Store(), kTable, kGuests, QStringLiteral("card"),
+                                               {Tender("card", 20'000, "C-1")})
+                    .PaymentAttemptId;
+  }
+  TSalesFlowService restarted;
+  restarted.TerminalId = TStoreContextService::CurrentTerminalId();
+  int guests = 0;
+  ASSERT_TRUE(restarted.RestoreActiveTableOrder(kTable, guests));
+  const QString pasta = restarted.Cart().Lines().front()->LineId;
+  const QString waits = TSalesFlowService::TableApprovalWaits(kTable);
+  EXPECT_TRUE(waits.contains(QStringLiteral("\"복구 필요\""))) << waits.toStdString();
+  struct Edit {
+    const char* name;
+    std::function<bool(QString&)> allowed;
+  };
+  const Edit edits[] = {
+      {"add", [&](QString& m) { return restarted.CanAddItem(kTable, false, m); }},
+      {"quantity", [&](QString& m) { return restarted.CanChangeQuantity(kTable, false, pasta, 3, m); }},
+      {"remove", [&](QString& m) { return restarted.CanRemoveLine(kTable, false, pasta, m); }},
+      {"line discount",
+       [&](QString& m) {
+         return restarted.CanApplyLineDiscount(kTable, false, pasta,
+                                               {TDiscountSource::dsManual, TDiscountKind::dkAmount, 1'000, 0, {}}, m);
+       }},
+      {"order discount",
+       [&](QString& m) { return restarted.CanApplyOrderDiscount(kTable, false, {TDiscountKind::dkPercent, 10, {}}, m); }},
+      {"options", [&](QString& m) { return restarted.CanReplaceLineOptions(kTable, false, pasta, {}, m); }},
+  };
+  for (const Edit& edit : edits) {
+    QString message;
+    EXPECT_FALSE(edit.allowed(message)) << edit.name;
+    EXPECT_EQ(message, waits) << edit.name;
+  }
+  restarted.Cart().AddLine(QStringLiteral("menu-coffee"), QStringLiteral("Coffee"), TTaxTreatment::ttTaxable, 1, {},
+                           4'000);
+  try {
+    restarted.SaveCurrentTableOrder(Store(), kTable, QStringLiteral("pos_table"), QStringLiteral("table"), kGuests);
+    ADD_FAILURE() << "the table was changed while its approval waits";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.Message(), waits);
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT total_amount FROM table_orders WHERE status = 'active'")), 42'000);
+
+  // An order that changed behind the approval is not completed with it.
+  const QString orderId = Text(QStringLiteral("SELECT order_id FROM payment_attempts"));
+  Db().ExecSql(QStringLiteral("UPDATE orders SET total_amount = 46000 WHERE order_id = '%1'").arg(orderId));
+  try {
+    TPaymentRecoveryService::CompleteAttempt(attemptId);
+    ADD_FAILURE() << "completed an order that changed after its approval";
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("46,000"))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("42,000"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(TPaymentRecoveryService::ListRecoveryAttempts().size(), 1u);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM order_payments")), 0);
+  Db().ExecSql(QStringLiteral("UPDATE orders SET total_amount = 42000 WHERE order_id = '%1'").arg(orderId));
+
+  const auto listed = TPaymentRecoveryService::ListRecoveryAttempts();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].Amount, 42'000);
+  TPaymentRecoveryService::CompleteAttempt(attemptId);
+  EXPECT_EQ(Text(QStringLiteral("SELECT group_concat(payment_method || ' ' || amount, ', ') FROM order_payments "
+                                "WHERE order_id = '%1'")
+                     .arg(orderId)),
+            QStringLiteral("card 20000, cash 22000"));
+  EXPECT_EQ(restarted.GetActiveTableOrderId(kTable), QString());
+  EXPECT_TRUE(TSalesFlowService::TableApprovalWaits(kTable).isEmpty());
+}
+
+// Moving, merging or splitting a table whose running order or one of its parts
+// has an approval waiting for the badge is refused with the same message, and
+// nothing moves: the approval completes the session and the items it paid for.
+TEST_F(CardRecoveryTest, MovingMergingOrSplittingATableWhoseApprovalWaitsIsRefused) {
+  const QString empty = QStringLiteral("local-hall-table-2");
+  const QString neighbour = QStringLiteral("local-hall-table-3");
+  for (const bool part : {false, true}) {
+    SCOPED_TRACE(part ? "a part" : "the running order");
+    Db().ExecSql(QStringLiteral(
+        "DELETE FROM table_order_settlements; DELETE FROM table_order_item_options; DELETE FROM table_order_items; "
+        "DELETE FROM table_orders; DELETE FROM order_payments; DELETE FROM payment_attempts; "
+        "DELETE FROM order_tax_lines; DELETE FROM order_item_options; DELETE FROM order_items; DELETE FROM orders"));
+    OpenTable();
+    {
+      TSalesFlowService other;
+      other.Cart().AddLine(QStringLiteral("menu-tea"), QStringLiteral("Tea"), TTaxTreatment::ttTaxable, 1, {}, 3'000);
+      other.SaveCurrentTableOrder(Store(), neighbour, QStringLiteral("pos_table"), QStringLiteral("table"), 2);
+    }
+    TSalesFlowService flow;
+    flow.TerminalId = TStoreContextService::CurrentTerminalId();
+    int guests = 0;
+    ASSERT_TRUE(flow.RestoreActiveTableOrder(kTable, guests));
+    const QString session = flow.GetActiveTableOrderId(kTable);
+    const QString pasta = flow.Cart().Lines().front()->LineId;
+    if (part) {
+      TDutchPayRequest request;
+      request.Mode = DutchPayMode::kAmount;
+      request.RequestedAmount = 12'000;
+      request.TableOrderId = session;
+      TDutchPayQuote quote;
+      TDutchPayService::QuoteAmountSplit(false, 12'000, flow.GetTableBalance(kTable), quote);
+      flow.BeginDutchPayExternal(Store(), kTable, QStringLiteral("card"), kGuests, request, quote, session,
+                                 {Tender("card", 12'000, "C-1")});
+    } else {
+      flow.BeginTableExternalPayment(Store(), kTable, kGuests, QStringLiteral("card"), {Tender("card", 42'000, "C-1")});
+    }
+    const QString waits = TSalesFlowService::TableApprovalWaits(kTable);
+    ASSERT_FALSE(waits.isEmpty());
+
+    const TTableTransferResult moved = TTableTransferService().Transfer(kTable, empty);
+    EXPECT_FALSE(moved.Success);
+    EXPECT_EQ(moved.Message, waits);
+    for (const auto& [primary, secondary] : {std::pair{kTable, neighbour}, std::pair{neighbour, kTable}}) {
+      const TTableMergeResult merged = TTableMergeService().Merge(primary, secondary);
+      EXPECT_FALSE(merged.Success);
+      EXPECT_EQ(merged.Message, waits);
+    }
+    const TTableSplitResult split = TTableSplitService().Split(kTable, empty, {{pasta, 1}});
+    EXPECT_FALSE(split.Success);
+    EXPECT_EQ(split.Message, waits);
+    EXPECT_EQ(flow.GetActiveTableOrderId(kTable), session);
+    EXPECT_EQ(flow.GetActiveTableOrderId(empty), QString());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM table_orders WHERE status = 'active'")), 2);
+    EXPECT_EQ(Text(QStringLiteral("SELECT quantity FROM table_order_items WHERE table_order_item_id = '%1'").arg(pasta)),
+              QStringLiteral("2"));
+
+    // Completed, the approval settles what it was taken for, and the table is free to move.
+    const auto listed = TPaymentRecoveryService::ListRecoveryAttempts();
+    ASSERT_EQ(listed.size(), 1u);
+    TPaymentRecoveryService::CompleteAttempt(listed[0].PaymentAttemptId);
+    EXPECT_TRUE(TSalesFlowService::TableApprovalWaits(kTable).isEmpty());
+    if (part) {
+      EXPECT_EQ(flow.GetTableBalance(kTable), 30'000);
+      EXPECT_TRUE(TTableTransferService().Transfer(kTable, empty).Success);
+    } else {
+      EXPECT_EQ(flow.GetActiveTableOrderId(kTable), QString());
+    }
+  }
+}
+
+// Attempts an older version marked for recovery without a record name one
+// approval and the method: "승인 취소" voids such an attempt only when it was
+// paid by card alone, and then never cancels a table's running order; an
+// attempt is never marked voided while one of its approvals has no void that
+// the terminal answered.
+TEST_F(CardRecoveryTest, VoidingRefusesWhatItCannotVoidAndNeverCancelsATablesRunningOrder) {
+  struct Case {
+    const char* name;
+    bool table;  // the attempt's order is a table's running order
+    const char* method;
+    const char* meta;  // the attempt's record; empty: none
+    QStringList sent;  // the voids the terminal receives
+    bool voided;
+  };
+  const Case cases[] = {
+      {"recordless mixed", false, "mixed", "", {}, false},
+      {"recordless card of a table", true, "card", "", {QStringLiteral("L-1")}, true},
+      {"recorded, approval without its card", false, "card",
+       R"({"road":"counter","paymentMethod":"card","tenders":[{"method":"cash","amount":9000}]})", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Db().ExecSql(QStringLiteral(
+        "DELETE FROM table_order_settlements; DELETE FROM table_order_item_options; DELETE FROM table_order_items; "
+        "DELETE FROM table_orders; DELETE FROM refund_transactions; DELETE FROM order_payments; "
+        "DELETE FROM payment_attempts; DELETE FROM order_tax_lines; DELETE FROM order_item_options; "
+        "DELETE FROM order_items; DELETE FROM order_status_logs; DELETE FROM orders"));
+    TSalesFlowService flow;
+    flow.TerminalId = TStoreContextService::CurrentTerminalId();
+    if (c.table) {
+      OpenTable();
+      int guests = 0;
+      ASSERT_TRUE(flow.RestoreActiveTableOrder(kTable, guests));
+    } else {
+      flow.Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+      TOrderDraft draft = flow.BuildOrderDraft(Store());
+      draft.PaymentMethod = QString::fromLatin1(c.method);
+      DbTransaction tx(Db());
+      flow.OrderRepository().SaveOrder(draft, flow.Cart().Lines());
+      tx.Commit();
+    }
+    {
+      DbTransaction tx(Db());
+      TPaymentAttemptRepository attempts;
+      attempts.Upsert({"att-old", flow.OrderId, flow.TerminalId, QString::fromLatin1(c.method), 9'000, "pending",
+                       "pending", "none"});
+      attempts.UpdateStatus("att-old", AttemptState::Approved, AttemptState::Pending, AttemptState::RecoveryRequired,
+                            c.table ? QStringLiteral("L-1") : QStringLiteral("L-2"), {},
+                            QStringLiteral("Finalize failed after external approval."));
+      if (*c.meta)
+        Db().NewQuery(QStringLiteral("UPDATE payment_attempts SET payment_meta_json = :meta"))
+            .Bind("meta", QString::fromLatin1(c.meta))
+            .Exec();
+      tx.Commit();
+    }
+    const QString before = Text(QStringLiteral("SELECT order_status FROM orders WHERE order_id = '%1'").arg(flow.OrderId));
+    QStringList sent;
+    const TCardVoidFunction terminal = [&](const QString&, const TOrderPaymentEntry& tender, const QString&) {
+      sent << tender.ApprovalNo;
+      return SalesFlowTypes::MakeVanApprovalResponse(SalesFlowTypes::MakeVanSuccess(), TVanTransactionKind::CreditVoid);
+    };
+    if (c.voided) {
+      TPaymentRecoveryService::VoidAttempt(QStringLiteral("att-old"), terminal);
+    } else {
+      EXPECT_THROW(TPaymentRecoveryService::VoidAttempt(QStringLiteral("att-old"), terminal), AppError);
+    }
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(TPaymentRecoveryService::ListRecoveryAttempts().size(), c.voided ? 0u : 1u);
+    EXPECT_EQ(Text(QStringLiteral("SELECT approval_status FROM payment_attempts")),
+              c.voided ? AttemptState::Voided : AttemptState::Approved);
+    // The order is cancelled only when it held nothing but this payment; a
+    // table's running order stays, payable again.
+    EXPECT_EQ(Text(QStringLiteral("SELECT order_status FROM orders WHERE order_id = '%1'").arg(flow.OrderId)), before);
+    if (c.table) {
+      EXPECT_EQ(flow.GetActiveTableOrderId(kTable).isEmpty(), false);
+    }
   }
 }

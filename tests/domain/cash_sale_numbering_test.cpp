@@ -97,7 +97,7 @@ TEST_F(CashSaleNumberingTest, ACardSaleTakesItsNumberInItsFirstOfTwoCommits) {
   EXPECT_EQ(StoredNumbers(), QStringLiteral("20260302-01-0001 20260302-01-0002"));
 
   for (const char* failing : {"INSERT INTO order_items", "INSERT OR REPLACE INTO payment_attempts",
-                              "UPDATE payment_attempts SET approval_status = :approved", "COMMIT"}) {
+                              "UPDATE payment_attempts SET approval_status = :status", "COMMIT"}) {
     SCOPED_TRACE(failing);
     auto failed = NewFlow();
     AddCoffee(*failed, 5'000);

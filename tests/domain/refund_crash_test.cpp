@@ -13,6 +13,7 @@
 #include "payment/van_agent_launcher.h"
 #include "payment/van_provider_daou_vc.h"
 #include "payment/van_provider_registry.h"
+#include "support/agent_card_terminal.h"
 #include "support/fake_card_agent.h"
 
 #include "table_fixture.h"
@@ -62,20 +63,7 @@ class RefundCrashTest : public TableDbTest {
   // provider sends it.
   TVanApprovalResponse VoidAtAgent(const QString& orderId, const TOrderPaymentEntry& tender,
                                    const QString& attemptId) const {
-    TVanTerminalConfig config;
-    config.ProviderId = QStringLiteral("daou_vc");
-    config.TerminalTid = QStringLiteral("12345678");
-    config.ConnectionValue1 = QStringLiteral("127.0.0.1");
-    config.ConnectionValue2 = QString::number(agent_.Port());
-    TVanProviderDaouVC provider;
-    provider.Initialize(config);
-    TVanAgentTimings timings;
-    timings.ProbePauseMs = 1;
-    timings.AgentStartWaitMs = 5;
-    timings.ExchangeIoMs = 2000;
-    timings.NextByteMs = 300;
-    provider.SetTimings(timings);
-    return provider.Execute(TRefundPaymentService::BuildVoidRequest(orderId, tender, attemptId));
+    return AgentCardTerminal(agent_.Port()).Execute(TRefundPaymentService::BuildVoidRequest(orderId, tender, attemptId));
   }
 
   TCardVoidFunction AgentVoid() const {

@@ -302,7 +302,9 @@ TEST(EscPosBuilder, StrokedLettersTheCodePageHoldsAreNotFolded) {
       if (!letter.at(0).isLetter() || letter.normalized(QString::NormalizationForm_C) != letter) continue;
       SCOPED_TRACE(letter.toStdString());
       const QString printed = TAppEscPosBuilder::PrintableText(letter);
-      if (codec.Holds(letter) && u != 0x0111) EXPECT_EQ(printed, letter);
+      if (codec.Holds(letter) && u != 0x0111) {
+        EXPECT_EQ(printed, letter);
+      }
       if (printed != letter) {
         ++folded;
         ASSERT_EQ(printed.size(), 1);

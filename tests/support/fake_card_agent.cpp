@@ -130,6 +130,17 @@ void FakeCardAgent::Serve(int client) {
     if (!steps_.isEmpty()) {
       step = steps_.takeFirst();
       haveStep = true;
+    } else if (answerAsTerminal_) {
+      const QByteArray type = request.left(6);
+      if (type == "010010") {
+        const QByteArray number = QByteArray::number(70000001 + granted_.size());
+        granted_ << QString::fromLatin1(number);
+        step.reply = MakeReply("011010", "0000", "I", number, "OK", 1305);
+        haveStep = true;
+      } else if (type == "040010") {
+        step.reply = MakeReply("041010", "0000", "VOID", "", "OK", 1305);
+        haveStep = true;
+      }
     }
   }
   if (!haveStep) return;
@@ -166,4 +177,31 @@ QByteArray FakeCardAgent::MakeReply(const QByteArray& replyType, const QByteArra
   Place(out, 68, approvalNo, 12);
   Place(out, 182, message, 67);
   return out;
+}
+
+void FakeCardAgent::AnswerAsTerminal() {
+  std::lock_guard lock(mutex_);
+  answerAsTerminal_ = true;
+}
+
+QStringList FakeCardAgent::Granted() const {
+  std::lock_guard lock(mutex_);
+  return granted_;
+}
+
+FakeCardAgent::TCreditRequest FakeCardAgent::Read(const QByteArray& request) {
+  TCreditRequest read;
+  read.Type = request.left(6);
+  read.Amount = request.mid(34, 12).trimmed().toLongLong();
+  read.Tax = request.mid(58, 12).trimmed().toLongLong();
+  read.OriginalApprovalNo = QString::fromLatin1(request.mid(82, 8)).trimmed();
+  read.OriginalApprovalDate = QString::fromLatin1(request.mid(90, 12)).trimmed();
+  return read;
+}
+
+QMap<QString, int> FakeCardAgent::VoidsPerApproval() const {
+  QMap<QString, int> voids;
+  for (const QByteArray& request : Requests())
+    if (request.startsWith("040010")) ++voids[Read(request).OriginalApprovalNo];
+  return voids;
 }

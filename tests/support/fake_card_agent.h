@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +17,8 @@
 //
 // A connection that sends nothing and closes is counted as a probe. A request
 // is read to its exact length (144 bytes for a credit message, 176 for a cash
-// receipt, by its first six bytes); then the next step of the script answers.
+// receipt, by its first six bytes); then the next step of the script answers,
+// or, once the script is used up, the agent itself (AnswerAsTerminal).
 class FakeCardAgent {
  public:
   struct Step {
@@ -40,6 +43,25 @@ class FakeCardAgent {
   int ProbeCount() const { return probes_; }
   void Stop();
 
+  // With no scripted step left, the agent answers as a card terminal does:
+  // every credit approval approved under a new approval number (70000001,
+  // 70000002, ...) and every credit void accepted.
+  void AnswerAsTerminal();
+  // The approval numbers the agent granted so far, in order.
+  QStringList Granted() const;
+
+  // A credit request as the agent read it.
+  struct TCreditRequest {
+    QByteArray Type;  // "010010" approval, "040010" void
+    std::int64_t Amount = 0;
+    std::int64_t Tax = 0;
+    QString OriginalApprovalNo;  // voids
+    QString OriginalApprovalDate;
+  };
+  static TCreditRequest Read(const QByteArray& request);
+  // The voids received, per approval number.
+  QMap<QString, int> VoidsPerApproval() const;
+
   // A reply of `length` bytes: blanks with the reply type at 4, the reply code
   // at 22, the two approval fields at 56 and 68 and the message bytes at 182.
   static QByteArray MakeReply(const QByteArray& replyType, const QByteArray& replyCode, const QByteArray& approvalInfo,
@@ -59,5 +81,7 @@ class FakeCardAgent {
   mutable std::mutex mutex_;
   QList<Step> steps_;
   QList<QByteArray> requests_;
+  bool answerAsTerminal_ = false;
+  QStringList granted_;
   std::thread thread_;
 };

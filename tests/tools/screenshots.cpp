@@ -41,6 +41,8 @@
 #include "ui/kit/message_boxes.h"
 #include "ui/kit/pos_application.h"
 #include "ui/main/hosted_screen.h"
+#include "ui/history/sales_history_model.h"
+#include "ui/history/sales_history_screen.h"
 #include "ui/main/main_window.h"
 #include "ui/main/server_login_dialog.h"
 #include "ui/orders/orders_screen.h"
@@ -186,7 +188,12 @@ class TShootingBoxes : public QtMessageBoxes {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         Shot(box, name);
         QAbstractButton* yes = box->button(QMessageBox::Yes);
-        if (answerYes_ && yes)
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : box->buttons())
+          if (!answerChoice_.isEmpty() && button->text() == answerChoice_) chosen = button;
+        if (chosen)
+          chosen->click();
+        else if (answerYes_ && yes)
           yes->click();
         else
           box->reject();
@@ -196,6 +203,7 @@ class TShootingBoxes : public QtMessageBoxes {
   }
   int count_ = 0;
   bool answerYes_ = false;
+  QString answerChoice_;  // a box offering a button of this text is answered with it
   // The name of the next box's picture, when it is one the reader looks for.
   QString next_;
 };
@@ -207,8 +215,21 @@ void ShootMessageBox(QWidget* owner) {
                              MsgFlags::YesNo | MsgFlags::IconQuestion);
 }
 
-// The recovery badge and its two questions: a card approved in the payment
-// popup whose sale was never stored, then a refund's card void in doubt. Each
+// Takes a staged order and all it left behind out of the showcase again.
+void Forget(const QString& orderId) {
+  for (const char* table : {"refund_transactions", "payment_attempts", "order_payments", "order_tax_lines",
+                            "order_item_options", "order_items", "orders"}) {
+    const QString sql = QString::fromLatin1(table) == QLatin1String("order_item_options")
+                            ? QStringLiteral("DELETE FROM order_item_options WHERE order_item_id IN (SELECT "
+                                             "order_item_id FROM order_items WHERE order_id = :o)")
+                            : QStringLiteral("DELETE FROM %1 WHERE order_id = :o").arg(QLatin1String(table));
+    Db().NewQuery(sql).Bind("o", orderId).Exec();
+  }
+}
+
+// The recovery badge and its questions: a card approved in the payment
+// popup whose sale was never stored, a card request whose answer was lost,
+// then a refund's card void in doubt. Each
 // question is photographed and closed (answered "later"); the rows go again.
 void ShootRecovery(TfrmMain& window) {
   const QString store = TStoreContextService::CurrentStoreProfileId();
@@ -225,6 +246,23 @@ void ShootRecovery(TfrmMain& window) {
   window.RefreshRecoveryBadge();
   Shot(&window, QStringLiteral("18_recovery_badge"));
   window.HandleRecoveryBadgeClick();
+  Forget(approvalOrder);
+
+  // A card request whose answer was lost: the question, then the approval
+  // number the owner types from the terminal's list (closed unanswered).
+  flow.StartNewOrder();
+  flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("아메리카노"), TTaxTreatment::ttTaxable, 2, {},
+                      4'500);
+  flow.DisplayOrderNo = QStringLiteral("20260302-01-0033");
+  flow.BeginExternalPayment(store, QStringLiteral("card"), {},
+                            TOrderPaymentEntry{QStringLiteral("card"), 9'000, QString(), TAppClock::Now(), 818});
+  const QString requestOrder = flow.OrderId;
+  window.RefreshRecoveryBadge();
+  gBoxes.answerChoice_ = LocalText(QStringLiteral("승인됨"), QStringLiteral("Approved"));
+  ShootNextDialog(QStringLiteral("18_popup"));
+  window.HandleRecoveryBadgeClick();
+  gBoxes.answerChoice_.clear();
+  Forget(requestOrder);
 
   flow.StartNewOrder();
   flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 2, {},
@@ -242,14 +280,7 @@ void ShootRecovery(TfrmMain& window) {
   window.RefreshRecoveryBadge();
   window.HandleRecoveryBadgeClick();
 
-  for (const char* table : {"refund_transactions", "payment_attempts", "order_payments", "order_tax_lines",
-                            "order_item_options", "order_items", "orders"}) {
-    const QString sql = QString::fromLatin1(table) == QLatin1String("order_item_options")
-                            ? QStringLiteral("DELETE FROM order_item_options WHERE order_item_id IN (SELECT "
-                                             "order_item_id FROM order_items WHERE order_id IN (:a, :b))")
-                            : QStringLiteral("DELETE FROM %1 WHERE order_id IN (:a, :b)").arg(QLatin1String(table));
-    Db().NewQuery(sql).Bind("a", approvalOrder).Bind("b", flow.OrderId).Exec();
-  }
+  Forget(flow.OrderId);
   window.RefreshRecoveryBadge();
 }
 
@@ -268,8 +299,10 @@ void ShootSalesHistory(TfrmMain& window) {
     };
     select("o5");
     Shot(&window, QStringLiteral("17_sales_history"));
+    // A sale whose card was taken back before it was stored: cancelled,
+    // nothing to refund.
     select("o6");
-    Shot(&window, QStringLiteral("17_sales_history_refunded"));
+    Shot(&window, QStringLiteral("17_sales_history_cancelled"));
   }
   Db().ExecSql(QStringLiteral("UPDATE orders SET sync_status = 'local_only' WHERE order_id = 'o5'"));
 }

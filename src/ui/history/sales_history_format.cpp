@@ -90,10 +90,14 @@ QString PaidAtText(const QString& placedAt) {
   return placedAt.mid(11, 5);
 }
 
-TSaleBadge BadgeOf(const QString& orderStatus, const QString& refundStatus) {
-  if (AppText::SameText(orderStatus, QStringLiteral("REFUNDED")) ||
-      AppText::SameText(orderStatus, QStringLiteral("CANCELLED")))
-    return TSaleBadge::Refunded;
+TSaleBadge BadgeOf(const QString& orderStatus, const QString& paymentStatus, const QString& refundStatus) {
+  if (AppText::SameText(orderStatus, QStringLiteral("REFUNDED"))) return TSaleBadge::Refunded;
+  if (AppText::SameText(orderStatus, QStringLiteral("CANCELLED"))) {
+    const QString paid = AppText::Trim(paymentStatus);
+    return AppText::SameText(paid, QStringLiteral("paid")) || AppText::SameText(paid, QStringLiteral("refunded"))
+               ? TSaleBadge::Refunded
+               : TSaleBadge::Cancelled;
+  }
   if (refundStatus == QLatin1String("pending")) return TSaleBadge::RefundPending;
   return TSaleBadge::Completed;
 }
@@ -102,6 +106,7 @@ QString BadgeText(TSaleBadge badge) {
   switch (badge) {
     case TSaleBadge::Refunded: return LocalText(QStringLiteral("환불"), QStringLiteral("Refunded"));
     case TSaleBadge::RefundPending: return LocalText(QStringLiteral("환불 미완료"), QStringLiteral("Refund Pending"));
+    case TSaleBadge::Cancelled: return LocalText(QStringLiteral("취소"), QStringLiteral("Cancelled"));
     case TSaleBadge::Completed: return LocalText(QStringLiteral("완료"), QStringLiteral("Completed"));
     case TSaleBadge::None: break;
   }

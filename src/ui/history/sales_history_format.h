@@ -29,11 +29,13 @@ QString TypeText(const QString& orderType);
 // The time of day of a stored "placed at" text.
 QString PaidAtText(const QString& placedAt);
 
-enum class TSaleBadge { None, Completed, RefundPending, Refunded };
-// Refunded for a refunded or cancelled order in any letter case (the list's
-// "refunded" filter and the detail agree with it), refund pending for a table
-// payment whose refund did not finish, otherwise completed.
-TSaleBadge BadgeOf(const QString& orderStatus, const QString& refundStatus);
+enum class TSaleBadge { None, Completed, RefundPending, Refunded, Cancelled };
+// Refunded for a refunded order, or a cancelled one that was paid, in any
+// letter case (the list's "refunded" filter and the detail agree with it);
+// cancelled for an order cancelled without ever being paid (a card payment
+// taken back before its sale was stored): there is nothing to refund; refund
+// pending for a table payment whose refund did not finish, otherwise completed.
+TSaleBadge BadgeOf(const QString& orderStatus, const QString& paymentStatus, const QString& refundStatus);
 QString BadgeText(TSaleBadge badge);
 
 // A sale the store server refused ("sync_error"): the owner sends it again from

@@ -54,7 +54,7 @@ QString TSalesHistoryModel::CellText(int row, int column) const {
     case ColType: return SalesHistoryFormat::TypeText(sale.OrderType);
     case ColAmount: return TSalesHistoryService::FormatTotal(sale);
     case ColStatus:
-      return SalesHistoryFormat::BadgeText(SalesHistoryFormat::BadgeOf(sale.OrderStatus, sale.RefundStatus));
+      return SalesHistoryFormat::BadgeText(SalesHistoryFormat::BadgeOf(sale.OrderStatus, sale.PaymentStatus, sale.RefundStatus));
     default: return {};
   }
 }

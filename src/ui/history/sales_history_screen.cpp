@@ -104,9 +104,9 @@ class TSalesGridDelegate : public QStyledItemDelegate {
     const QString text = index.data().toString();
     if (column == TSalesHistoryModel::ColStatus && !text.isEmpty()) {
       const TSaleHistorySummary& sale = screen_.Model().Sales()[static_cast<std::size_t>(row)];
-      const TSaleBadge badge = SalesHistoryFormat::BadgeOf(sale.OrderStatus, sale.RefundStatus);
+      const TSaleBadge badge = SalesHistoryFormat::BadgeOf(sale.OrderStatus, sale.PaymentStatus, sale.RefundStatus);
       QColor fill(0xEB, 0xF4, 0xE8), ink(0x2F, 0x6B, 0x55);
-      if (badge == TSaleBadge::Refunded) {
+      if (badge == TSaleBadge::Refunded || badge == TSaleBadge::Cancelled) {
         fill = QColor(0xEC, 0xED, 0xFD);
         ink = QColor(0xEF, 0x44, 0x44);
       } else if (badge == TSaleBadge::RefundPending) {
@@ -615,6 +615,7 @@ void TfrmSalesHistory::ApplyBadge(TSaleBadge badge) {
   QColor fill(0xFA, 0xFA, 0xFA), ink = kGrey;
   switch (badge) {
     case TSaleBadge::Refunded:
+    case TSaleBadge::Cancelled:
       fill = QColor(0xEC, 0xED, 0xFD);
       ink = QColor(0xEF, 0x44, 0x44);
       break;
@@ -637,7 +638,8 @@ void TfrmSalesHistory::ApplyBadge(TSaleBadge badge) {
   pnlBadge_->resize(badgeWidth, 26);
   lblBadge_->setGeometry(0, 0, badgeWidth, 26);
   const bool sale = badge != TSaleBadge::None;
-  StyleRefund(sale && badge != TSaleBadge::Refunded);
+  // A refunded order has nothing left to refund, a cancelled one never had.
+  StyleRefund(sale && badge != TSaleBadge::Refunded && badge != TSaleBadge::Cancelled);
   btnReprint_->setEnabled(sale);
 }
 
@@ -676,7 +678,7 @@ void TfrmSalesHistory::ShowDetail(const TSaleHistorySummary& sale) {
                          (AppText::IsBlank(day) ? QStringLiteral("-") : SalesHistoryFormat::ShowDate(day)));
   lblDetailType_->setText(LocalText(QStringLiteral("주문구분: "), QStringLiteral("Order type: ")) +
                           SalesHistoryFormat::TypeText(draft.OrderType));
-  const TSaleBadge badge = SalesHistoryFormat::BadgeOf(draft.OrderStatus, sale.RefundStatus);
+  const TSaleBadge badge = SalesHistoryFormat::BadgeOf(draft.OrderStatus, draft.PaymentStatus, sale.RefundStatus);
   ApplyBadge(badge);
   if (SalesHistoryFormat::IsRefused(sale)) {
     lblRefused_->setText(SalesHistoryFormat::RefusedText());
@@ -702,7 +704,7 @@ void TfrmSalesHistory::ShowDetail(const TSaleHistorySummary& sale) {
   }
   lblItemCount_->setText(AppLocale::TextItemCount(static_cast<int>(items.size())));
   lblEmptyItems_->setVisible(items.empty());
-  renderer_->SetStrikeRefunded(badge == TSaleBadge::Refunded);
+  renderer_->SetStrikeRefunded(badge == TSaleBadge::Refunded || badge == TSaleBadge::Cancelled);
   renderer_->SetCurrency(sale.Currency);
   renderer_->Render(items);
 

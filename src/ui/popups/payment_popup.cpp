@@ -4,6 +4,7 @@
 #include "core/app_locale.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "domain/refund_payment_service.h"
 #include "domain/sales_flow_service.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_round_panel.h"
@@ -295,18 +296,28 @@ void TfrmPaymentPopup::TakeCard() {
                                QStringLiteral("Processing card approval...")));
   cardHint_->repaint();
   approving_ = true;
+  requestRecorded_ = false;
   TPaymentPopupModel::CardOutcome outcome;
   try {
     std::unique_ptr<IPaymentCardService> service = PaymentPopupCard::Create();
-    outcome = model_.TakeCard(*service);
+    TPaymentPopupModel::CardRequestGate gate;
+    if (hooks_.RecordRequest) gate = [this](const TOrderPaymentEntry& request) { return RecordRequest(request); };
+    outcome = model_.TakeCard(*service, gate);
   } catch (...) {
     approving_ = false;
     approvalEndMs_ = MonotonicMs();
     cardHint_->setText(CardHintIdle());
+    // The terminal could not be asked (or failed): the request is closed.
+    RecordDecline();
     throw;
   }
   approving_ = false;
   approvalEndMs_ = MonotonicMs();
+  if (!outcome.Attempted) {
+    // The request could not be recorded and was not sent; the host said why.
+    cardHint_->setText(CardHintIdle());
+    return;
+  }
   if (outcome.Approved) {
     cardHint_->setText(CardHintIdle());
     if (!RecordApproval()) return;
@@ -314,6 +325,7 @@ void TfrmPaymentPopup::TakeCard() {
     RefreshAll();
     return;
   }
+  RecordDecline();
   cardHint_->setText(LocalText(QStringLiteral("카드 승인에 실패했습니다. 단말/에이전트 상태를 확인해 주세요."),
                                QStringLiteral("Card approval failed. Please check the terminal or agent status.")));
   AppUIUtils::ShowMessageBox(this, outcome.Message,
@@ -321,7 +333,22 @@ void TfrmPaymentPopup::TakeCard() {
                              MsgFlags::Ok | MsgFlags::IconWarning);
 }
 
+bool TfrmPaymentPopup::RecordRequest(const TOrderPaymentEntry& request) {
+  std::vector<TOrderPaymentEntry> withRequest = model_.Tenders();
+  withRequest.push_back(request);
+  requestRecorded_ =
+      hooks_.RecordRequest(model_.Tenders(), TSalesFlowService::PaymentMethodOf(withRequest), request);
+  return requestRecorded_;
+}
+
+void TfrmPaymentPopup::RecordDecline() {
+  if (!requestRecorded_) return;
+  requestRecorded_ = false;
+  if (hooks_.RecordDecline) hooks_.RecordDecline();
+}
+
 bool TfrmPaymentPopup::RecordApproval() {
+  requestRecorded_ = false;
   if (!hooks_.RecordApproval) return true;
   bool ok = false;
   try {
@@ -410,19 +437,16 @@ void TfrmPaymentPopup::VoidApprovedCards() {
     if (hooks_.GiveBack) hooks_.GiveBack();
     return;
   }
-  VoidCardTenders(this, model_.CardTenders(), model_.AmountDue(), model_.Options().VatAmount,
-                  QStringLiteral("Payment.Close"));
+  VoidCardTenders(this, model_.CardTenders(), QStringLiteral("Payment.Close"));
 }
 
-TVanApprovalResponse TfrmPaymentPopup::VoidCardTender(const TOrderPaymentEntry& card, std::int64_t amountDue,
-                                                      std::int64_t vatAmount, const QString& stage) {
-  const std::int64_t vat = TPaymentPopupModel::VatShare(vatAmount, amountDue, card.Amount);
+TVanApprovalResponse TfrmPaymentPopup::VoidCardTender(const TOrderPaymentEntry& card, const QString& stage) {
   TVanApprovalResponse response;
   QString outcome;
   std::exception_ptr error;
   try {
     std::unique_ptr<IPaymentCardService> service = PaymentPopupCard::Create();
-    response = service->VoidCard(card, vat);
+    response = service->VoidCard(TRefundPaymentService::BuildVoidRequest(QString(), card, QString()));
     outcome = SalesFlowTypes::VanResponseSucceeded(response)
                   ? QStringLiteral("voided")
                   : QStringLiteral("void failed: ") +
@@ -434,19 +458,19 @@ TVanApprovalResponse TfrmPaymentPopup::VoidCardTender(const TOrderPaymentEntry& 
   AppLog::WriteLog(QStringLiteral("%1: card approval taken back amount=%2 vat=%3 approvalNo=%4 result=%5")
                        .arg(stage)
                        .arg(card.Amount)
-                       .arg(vat)
+                       .arg(card.VatAmount)
                        .arg(card.ApprovalNo, outcome));
   if (error) std::rethrow_exception(error);
   return response;
 }
 
 void TfrmPaymentPopup::VoidCardTenders(QWidget* owner, const std::vector<TOrderPaymentEntry>& tenders,
-                                       std::int64_t amountDue, std::int64_t vatAmount, const QString& stage) {
+                                       const QString& stage) {
   QStringList failures;
   for (const TOrderPaymentEntry& card : tenders) {
     if (!AppText::SameText(card.PaymentMethod, QStringLiteral("card"))) continue;
     try {
-      const TVanApprovalResponse response = VoidCardTender(card, amountDue, vatAmount, stage);
+      const TVanApprovalResponse response = VoidCardTender(card, stage);
       if (!SalesFlowTypes::VanResponseSucceeded(response))
         failures << QStringLiteral("void failed: ") +
                         (response.DisplayMessage.isEmpty() ? response.Result.Message : response.DisplayMessage);

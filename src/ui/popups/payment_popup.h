@@ -21,15 +21,28 @@ class TAppTileButton;
 // with the approvals itself (voided, or left on the recovery list).
 using TPaymentStoreFunction = std::function<bool(const std::vector<TOrderPaymentEntry>& tenders, const QString& method)>;
 
+// Commits a card request before it goes to the terminal: the tenders taken so
+// far, the method they make with the request, and the request (method "card",
+// amount, VAT, time). False when it could not: the host has told the cashier,
+// and the request is not sent.
+using TCardRequestRecordFunction = std::function<bool(const std::vector<TOrderPaymentEntry>& tenders,
+                                                      const QString& method, const TOrderPaymentEntry& request)>;
+
 // What the host does with the money the popup takes.
 struct TPaymentSaleHooks {
   TPaymentSaleHooks(TPaymentStoreFunction store = {}) : Store(std::move(store)) {}  // NOLINT: a store alone converts
   TPaymentStoreFunction Store;
+  // With RecordApproval: commits each card request before its bytes go to the
+  // terminal, so that a crash while the terminal works leaves it on the
+  // recovery list.
+  TCardRequestRecordFunction RecordRequest;
   // Commits the card approvals taken so far (every tender in the order taken,
   // and the method they make so far) the moment a card is approved, before the
   // popup goes on. False when it could not: the host has told the cashier and
   // taken every approval back, and the popup closes.
   TPaymentStoreFunction RecordApproval;
+  // With RecordRequest: the terminal declined the recorded request, or failed.
+  std::function<void()> RecordDecline;
   // With RecordApproval: takes back what it committed when the popup closes
   // without completing (in place of the popup's own voids).
   std::function<void()> GiveBack;
@@ -59,14 +72,12 @@ class TfrmPaymentPopup : public QDialog {
                       const QString& dutchLabel, std::vector<TOrderPaymentEntry>& tenders, QString& method,
                       const TPaymentSaleHooks& hooks = {});
 
-  // Takes back the card approvals among the tenders (VAT shared out of vatAmount
-  // in proportion to amountDue), logs each under the stage name and tells the
-  // cashier which ones must be voided on the terminal by hand.
-  static void VoidCardTenders(QWidget* owner, const std::vector<TOrderPaymentEntry>& tenders,
-                              std::int64_t amountDue, std::int64_t vatAmount, const QString& stage);
+  // Takes back the card approvals among the tenders (each stating the VAT its
+  // approval stated), logs each under the stage name and tells the cashier
+  // which ones must be voided on the terminal by hand.
+  static void VoidCardTenders(QWidget* owner, const std::vector<TOrderPaymentEntry>& tenders, const QString& stage);
   // One such void through the popup's card service, logged; the terminal's answer.
-  static TVanApprovalResponse VoidCardTender(const TOrderPaymentEntry& card, std::int64_t amountDue,
-                                             std::int64_t vatAmount, const QString& stage);
+  static TVanApprovalResponse VoidCardTender(const TOrderPaymentEntry& card, const QString& stage);
 
   const TPaymentPopupModel& Model() const { return model_; }
 
@@ -107,9 +118,14 @@ class TfrmPaymentPopup : public QDialog {
   void TakeCard();
   bool InputSettling() const;
   void VoidApprovedCards();
+  // Runs before each card request goes to the terminal; false when the host
+  // could not record it and it is not sent.
+  bool RecordRequest(const TOrderPaymentEntry& request);
   // Runs after each card approval; false when the host could not record it and
   // the window closes.
   bool RecordApproval();
+  // Runs when the terminal declined or failed a request the host recorded.
+  void RecordDecline();
   // Runs once the tenders cover the amount: the sale is stored before the
   // completion panel shows; a failed store closes the window.
   void StoreCompletedSale();
@@ -132,6 +148,7 @@ class TfrmPaymentPopup : public QDialog {
   bool approving_ = false;
   qint64 approvalEndMs_ = -1;
   bool voided_ = false;
+  bool requestRecorded_ = false;  // the request being sent is on the host's record
   TPaymentSaleHooks hooks_;
   bool stored_ = false;
   bool storeFailed_ = false;  // recording or storing failed; the host dealt with the approvals

@@ -34,13 +34,7 @@ TVanApprovalResponse TVanPopupCardService::ApproveCard(std::int64_t amount, std:
   return service.ApproveCard(amount, vatAmount);
 }
 
-TVanApprovalResponse TVanPopupCardService::VoidCard(const TOrderPaymentEntry& tender, std::int64_t vatAmount) {
-  TVanApprovalRequest request;
-  request.Operation = TVanTransactionKind::CreditVoid;
-  request.Amount = tender.Amount;
-  request.TaxAmount = vatAmount;
-  request.OriginalApprovalNo = tender.ApprovalNo;
-  request.OriginalApprovalDate = tender.PaidAt.toString(QStringLiteral("yyMMdd"));
+TVanApprovalResponse TVanPopupCardService::VoidCard(const TVanApprovalRequest& request) {
   TVanPaymentService service;
   return service.Execute(request);
 }
@@ -188,15 +182,18 @@ std::int64_t TPaymentPopupModel::VatShare(std::int64_t vatAmount, std::int64_t a
   return vatAmount * amount / amountDue;
 }
 
-TPaymentPopupModel::CardOutcome TPaymentPopupModel::TakeCard(IPaymentCardService& service) {
+TPaymentPopupModel::CardOutcome TPaymentPopupModel::TakeCard(IPaymentCardService& service,
+                                                             const CardRequestGate& beforeSend) {
   CardOutcome outcome;
   const std::int64_t remaining = Remaining();
   const std::int32_t input = InputAmount();
   if (completed_ || remaining <= 0 || input <= 0) return outcome;
   const std::int64_t amount = std::min<std::int64_t>(input, remaining);
   const std::int64_t vat = VatShare(amount);
-  outcome.Attempted = true;
   const QString providerId = service.GetProviderId();
+  TOrderPaymentEntry request{kCard, amount, QString(), TAppClock::Now(), vat};
+  if (beforeSend && !beforeSend(request)) return outcome;
+  outcome.Attempted = true;
   const TVanApprovalResponse response = service.ApproveCard(amount, vat);
   if (!SalesFlowTypes::VanResponseSucceeded(response)) {
     outcome.Message = response.DisplayMessage.isEmpty() ? response.Result.Message : response.DisplayMessage;
@@ -204,7 +201,9 @@ TPaymentPopupModel::CardOutcome TPaymentPopupModel::TakeCard(IPaymentCardService
   }
   outcome.Approved = true;
   const QString approvalNo = AppText::SameText(providerId, QStringLiteral("manual")) ? QString() : response.ApprovalNo;
-  tenders_.push_back({kCard, amount, approvalNo, TAppClock::Now()});
+  request.ApprovalNo = approvalNo;
+  request.PaidAt = TAppClock::Now();
+  tenders_.push_back(request);
   SetInputAmount(Remaining());
   CheckCompletion();
   return outcome;

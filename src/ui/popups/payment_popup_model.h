@@ -25,8 +25,9 @@ class IPaymentCardService {
   virtual ~IPaymentCardService() = default;
   virtual QString GetProviderId() = 0;
   virtual TVanApprovalResponse ApproveCard(std::int64_t amount, std::int64_t vatAmount) = 0;
-  // Takes back an approval this popup obtained.
-  virtual TVanApprovalResponse VoidCard(const TOrderPaymentEntry& tender, std::int64_t vatAmount) = 0;
+  // Takes back an approval this popup obtained: the void request as the refund
+  // service builds every void, from the approval as recorded.
+  virtual TVanApprovalResponse VoidCard(const TVanApprovalRequest& request) = 0;
 };
 
 // Over TVanPaymentService, one service object per operation.
@@ -34,7 +35,7 @@ class TVanPopupCardService : public IPaymentCardService {
  public:
   QString GetProviderId() override;
   TVanApprovalResponse ApproveCard(std::int64_t amount, std::int64_t vatAmount) override;
-  TVanApprovalResponse VoidCard(const TOrderPaymentEntry& tender, std::int64_t vatAmount) override;
+  TVanApprovalResponse VoidCard(const TVanApprovalRequest& request) override;
 };
 
 namespace PaymentPopupCard {
@@ -99,8 +100,12 @@ class TPaymentPopupModel {
     bool Approved = false;
     QString Message;  // the response's display message on failure
   };
-  // Card tender of the input: min(input, remaining) with its VAT share.
-  CardOutcome TakeCard(IPaymentCardService& service);
+  // Runs with the card request (method "card", amount, VAT, time) just before it
+  // goes to the terminal; false stops it unsent.
+  using CardRequestGate = std::function<bool(const TOrderPaymentEntry& request)>;
+  // Card tender of the input: min(input, remaining) with its VAT share, which the
+  // tender keeps (its void states the same).
+  CardOutcome TakeCard(IPaymentCardService& service, const CardRequestGate& beforeSend = {});
   // VatAmount × amount ÷ amount due, the product in 64 bits, truncated; 0 when
   // either VatAmount or the amount due is not positive.
   std::int64_t VatShare(std::int64_t amount) const;

@@ -8,6 +8,7 @@
 #include "ui/kit/app_ui_utils.h"
 #include "ui/kit/message_boxes.h"
 #include "ui/kit/vcl_compat.h"
+#include "ui/popups/approval_number_dialog.h"
 
 namespace PaymentRecoveryPrompt {
 
@@ -86,9 +87,77 @@ bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
   return true;
 }
 
-TAttemptAnswer SettleAttempt(QWidget* owner, const TRecoveryAttemptSummary& attempt) {
-  const QString line = AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport({attempt}))
-                           .section(QStringLiteral("\r\n\r\n"), -1);
+namespace {
+
+// The report's line of one attempt: order, method, amount and states.
+QString AttemptLine(const TRecoveryAttemptSummary& attempt) {
+  return AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport({attempt})).section(QStringLiteral("\r\n\r\n"), -1);
+}
+
+// The attempt as listed now; false when it has left the list.
+bool Listed(const QString& attemptId, TRecoveryAttemptSummary& attempt) {
+  for (const TRecoveryAttemptSummary& a : TPaymentRecoveryService::ListRecoveryAttempts())
+    if (a.PaymentAttemptId == attemptId) {
+      attempt = a;
+      return true;
+    }
+  return false;
+}
+
+// The request in doubt: what the terminal's list shows. Later when the owner
+// does not answer (or types no number).
+TAttemptAnswer SettleRequest(QWidget* owner, const TRecoveryAttemptSummary& attempt) {
+  const QString text =
+      AttemptLine(attempt) + QStringLiteral("\r\n\r\n") +
+      LocalText(QStringLiteral("카드 승인 요청 %1의 결과가 기록되지 않았습니다. 단말기가 승인하는 동안 프로그램이 "
+                               "종료되었습니다.\r\n카드 단말기의 승인 내역에서 이 금액이 승인되었는지 확인해 주세요."),
+                QStringLiteral("The result of a card request of %1 was not recorded: the program stopped while the "
+                               "terminal worked.\r\nCheck the card terminal's list of approvals for this amount."))
+          .arg(Money(attempt.RequestAmount));
+  const int answer = AppUIUtils::ShowChoiceBox(
+      owner, text, LocalText(QStringLiteral("카드 승인 확인"), QStringLiteral("Card Approval Check")),
+      MsgFlags::IconQuestion,
+      {LocalText(QStringLiteral("승인됨"), QStringLiteral("Approved")),
+       LocalText(QStringLiteral("승인 안 됨"), QStringLiteral("Not Approved")), Later()});
+  if (answer != 0 && answer != 1) return TAttemptAnswer::Later;
+  QString approvalNo;
+  if (answer == 0 &&
+      !TfrmApprovalNumberDialog::Execute(
+          owner,
+          LocalText(QStringLiteral("카드 단말기의 승인 내역에 있는 %1 승인의 승인번호를 입력해 주세요."),
+                    QStringLiteral("Type the approval number of the %1 approval on the card terminal's list."))
+              .arg(Money(attempt.RequestAmount)),
+          approvalNo))
+    return TAttemptAnswer::Later;
+  try {
+    TPaymentRecoveryService::SettleCardRequest(attempt.PaymentAttemptId, answer == 0, approvalNo);
+  } catch (const std::exception& e) {
+    ReportFailure(QStringLiteral("request of attempt ") + attempt.PaymentAttemptId, e);
+    return TAttemptAnswer::Failed;
+  }
+  AppLog::WriteLog(QStringLiteral("Main.Recovery: attempt=%1 order=%2 request %3")
+                       .arg(attempt.PaymentAttemptId, attempt.OrderId,
+                            answer == 0 ? QStringLiteral("approved as ") + approvalNo : QStringLiteral("not approved")));
+  return answer == 0 ? TAttemptAnswer::Completed : TAttemptAnswer::NotCharged;
+}
+
+}  // namespace
+
+TAttemptAnswer SettleAttempt(QWidget* owner, const TRecoveryAttemptSummary& listed) {
+  TRecoveryAttemptSummary attempt = listed;
+  if (attempt.RequestInDoubt || attempt.ApprovalStatus == AttemptState::Requested) {
+    const TAttemptAnswer answer = SettleRequest(owner, attempt);
+    if (answer == TAttemptAnswer::Later || answer == TAttemptAnswer::Failed) return answer;
+    // Not approved and nothing approved before it: the attempt is closed.
+    if (!Listed(listed.PaymentAttemptId, attempt)) {
+      VclCompat::MessageDlg(LocalText(QStringLiteral("카드 승인 요청을 승인 안 됨으로 기록했습니다. 청구된 금액은 없습니다."),
+                                      QStringLiteral("The card request was recorded as not approved. Nothing was "
+                                                     "charged.")),
+                            MsgDlg::Information, MsgDlg::ButtonOk);
+      return TAttemptAnswer::NotCharged;
+    }
+  }
+  const QString line = AttemptLine(attempt);
   const QString text =
       line + QStringLiteral("\r\n\r\n") +
       LocalText(QStringLiteral("카드 승인 %1 (승인번호 %2) / 결제 금액 %3"),

@@ -18,9 +18,13 @@ bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid);
 // when there are none.
 QString PendingVoidsReport(const std::vector<TPendingVoidSummary>& pendingVoids);
 
-enum class TAttemptAnswer { Completed, Voided, ShowOrder, Later, Failed };
+enum class TAttemptAnswer { Completed, Voided, ShowOrder, Later, Failed, NotCharged };
 // An approval whose sale was never stored: complete the sale (the rest was
-// paid), void the approval, or look at the order first.
+// paid), void the approval, or look at the order first. A card request whose
+// answer was lost comes first: the owner reads the terminal's own list and
+// answers "approved" (typing the approval number it shows; then the usual
+// choices follow) or "not approved" (nothing charged: with no approval before
+// it the attempt closes).
 TAttemptAnswer SettleAttempt(QWidget* owner, const TRecoveryAttemptSummary& attempt);
 
 }  // namespace PaymentRecoveryPrompt

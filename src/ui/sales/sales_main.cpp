@@ -100,15 +100,14 @@ const Look kRed{QColor(0xEF, 0x44, 0x44), QColor(0xDC, 0x26, 0x26), QColor(0xB9,
 const Look kGrey{QColor(0xF3, 0xF4, 0xF6), QColor(0xE6, 0xE9, 0xED), QColor(0xD6, 0xDA, 0xE0), QColor(0x1F, 0x29, 0x37),
                  QColor(0xF3, 0xF4, 0xF6)};
 
-// A part payment whose storing failed; a card was approved for it already.
-QString StoreFailedMessage(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                           const std::exception& e) {
-  return TSalesFlowService::IncludesCard(method, tenders) ? kCardFinalizeFailed + ExceptionText(e)
-                                                          : PaymentError(ExceptionText(e));
+// A payment whose storing failed; with a card recorded for it, the approval
+// waits on the recovery list.
+QString StoreFailedMessage(bool cardRecorded, const std::exception& e) {
+  return cardRecorded ? kCardFinalizeFailed + ExceptionText(e) : PaymentError(ExceptionText(e));
 }
 
-// The card was charged but no attempt row could be written: the log is then the
-// only trace on this machine of what the terminal approved.
+// The card was charged but its approval could not be written to its record: the
+// log is then the only trace on this machine of what the terminal approved.
 void LogUnrecordedApprovals(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
                             const std::exception& e) {
   AppLog::WriteLog(QStringLiteral("[SalesMain] card approved but not recorded: method=%1 error=%2")
@@ -121,10 +120,10 @@ void LogUnrecordedApprovals(const QString& method, const std::vector<TOrderPayme
                          .arg(t.ApprovalNo, t.PaidAt.toString(Qt::ISODate)));
 }
 
-// The newest payment attempt row: a part payment that fails with this unchanged
-// wrote no attempt, so nothing records the cards the popup had approved for it.
-std::int64_t LastAttemptRow() {
-  return Db().ExecScalarInt64(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM payment_attempts"));
+QString CardRequestNotRecorded() {
+  return LocalText(QStringLiteral("카드 승인 요청을 기록하지 못해 단말기로 보내지 않았습니다.\r\n\r\n"),
+                   QStringLiteral("The card request could not be recorded, so it was not sent to the "
+                                  "terminal.\r\n\r\n"));
 }
 
 bool ValidMethod(const QString& method) {
@@ -1194,6 +1193,9 @@ std::int32_t TfrmSalesMain::AmountDue() {
 
 bool TfrmSalesMain::SaveTableOrderForAction() {
   if (!isTableMode_ || salesFlow_->Cart().Lines().empty()) return true;
+  // A card payment of the table waits for the recovery badge: the table is
+  // neither saved nor charged until it is settled.
+  if (!TablePaymentsSettledOrWarn()) return false;
   try {
     salesFlow_->SaveTableOrderIfNotEmpty(TStoreContextService::CurrentStoreProfileId(), tableId_, guestCount_);
   } catch (const std::exception& e) {
@@ -1208,6 +1210,7 @@ void TfrmSalesMain::CompleteTableOrder() {
     VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
     return;
   }
+  if (!TablePaymentsSettledOrWarn()) return;
   try {
     salesFlow_->SaveCurrentTableOrder(TStoreContextService::CurrentStoreProfileId(), tableId_,
                                       QStringLiteral("pos_table"), QStringLiteral("table"), guestCount_);
@@ -1230,14 +1233,10 @@ void TfrmSalesMain::HandleMoreClick() {
   if (dialog.SelectedOption() == QStringLiteral("dutch_pay")) RunDutchPay();
 }
 
-bool TfrmSalesMain::TablePartsSettledOrWarn() {
-  try {
-    salesFlow_->EnsureTablePartsSettled(tableId_);
-    return true;
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    return false;
-  }
+bool TfrmSalesMain::TablePaymentsSettledOrWarn() {
+  const QString waits = TSalesFlowService::TableApprovalWaits(tableId_);
+  if (!waits.isEmpty()) VclCompat::ShowMessage(waits);
+  return waits.isEmpty();
 }
 
 void TfrmSalesMain::RunPrePayment() {
@@ -1259,7 +1258,6 @@ void TfrmSalesMain::RunPrePayment() {
     VclCompat::ShowMessage(QStringLiteral("선결제할 금액이 없습니다."));
     return;
   }
-  if (!TablePartsSettledOrWarn()) return;
   TPaymentPopupOptions options;
   options.PrePayment = true;
   options.VatAmount = To32(salesFlow_->PartTaxAmount(tableId_, due));
@@ -1271,9 +1269,10 @@ void TfrmSalesMain::RunPrePayment() {
   const TPaymentStoreFunction store = [this, &finish](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
     return StorePartialPayment(true, m, t, finish);
   };
-  const TApprovalBegin begin = [this](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+  const TApprovalBegin begin = [this](const std::vector<TOrderPaymentEntry>& t, const QString& m,
+                                      const TOrderPaymentEntry& r) {
     return salesFlow_->BeginPrePaymentExternal(TStoreContextService::CurrentStoreProfileId(), tableId_, t, m,
-                                               guestCount_);
+                                               guestCount_, r);
   };
   try {
     paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, SaleHooks(begin, store));
@@ -1294,13 +1293,13 @@ bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
                                         std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    GiveBackApprovedCards(tenders);
+    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
     return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
-  const bool card = TSalesFlowService::IncludesCard(method, tenders);
+  // Every card the popup approved is on the attempt's record: the sale completes
+  // that attempt; a payment without one was taken in cash.
   const bool recorded = !recordedAttemptId_.isEmpty();
-  const std::int64_t attemptsBefore = card && !recorded ? LastAttemptRow() : 0;
   TPartialSettlementResult result;
   try {
     if (recorded)
@@ -1309,13 +1308,7 @@ bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
       result = prePayment ? salesFlow_->CommitPrePayment(store, tableId_, tenders, method, guestCount_)
                           : salesFlow_->CommitBalancePayment(store, tableId_, tenders, method, guestCount_);
   } catch (const std::exception& e) {
-    if (card && !recorded && LastAttemptRow() == attemptsBefore) {
-      LogUnrecordedApprovals(method, tenders, e);
-      VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
-      GiveBackApprovedCards(tenders);
-      return false;
-    }
-    VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
+    VclCompat::ShowMessage(StoreFailedMessage(recorded, e));
     return false;
   }
   const std::int32_t remainingAfter = prePayment ? To32(result.RemainingAmount) : 0;
@@ -1425,7 +1418,6 @@ void TfrmSalesMain::HandlePayClick() {
   // would only be refused after the customer was charged.
   try {
     salesFlow_->EnsureOrderNotPaid();
-    if (isTableMode_) salesFlow_->EnsureTablePartsSettled(tableId_);
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
     return;
@@ -1452,11 +1444,12 @@ void TfrmSalesMain::HandlePayClick() {
                                                                const QString& m) {
     return partial ? StorePartialPayment(false, m, t, finish) : StorePayment(m, t, finish);
   };
-  const TApprovalBegin begin = [this, partial](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+  const TApprovalBegin begin = [this, partial](const std::vector<TOrderPaymentEntry>& t, const QString& m,
+                                               const TOrderPaymentEntry& r) {
     const QString storeId = TStoreContextService::CurrentStoreProfileId();
-    if (partial) return salesFlow_->BeginBalancePaymentExternal(storeId, tableId_, t, m, guestCount_);
-    if (isTableMode_) return salesFlow_->BeginTableExternalPayment(storeId, tableId_, guestCount_, m, t);
-    return salesFlow_->BeginExternalPayment(storeId, m, t);
+    if (partial) return salesFlow_->BeginBalancePaymentExternal(storeId, tableId_, t, m, guestCount_, r);
+    if (isTableMode_) return salesFlow_->BeginTableExternalPayment(storeId, tableId_, guestCount_, m, t, r);
+    return salesFlow_->BeginExternalPayment(storeId, m, t, r);
   };
   try {
     paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, SaleHooks(begin, store));
@@ -1475,44 +1468,88 @@ void TfrmSalesMain::HandlePayClick() {
 TPaymentSaleHooks TfrmSalesMain::SaleHooks(TApprovalBegin begin, TPaymentStoreFunction store) {
   recordedAttemptId_.clear();
   TPaymentSaleHooks hooks(std::move(store));
-  hooks.RecordApproval = [this, begin = std::move(begin)](const std::vector<TOrderPaymentEntry>& t,
-                                                          const QString& m) { return RecordApprovals(begin, t, m); };
+  hooks.RecordRequest = [this, begin = std::move(begin)](const std::vector<TOrderPaymentEntry>& t, const QString& m,
+                                                         const TOrderPaymentEntry& r) {
+    return RecordCardRequest(begin, t, m, r);
+  };
+  hooks.RecordApproval = [this](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+    return RecordApprovals(t, m);
+  };
+  hooks.RecordDecline = [this] { CloseCardRequest(); };
   hooks.GiveBack = [this] { VoidRecordedApprovals(QStringLiteral("Payment.Close")); };
   return hooks;
 }
 
-bool TfrmSalesMain::RecordApprovals(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
-                                    const QString& method) {
+bool TfrmSalesMain::RecordCardRequest(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
+                                      const QString& method, const TOrderPaymentEntry& request) {
   try {
     if (recordedAttemptId_.isEmpty())
-      recordedAttemptId_ = begin(tenders, method).PaymentAttemptId;
+      recordedAttemptId_ = begin(tenders, method, request).PaymentAttemptId;
     else
-      salesFlow_->UpdateApprovalRecord(recordedAttemptId_, method, tenders);
+      salesFlow_->RecordCardRequest(recordedAttemptId_, method, tenders, request);
+    return true;
+  } catch (const std::exception& e) {
+    AppLog::WriteLog(QStringLiteral("[SalesMain] card request of %1 not recorded, not sent: %2")
+                         .arg(request.Amount)
+                         .arg(ExceptionText(e)));
+    VclCompat::ShowMessage(CardRequestNotRecorded() + ExceptionText(e));
+    return false;
+  }
+}
+
+bool TfrmSalesMain::RecordApprovals(const std::vector<TOrderPaymentEntry>& tenders, const QString& method) {
+  try {
+    salesFlow_->UpdateApprovalRecord(recordedAttemptId_, method, tenders);
     return true;
   } catch (const std::exception& e) {
     LogUnrecordedApprovals(method, tenders, e);
     VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
   }
-  // Nothing stored records the newest approval: it is voided as it is; the
-  // earlier ones through their record.
-  if (recordedAttemptId_.isEmpty()) {
-    GiveBackApprovedCards(tenders);
-  } else {
-    const TCartTotals totals = salesFlow_->GetCartTotals();
-    TfrmPaymentPopup::VoidCardTenders(this, {tenders.back()}, totals.Total, totals.TaxAmount,
-                                      QStringLiteral("Payment.Complete"));
+  // The record holds the newest approval only as its request: it is voided as
+  // it is, and once the terminal has taken it back the request is closed; the
+  // earlier ones go through their record. A void that fails leaves the request
+  // on the recovery list, for the owner to read off the terminal.
+  QString failure;
+  try {
+    const TVanApprovalResponse voided =
+        TfrmPaymentPopup::VoidCardTender(tenders.back(), QStringLiteral("Payment.Complete"));
+    if (!SalesFlowTypes::VanResponseSucceeded(voided))
+      failure = voided.DisplayMessage.isEmpty() ? voided.Result.Message : voided.DisplayMessage;
+  } catch (const std::exception& e) {
+    failure = ExceptionText(e);
+  }
+  if (failure.isEmpty()) {
+    CloseCardRequest();
     VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
+  } else {
+    AppUIUtils::ShowMessageBox(this, PaymentRecoveryTexts::VoidDeclined(failure),
+                               LocalText(QStringLiteral("카드 승인"), QStringLiteral("Card Approval")),
+                               MsgFlags::Ok | MsgFlags::IconWarning);
   }
   return false;
+}
+
+void TfrmSalesMain::CloseCardRequest() {
+  if (recordedAttemptId_.isEmpty()) return;
+  try {
+    if (!salesFlow_->CloseCardRequest(recordedAttemptId_, PaymentRecoveryTexts::kRequestDeclined)) return;
+  } catch (const std::exception& e) {
+    // The request stays on the recovery list, where the owner settles it.
+    AppLog::WriteLog(QStringLiteral("[SalesMain] card request of attempt %1 not closed: %2")
+                         .arg(recordedAttemptId_, ExceptionText(e)));
+    return;
+  }
+  recordedAttemptId_.clear();
+  // A counter sale's order went with the request; the cart goes on as a new one.
+  if (!isTableMode_) RenderCart();
 }
 
 void TfrmSalesMain::VoidRecordedApprovals(const QString& stage) {
   if (recordedAttemptId_.isEmpty()) return;
   const QString attemptId = std::exchange(recordedAttemptId_, QString());
   // Through the popup's card service, as the approvals were taken.
-  const TCartTotals totals = salesFlow_->GetCartTotals();
-  const TCardVoidFunction voidCard = [totals, stage](const QString&, const TOrderPaymentEntry& tender, const QString&) {
-    return TfrmPaymentPopup::VoidCardTender(tender, totals.Total, totals.TaxAmount, stage);
+  const TCardVoidFunction voidCard = [stage](const QString&, const TOrderPaymentEntry& tender, const QString&) {
+    return TfrmPaymentPopup::VoidCardTender(tender, stage);
   };
   try {
     TPaymentRecoveryService::VoidAttempt(attemptId, voidCard);
@@ -1537,34 +1574,16 @@ void TfrmSalesMain::EndPayment() {
   if (OnPaymentEnded) OnPaymentEnded();
 }
 
-void TfrmSalesMain::GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders) {
-  // Recorded approvals are voided through their record, so that a void is
-  // never sent twice.
-  if (!recordedAttemptId_.isEmpty()) {
-    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
-    return;
-  }
-  // Nothing stored records these approvals: they are voided rather than left as
-  // a charge the customer has no sale for.
-  const TCartTotals totals = salesFlow_->GetCartTotals();
-  TfrmPaymentPopup::VoidCardTenders(this, tenders, totals.Total, totals.TaxAmount, QStringLiteral("Payment.Complete"));
-}
-
-void TfrmSalesMain::CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders) {
-  std::function<void()> finish;
-  if (StorePayment(method, tenders, finish)) finish();
-}
-
 bool TfrmSalesMain::StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
                                  std::function<void()>& finish) {
   if (salesFlow_->Cart().Lines().empty()) {
     VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    GiveBackApprovedCards(tenders);
+    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
     return false;
   }
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    GiveBackApprovedCards(tenders);
+    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
     return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
@@ -1578,47 +1597,22 @@ bool TfrmSalesMain::StorePayment(const QString& method, const std::vector<TOrder
                                     TStoreContextService::ReceiptBarcodeEnabled(), previewText, 0, {}, receipt);
   } catch (const std::exception& e) {
     VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    GiveBackApprovedCards(tenders);
+    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
     return false;
   }
-  const bool card = TSalesFlowService::IncludesCard(method, tenders);
-  if (card && !recordedAttemptId_.isEmpty()) {
-    try {
+  // Every card the popup approved is on the attempt's record: the sale completes
+  // that attempt; a payment without one was taken in cash.
+  const bool recorded = !recordedAttemptId_.isEmpty();
+  try {
+    if (recorded)
       salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders);
-    } catch (const std::exception& e) {
-      VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
-      return false;
-    }
-  } else if (card) {
-    TPaymentAttemptDraft attempt;
-    try {
-      attempt = isTableMode_ ? salesFlow_->BeginTableExternalPayment(store, tableId_, guestCount_, method, tenders)
-                             : salesFlow_->BeginExternalPayment(store, method, tenders);
-    } catch (const std::exception& e) {
-      LogUnrecordedApprovals(method, tenders, e);
-      VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
-      GiveBackApprovedCards(tenders);
-      return false;
-    }
-    try {
-      if (isTableMode_)
-        salesFlow_->FinalizeTableExternal(attempt.PaymentAttemptId, tableId_, method, tenders);
-      else
-        salesFlow_->FinalizeExternal(attempt.PaymentAttemptId, method, tenders);
-    } catch (const std::exception& e) {
-      VclCompat::ShowMessage(kCardFinalizeFailed + ExceptionText(e));
-      return false;
-    }
-  } else {
-    try {
-      if (isTableMode_)
-        salesFlow_->FinalizeTableLocal(store, tableId_, method, tenders);
-      else
-        salesFlow_->FinalizeLocal(store, method, tenders);
-    } catch (const std::exception& e) {
-      VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-      return false;
-    }
+    else if (isTableMode_)
+      salesFlow_->FinalizeTableLocal(store, tableId_, method, tenders);
+    else
+      salesFlow_->FinalizeLocal(store, method, tenders);
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage(StoreFailedMessage(recorded, e));
+    return false;
   }
   finish = [this, draft, previewText, receipt] {
     StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
@@ -1811,7 +1805,6 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
     VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
     return;
   }
-  if (!TablePartsSettledOrWarn()) return;
   paymentInProgress_ = true;
   std::vector<TOrderPaymentEntry> tenders;
   QString method;
@@ -1821,9 +1814,10 @@ void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const
                                                                         const QString& m) {
     return StoreDutchPayment(request, quote, m, t, finish);
   };
-  const TApprovalBegin begin = [this, &request, &quote](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
+  const TApprovalBegin begin = [this, &request, &quote](const std::vector<TOrderPaymentEntry>& t, const QString& m,
+                                                       const TOrderPaymentEntry& r) {
     return salesFlow_->BeginDutchPayExternal(TStoreContextService::CurrentStoreProfileId(), tableId_, m, guestCount_,
-                                             request, quote, request.TableOrderId, t);
+                                             request, quote, request.TableOrderId, t, r);
   };
   try {
     TDutchPayContext context;
@@ -1859,47 +1853,23 @@ bool TfrmSalesMain::StoreDutchPayment(const TDutchPayRequest& request, const TDu
                                       std::function<void()>& finish) {
   if (!ValidMethod(method)) {
     VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    GiveBackApprovedCards(tenders);
+    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
     return false;
   }
   const QString store = TStoreContextService::CurrentStoreProfileId();
+  // Every card the popup approved is on the attempt's record: the part completes
+  // that attempt; a part without one was paid in cash.
+  const bool recorded = !recordedAttemptId_.isEmpty();
   QString orderId;
-  if (TSalesFlowService::IncludesCard(method, tenders) && !recordedAttemptId_.isEmpty()) {
-    try {
-      orderId = salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders).OrderId;
-    } catch (const std::exception& e) {
-      VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
-      return false;
-    }
-  } else if (TSalesFlowService::IncludesCard(method, tenders)) {
-    TPaymentAttemptDraft attempt;
-    try {
-      attempt = salesFlow_->BeginDutchPayExternal(store, tableId_, method, guestCount_, request, quote,
-                                                  request.TableOrderId, tenders);
-    } catch (const std::exception& e) {
-      LogUnrecordedApprovals(method, tenders, e);
-      VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
-      GiveBackApprovedCards(tenders);
-      return false;
-    }
-    try {
-      salesFlow_->FinalizeDutchPayExternal(request, quote, attempt.OrderId, attempt.PaymentAttemptId, method, tenders,
-                                           tableId_, request.TableOrderId, guestCount_);
-    } catch (const std::exception& e) {
-      VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
-      return false;
-    }
-    orderId = attempt.OrderId;
-  } else {
-    try {
-      orderId = salesFlow_
-                    ->CommitDutchPayLocal(store, tableId_, method, tenders, guestCount_, request, quote,
-                                          request.TableOrderId)
-                    .OrderId;
-    } catch (const std::exception& e) {
-      VclCompat::ShowMessage(StoreFailedMessage(method, tenders, e));
-      return false;
-    }
+  try {
+    orderId = recorded ? salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders).OrderId
+                       : salesFlow_
+                             ->CommitDutchPayLocal(store, tableId_, method, tenders, guestCount_, request, quote,
+                                                   request.TableOrderId)
+                             .OrderId;
+  } catch (const std::exception& e) {
+    VclCompat::ShowMessage(StoreFailedMessage(recorded, e));
+    return false;
   }
   const std::int32_t remainingAfter = To32(quote.RemainingAfter);
   finish = [this, orderId, method, tenders, remainingAfter] {

@@ -103,24 +103,10 @@ class TfrmSalesMain : public QWidget {
   TfraDutchPaySection* DutchPaySection() const { return dutchPaySection_; }
 
   void HandlePayClick();
-  // What Pay does once the popup's tenders cover the amount: stores the sale;
-  // true with `finish` set to what follows the popup's closing (the receipt).
-  bool StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                    std::function<void()>& finish);
-  // Both steps at once, for a sale whose tenders were taken elsewhere.
-  void CompletePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders);
-  // Voids the card approvals of a payment that could not be stored at all.
-  void GiveBackApprovedCards(const std::vector<TOrderPaymentEntry>& tenders);
-  // The road's first card transaction, run when the popup's first card is approved.
-  using TApprovalBegin =
-      std::function<TPaymentAttemptDraft(const std::vector<TOrderPaymentEntry>& tenders, const QString& method)>;
-  // The popup's hooks for one payment: each card approval is recorded as it
-  // arrives (`begin` the first, the same attempt each further one), `store`
-  // stores the sale, and closing without completing voids what was recorded.
-  TPaymentSaleHooks SaleHooks(TApprovalBegin begin, TPaymentStoreFunction store);
-  // False, after telling the cashier, when a part of this table took a card
-  // payment whose sale was never stored: that is recovered before more is charged.
-  bool TablePartsSettledOrWarn();
+  // False, after telling the cashier, when this table (its running order or a
+  // part) took a card payment whose sale was never stored: that is recovered
+  // before more is charged.
+  bool TablePaymentsSettledOrWarn();
   void HandleDiscountClick();
   void HandleCancelClick();
 
@@ -199,8 +185,24 @@ class TfrmSalesMain : public QWidget {
   // caller lays the header out afterwards.
   void UpdateTableHeader(std::int32_t paid);
   void LayoutTableHeader();
-  bool RecordApprovals(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
-                       const QString& method);
+  // What Pay does once the popup's tenders cover the amount: stores the sale;
+  // true with `finish` set to what follows the popup's closing (the receipt).
+  bool StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
+                    std::function<void()>& finish);
+  // The road's first card transaction, run before the popup's first card
+  // request goes to the terminal.
+  using TApprovalBegin = std::function<TPaymentAttemptDraft(const std::vector<TOrderPaymentEntry>& tenders,
+                                                            const QString& method, const TOrderPaymentEntry& request)>;
+  // The popup's hooks for one payment: each card request is recorded before it
+  // is sent (`begin` the first, on the same attempt each further one) and its
+  // answer as it arrives, `store` stores the sale, and closing without
+  // completing voids what was approved.
+  TPaymentSaleHooks SaleHooks(TApprovalBegin begin, TPaymentStoreFunction store);
+  bool RecordCardRequest(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
+                         const QString& method, const TOrderPaymentEntry& request);
+  bool RecordApprovals(const std::vector<TOrderPaymentEntry>& tenders, const QString& method);
+  // The terminal declined the request recorded for the popup now open.
+  void CloseCardRequest();
   // Voids the approvals recorded for the popup now open (each void recorded as
   // it goes); when one cannot be voided the cashier is told and the attempt
   // stays on the recovery list.
@@ -218,8 +220,9 @@ class TfrmSalesMain : public QWidget {
   bool reviewMode_ = false;
   std::uint8_t mode_ = 0;
   bool paymentInProgress_ = false;
-  // The attempt recording the card approvals of the popup now open; empty until
-  // its first card is approved.
+  // The attempt recording the card requests and approvals of the popup now
+  // open; empty until its first card is requested, and again once a request
+  // without an approval before it was declined.
   QString recordedAttemptId_;
   QString selectedLineId_;
   bool editingLineOptions_ = false;

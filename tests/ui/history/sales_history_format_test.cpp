@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace SalesHistoryFormat;
@@ -75,13 +77,27 @@ TEST_F(SalesHistoryFormatTest, OrderTypesAndPaidAtTimes) {
 }
 
 TEST_F(SalesHistoryFormatTest, BadgesIgnoreTheCaseOfTheStatus) {
-  EXPECT_EQ(BadgeOf(QStringLiteral("REFUNDED"), QString()), TSaleBadge::Refunded);
-  EXPECT_EQ(BadgeOf(QStringLiteral("refunded"), QStringLiteral("pending")), TSaleBadge::Refunded);
-  EXPECT_EQ(BadgeOf(QStringLiteral("Cancelled"), QString()), TSaleBadge::Refunded);
-  EXPECT_EQ(BadgeOf(QStringLiteral("COMPLETED"), QStringLiteral("pending")), TSaleBadge::RefundPending);
-  EXPECT_EQ(BadgeOf(QStringLiteral("COMPLETED"), QStringLiteral("PENDING")), TSaleBadge::Completed);
+  const QString paid = QStringLiteral("paid");
+  EXPECT_EQ(BadgeOf(QStringLiteral("REFUNDED"), QStringLiteral("refunded"), QString()), TSaleBadge::Refunded);
+  EXPECT_EQ(BadgeOf(QStringLiteral("refunded"), paid, QStringLiteral("pending")), TSaleBadge::Refunded);
+  EXPECT_EQ(BadgeOf(QStringLiteral("COMPLETED"), paid, QStringLiteral("pending")), TSaleBadge::RefundPending);
+  EXPECT_EQ(BadgeOf(QStringLiteral("COMPLETED"), paid, QStringLiteral("PENDING")), TSaleBadge::Completed);
   EXPECT_EQ(BadgeText(TSaleBadge::RefundPending), QStringLiteral("환불 미완료"));
   EXPECT_EQ(BadgeText(TSaleBadge::None), QStringLiteral("-"));
+}
+
+// A card payment taken back before its sale was stored leaves an order that was
+// cancelled without ever being paid: it reads "취소", not a refund; a cancelled
+// order that was paid still reads as refunded.
+TEST_F(SalesHistoryFormatTest, AnOrderCancelledWithoutBeingPaidIsCancelledNotRefunded) {
+  const std::tuple<const char*, const char*, TSaleBadge> cases[] = {
+      {"CANCELLED", "pending", TSaleBadge::Cancelled}, {"Cancelled", "", TSaleBadge::Cancelled},
+      {"cancelled", " PENDING ", TSaleBadge::Cancelled}, {"CANCELLED", "paid", TSaleBadge::Refunded},
+      {"CANCELLED", "Refunded", TSaleBadge::Refunded},
+  };
+  for (const auto& [order, payment, badge] : cases)
+    EXPECT_EQ(BadgeOf(QString::fromLatin1(order), QString::fromLatin1(payment), QString()), badge) << order << payment;
+  EXPECT_EQ(BadgeText(TSaleBadge::Cancelled), QStringLiteral("취소"));
 }
 
 TEST_F(SalesHistoryFormatTest, PaymentsListTheTendersInOrder) {

@@ -342,6 +342,34 @@ TEST_F(SalesHistoryScreenTest, RefundAsksFirstAndReportsEachOutcome) {
   EXPECT_EQ(boxes.Unexpected(), 0);
 }
 
+// A card payment taken back in the payment popup before its sale was stored
+// leaves its order cancelled and never paid: the list and the detail read
+// "취소", not a refund, and nothing is offered to refund. A paid sale cancelled
+// elsewhere still reads as refunded.
+TEST_F(SalesHistoryScreenTest, AnOrderCancelledBeforeItWasPaidReadsCancelledAndOffersNoRefund) {
+  AddSale("o-taken-back", "20260302-01-0001", noon_);
+  AddSale("o-paid", "20260302-01-0002", noon_.addSecs(60));
+  Db().ExecSql(QStringLiteral("UPDATE orders SET order_status = 'CANCELLED', payment_status = 'pending' WHERE "
+                              "order_id = 'o-taken-back'; UPDATE orders SET order_status = 'CANCELLED' WHERE "
+                              "order_id = 'o-paid'"));
+  ScriptedMessageBoxes boxes;
+  TfrmSalesHistory screen;
+  ASSERT_EQ(Ids(screen), QStringList({"o-paid", "o-taken-back"}));
+  EXPECT_EQ(screen.Model().CellText(0, TSalesHistoryModel::ColStatus), QStringLiteral("환불"));
+  EXPECT_EQ(screen.Model().CellText(1, TSalesHistoryModel::ColStatus), QStringLiteral("취소"));
+  screen.SelectSale(1);
+  EXPECT_EQ(screen.Badge(), TSaleBadge::Cancelled);
+  EXPECT_FALSE(screen.RefundButton()->isEnabled());
+  EXPECT_TRUE(screen.ReprintButton()->isEnabled());
+  EXPECT_TRUE(screen.ItemRenderer()->StrikeRefunded());
+  screen.SelectSale(0);
+  EXPECT_EQ(screen.Badge(), TSaleBadge::Refunded);
+  EXPECT_FALSE(screen.RefundButton()->isEnabled());
+  AppLocale::SetCurrentLanguage(TAppLanguage::Japanese);
+  EXPECT_EQ(screen.Model().CellText(1, TSalesHistoryModel::ColStatus), QStringLiteral("キャンセル"));
+  EXPECT_TRUE(boxes.Requests().empty());
+}
+
 // A refund stopped with its card void sent and no answer stored: the refund
 // tile asks what the card terminal's list shows instead of voiding again.
 TEST_F(SalesHistoryScreenTest, TheRefundTileOfAVoidInDoubtAsksWhatTheTerminalShows) {

@@ -8,15 +8,18 @@
 #include "domain/refund_transaction_repository.h"
 #include "domain/sales_flow_service.h"
 #include "support/message_box_script.h"
+#include "../popups/popup_test_util.h"
 #include "support/temp_env.h"
 #include "ui/kit/app_nav_button.h"
 #include "ui/kit/app_sidebar_item.h"
 #include "ui/kit/app_tile_button.h"
 #include "ui/main/main_window.h"
 #include "ui/main/sidebar_menu.h"
+#include "ui/popups/approval_number_dialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -349,6 +352,78 @@ TEST_F(MainWindowTest, TheRecoveryBadgeCompletesASaleWhoseCardWasApproved) {
   EXPECT_EQ(boxes.Requests()[4].DialogType, MsgDlg::Warning);
   EXPECT_TRUE(boxes.Requests()[4].Text.startsWith(QStringLiteral("결제 복구에 실패했습니다.")));
   EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+}
+
+// A card request whose answer was lost (the program stopped while the terminal
+// worked) is on the badge. The owner reads the terminal's list: "승인됨" with the
+// number it shows makes it an approval with the usual choices (here the sale is
+// completed with it); "승인 안 됨" closes it with nothing charged.
+TEST_F(MainWindowTest, TheRecoveryBadgeAsksWhatTheTerminalShowsForACardRequestWhoseAnswerWasLost) {
+  ScriptedMessageBoxes boxes;
+  PopupTest::ScopedModals modals;
+  TStoreContextService::EnsureLocalDefaults();
+  const auto requestCard = [](std::int64_t price) {
+    TSalesFlowService flow;
+    flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, price);
+    const std::int64_t total = flow.GetCartTotals().Total;
+    flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), {},
+                              TOrderPaymentEntry{QStringLiteral("card"), total, QString(), TAppClock::Now(), 818});
+    return flow.OrderId;
+  };
+  const QString approvedOrder = requestCard(4'500);
+  TfrmMain& w = Window();
+  ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
+
+  boxes.Answer(MsgResult::FirstChoice + 2);  // 나중에
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("카드 승인 요청 9,000원의 결과가 기록되지 않았습니다.")))
+      << boxes.Requests()[0].Text.toStdString();
+  EXPECT_EQ(boxes.Requests()[0].Choices,
+            QStringList({QStringLiteral("승인됨"), QStringLiteral("승인 안 됨"), QStringLiteral("나중에")}));
+  EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+
+  // Approved: a blank number is not taken; the number typed is, then the sale is completed.
+  boxes.Answer(MsgResult::FirstChoice);  // 승인됨
+  modals.Push<TfrmApprovalNumberDialog>([](TfrmApprovalNumberDialog* d) {
+    PopupTest::Tap(d->OkButton());
+    EXPECT_TRUE(d->isVisible());
+    d->NumberEdit()->setText(QStringLiteral(" 30001234 "));
+    PopupTest::Tap(d->OkButton());
+  });
+  boxes.Answer(MsgResult::FirstChoice);  // 판매 완료
+  boxes.Answer(MsgResult::Ok);
+  w.HandleRecoveryBadgeClick();
+  EXPECT_EQ(ModalRunner::Pending(), 0);
+  ASSERT_EQ(boxes.Requests().size(), 4u);
+  EXPECT_TRUE(boxes.Requests()[2].Text.contains(QStringLiteral("카드 승인 9,000원 (승인번호 30001234) / 결제 금액 9,000원")))
+      << boxes.Requests()[2].Text.toStdString();
+  EXPECT_EQ(boxes.Requests()[3].Text, QStringLiteral("결제를 복구했습니다. 주문이 결제 완료로 저장되었습니다."));
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  Statement paid = Db().NewQuery(QStringLiteral(
+      "SELECT o.payment_status || ' ' || p.amount || ' ' || p.approval_no FROM orders o JOIN order_payments p ON "
+      "p.order_id = o.order_id WHERE o.order_id = :id"));
+  paid.Bind("id", approvedOrder);
+  ASSERT_TRUE(paid.Step());
+  EXPECT_EQ(paid.Text(0), QStringLiteral("paid 9000 30001234"));
+  paid.Reset();
+
+  // Not approved: the attempt closes and its order is cancelled, nothing charged.
+  const QString declinedOrder = requestCard(5'000);
+  w.RefreshRecoveryBadge();
+  boxes.Answer(MsgResult::FirstChoice + 1);  // 승인 안 됨
+  boxes.Answer(MsgResult::Ok);
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 6u);
+  EXPECT_EQ(boxes.Requests()[5].Text,
+            QStringLiteral("카드 승인 요청을 승인 안 됨으로 기록했습니다. 청구된 금액은 없습니다."));
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_status = 'CANCELLED' AND "
+                                                "order_id = '%1'")
+                                     .arg(declinedOrder)),
+            1);
+  EXPECT_EQ(boxes.Unexpected(), 0);
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
 }
 
 // A refund's card void whose answer was never recorded is on the badge; the

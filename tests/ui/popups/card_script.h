@@ -60,8 +60,8 @@ class ScriptedCardService : public IPaymentCardService {
     r.ApprovalNo = QStringLiteral("A%1").arg(++script_.approvals, 4, 10, QLatin1Char('0'));
     return r;
   }
-  TVanApprovalResponse VoidCard(const TOrderPaymentEntry& tender, std::int64_t vatAmount) override {
-    script_.calls.push_back({true, tender.Amount, vatAmount, tender.ApprovalNo});
+  TVanApprovalResponse VoidCard(const TVanApprovalRequest& request) override {
+    script_.calls.push_back({true, request.Amount, request.TaxAmount, request.OriginalApprovalNo});
     if (script_.voidFails) {
       TVanApprovalResponse r = SalesFlowTypes::MakeVanApprovalResponse(
           SalesFlowTypes::MakeVanResult(VanResultCode::Failed, QStringLiteral("terminal offline")),

@@ -41,14 +41,6 @@ class CardApprovalRecordTest : public SalesScreenTest {
     table_ = AddTable(QStringLiteral("T1"));
   }
 
-  static void ClearSales() {
-    Db().ExecSql(QStringLiteral(
-        "DELETE FROM table_order_settlements; DELETE FROM table_order_item_options; DELETE FROM table_order_items; "
-        "DELETE FROM table_orders; DELETE FROM refund_transactions; DELETE FROM order_payments; "
-        "DELETE FROM payment_attempts; DELETE FROM order_tax_lines; DELETE FROM order_item_options; "
-        "DELETE FROM order_items; DELETE FROM order_status_logs; DELETE FROM orders"));
-  }
-
   // In a child: the payment up to its card part, then the kill.
   void PayCardPartThenDie(const MixedCase& c, const std::function<void()>& killHere) {
     ScopedCardScript card;
@@ -122,7 +114,9 @@ TEST_F(CardApprovalRecordTest, AKillAfterTheCardPartOfAMixedPaymentLeavesTheAppr
       const QString order = QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE order_id = '%1'")
                                 .arg(attempt.OrderId);
       EXPECT_EQ(Text(order), QStringLiteral("PENDING/pending"));
-      if (c.tablePart) EXPECT_THROW(TSalesFlowService().EnsureTablePartsSettled(table_.TableId), AppError);
+      if (c.tablePart) {
+        EXPECT_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId), AppError);
+      }
 
       if (complete) {
         TPaymentRecoveryService::CompleteAttempt(attempt.PaymentAttemptId);
@@ -157,7 +151,9 @@ TEST_F(CardApprovalRecordTest, AKillAfterTheCardPartOfAMixedPaymentLeavesTheAppr
         }
       }
       EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
-      if (c.tablePart) EXPECT_NO_THROW(TSalesFlowService().EnsureTablePartsSettled(table_.TableId));
+      if (c.tablePart) {
+        EXPECT_NO_THROW(TSalesFlowService().EnsureTablePaymentsSettled(table_.TableId));
+      }
     }
   }
 }
@@ -230,4 +226,57 @@ TEST_F(CardApprovalRecordTest, AnApprovalThatCannotBeRecordedIsVoidedWithTheOnes
   EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
   EXPECT_FALSE(Screen().PaymentInProgress());
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
+}
+
+namespace {
+
+// A terminal that approves and is then cut off from the program: the program is
+// killed while the approval's answer is on its way back.
+class KilledWhileApproving : public IPaymentCardService {
+ public:
+  KilledWhileApproving(std::function<void()> killHere, int& approved) : kill_(std::move(killHere)), approved_(approved) {}
+  QString GetProviderId() override { return QStringLiteral("daou_vc"); }
+  TVanApprovalResponse ApproveCard(std::int64_t, std::int64_t) override {
+    ++approved_;  // the customer's card is charged at the terminal
+    kill_();
+    return {};
+  }
+  TVanApprovalResponse VoidCard(const TVanApprovalRequest&) override { return {}; }
+
+ private:
+  std::function<void()> kill_;
+  int& approved_;
+};
+
+}  // namespace
+
+// The program killed at the step that talks to the card terminal, the approval
+// itself: the terminal charged the card, and the request recorded before it was
+// sent is on the list after the restart, with its amount, for the owner to check
+// on the terminal's own list.
+TEST_F(CardApprovalRecordTest, AKillWhileTheTerminalApprovesLeavesTheRequestListed) {
+  int exitCode = -1;
+  ASSERT_TRUE(KillChildAt(
+      [&](const std::function<void()>& killHere) {
+        int approved = 0;
+        PaymentPopupCard::SetFactoryForTesting(
+            [&] { return std::make_unique<KilledWhileApproving>(killHere, approved); });
+        Tap(Card(QStringLiteral("아메리카노")));
+        modals_.Push<TfrmPaymentPopup>([&](TfrmPaymentPopup* p) {
+          Tap(p->CardButton());
+          Tap(p->ActionButton());
+        });
+        Tap(Screen().PayButton());
+      },
+      exitCode))
+      << "the child ended with " << exitCode;
+  PaymentPopupCard::SetFactoryForTesting({});
+  const auto listed = TPaymentRecoveryService::ListRecoveryAttempts();
+  EXPECT_EQ(TPaymentRecoveryService::CountOpenItems(listed, TPaymentRecoveryService::ListPendingVoids()), 1)
+      << "a card charged at the terminal is on no list after the restart";
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].RequestInDoubt);
+  EXPECT_EQ(listed[0].RequestAmount, 4'500);
+  EXPECT_EQ(Text(QStringLiteral("SELECT order_status FROM orders WHERE order_id = '%1'").arg(listed[0].OrderId)),
+            QStringLiteral("PENDING"));
 }

@@ -617,7 +617,7 @@ TEST_F(DutchPayScreenTest, AFailedPartLeavesTheTableAsItWasAndAnUnrecoveredCardH
   Tap(Panel().ProceedButton());
   EXPECT_EQ(ModalRunner::Unexpected(), 0);  // no popup
   ASSERT_EQ(boxes_.Requests().size(), before + 1);
-  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("\"복구 필요\" payment recovery badge")));
+  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("\"복구 필요\"")));
   EXPECT_EQ(DbBalance(), 24000);
   EXPECT_FALSE(Screen().PaymentInProgress());
 

@@ -193,19 +193,28 @@ TEST_F(SalesScreenTest, ClosingThePopupAfterACardApprovalVoidsTheRecordedCardAnd
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
 }
 
-TEST_F(SalesScreenTest, ACardApprovedButNeverWrittenIsGivenBackAndAnUnfinishedOneBlocksTheNextPay) {
+TEST_F(SalesScreenTest, ACardRequestNeverWrittenIsNeverSentAndAnUnfinishedOneBlocksTheNextPay) {
   ScopedCardScript card;
   Tap(Card(QStringLiteral("아메리카노")));
-  // The order and attempt cannot be written: the approval is taken back.
+  // The order and attempt cannot be written: the request does not go to the
+  // terminal, and the popup stays for another way of paying.
   Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER no_attempt BEFORE INSERT ON payment_attempts "
                               "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
-  Pay(PayCard, false);
+  Pay(
+      [this](TfrmPaymentPopup* p) {
+        Tap(p->CardButton());
+        Tap(p->ActionButton());
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_TRUE(p->Model().Tenders().empty());
+        ASSERT_EQ(boxes_.Requests().size(), 1u);
+        EXPECT_TRUE(boxes_.Requests()[0].Text.startsWith(QStringLiteral("카드 승인 요청을 기록하지 못해")));
+        EXPECT_TRUE(boxes_.Requests()[0].Text.endsWith(QStringLiteral("disk I/O error")));
+        Tap(p->CloseButton());
+      },
+      false);
+  EXPECT_EQ(card.script.ApproveCount(), 0);
+  EXPECT_TRUE(card.script.Voids().empty());
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts")), 0);
-  ASSERT_EQ(card.script.Voids().size(), 1u);
-  EXPECT_EQ(card.script.Voids()[0].Amount, 4500);
-  EXPECT_EQ(card.script.Voids()[0].ApprovalNo, QStringLiteral("A0001"));
-  EXPECT_TRUE(PopupTest::LogText().contains(
-      QStringLiteral("Payment.Complete: card approval taken back amount=4500 vat=409 approvalNo=A0001 result=voided")));
   Db().ExecSql(QStringLiteral("DROP TRIGGER no_attempt"));
 
   // Now the payment rows cannot be written: the attempt waits for recovery and

@@ -3,16 +3,19 @@
 
 #include "data/table_layout_repository.h"
 #include "domain/cart_service.h"
+#include "domain/payment_recovery_service.h"
 #include "domain/sales_flow_service.h"
 #include "ui/popups/sales_more_options_dialog.h"
 
-// A card approved at the terminal whose order cannot be written on this machine.
-TEST_F(SalesScreenTest, ACardApprovalThatCannotBeRecordedIsReportedAndLogged) {
-  Db().ExecSql(QStringLiteral(
-      "CREATE TRIGGER refuse_attempts BEFORE INSERT ON payment_attempts BEGIN SELECT RAISE(ABORT, 'disk I/O error'); "
-      "END"));
+// The request was recorded, but its approval cannot be: the approval is taken
+// back at once, the request closed with the order that held it, and the
+// approval stays on record in the log.
+TEST_F(SalesScreenTest, ACardApprovalThatCannotBeRecordedIsReportedVoidedAndLogged) {
+  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER refuse_approval BEFORE UPDATE ON payment_attempts WHEN "
+                              "NEW.approval_status = 'approved' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
   ScopedCardScript card;
   Tap(Card(QStringLiteral("아메리카노")));
+  const QString firstOrder = Screen().SalesFlow().OrderId;
   QString approvalNo;
   Pay(
       [&approvalNo](TfrmPaymentPopup* p) {
@@ -23,25 +26,31 @@ TEST_F(SalesScreenTest, ACardApprovalThatCannotBeRecordedIsReportedAndLogged) {
         Tap(p->CompleteConfirmButton());
       },
       false);
+  Db().ExecSql(QStringLiteral("DROP TRIGGER refuse_approval"));
   EXPECT_EQ(ModalRunner::Pending(), 0);
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_TRUE(boxes_.Requests()[0].Text.startsWith(
       QStringLiteral("카드 승인 후 로컬 주문 저장을 시작하지 못했습니다.\r\n같은 결제를 바로 다시 시도하지 말고 승인 "
                      "내역을 먼저 확인해 주세요.\r\n\r\n")));
   EXPECT_TRUE(boxes_.Requests()[0].Text.contains(QStringLiteral("disk I/O error")));
-  // The cart waits; nothing was stored, and the approval is on record in the log.
-  EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
-  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
-  EXPECT_FALSE(Screen().PaymentInProgress());
   EXPECT_EQ(approvalNo, QStringLiteral("A0001"));
+  ASSERT_EQ(card.script.Voids().size(), 1u);
+  EXPECT_EQ(card.script.Voids()[0].ApprovalNo, approvalNo);
+  // The cart waits as a new order; nothing was sold or is left to recover.
+  EXPECT_EQ(Screen().SalesFlow().Cart().Lines().size(), 1u);
+  EXPECT_NE(Screen().SalesFlow().OrderId, firstOrder);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_status <> 'CANCELLED'")), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts WHERE approval_status = 'declined'")), 1);
+  EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
+  EXPECT_FALSE(Screen().PaymentInProgress());
   const QString log = PopupTest::LogText();
   EXPECT_TRUE(log.contains(QStringLiteral("card approved but not recorded: tender method=card amount=4500 approvalNo=") +
                            approvalNo));
 }
 
-// A card pre-payment at a table: when nothing of it could be stored the approval
-// is voided; when the attempt was stored it stays for recovery and is not voided.
-TEST_F(SalesScreenTest, ATablePrePaymentByCardIsVoidedOnlyWhenNothingOfItWasStored) {
+// A card pre-payment at a table: when its approval could not be recorded it is
+// voided; when the approval was recorded it stays for recovery and is not voided.
+TEST_F(SalesScreenTest, ATablePrePaymentByCardIsVoidedOnlyWhenItsApprovalWasNotRecorded) {
   TTableLayoutRepository layouts;
   TTableLayoutInfo hall;
   layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
@@ -69,10 +78,10 @@ TEST_F(SalesScreenTest, ATablePrePaymentByCardIsVoidedOnlyWhenNothingOfItWasStor
     Tap(Screen().MoreButton());
   };
 
-  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER no_attempt BEFORE INSERT ON payment_attempts "
-                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  Db().ExecSql(QStringLiteral("CREATE TEMP TRIGGER no_approval BEFORE UPDATE ON payment_attempts WHEN "
+                              "NEW.approval_status = 'approved' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
   prePayByCard();
-  Db().ExecSql(QStringLiteral("DROP TRIGGER no_attempt"));
+  Db().ExecSql(QStringLiteral("DROP TRIGGER no_approval"));
   ASSERT_EQ(card.script.Voids().size(), 1u);
   EXPECT_EQ(card.script.Voids()[0].Amount, 5000);
   EXPECT_EQ(card.script.Voids()[0].ApprovalNo, QStringLiteral("A0001"));
