@@ -7,11 +7,11 @@
 #include <QFileInfo>
 
 void TLocalSchemaManager::InitializeConnection() {
-  ISharedConnection* connection = SharedConnection();
-  if (!connection) throw AppError(QStringLiteral("The local database is not open."));
   CheckSqliteLibrary();
   const QString path = DatabasePath();
   if (!QFileInfo::exists(path)) MigrateLegacy();
+  ISharedConnection* connection = SharedConnection();
+  if (!connection) throw AppError(QStringLiteral("The local database is not open."));
   connection->OpenConnection(path);
   LogPaths(QStringLiteral("DB.InitializeConnection"));
 }

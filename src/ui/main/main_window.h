@@ -131,7 +131,6 @@ class TfrmMain : public QWidget {
   void HandleResendRefusedClick();
   void RefreshRefusedSales();
 
-
   QWidget* pnlRoot_ = nullptr;
   QWidget* pnlHeader_ = nullptr;
   QWidget* pnlMenuButton_ = nullptr;
