@@ -344,11 +344,13 @@ TdmDatabase::~TdmDatabase() {
 void TdmDatabase::EnsureGlobal() {
   if (dmDatabase) return;
   dmDatabase = new TdmDatabase();
+  TLocalSchemaManager::SetSharedConnection(dmDatabase);
   dmDatabase->CreateConnection();
   TLocalSchemaManager::InitializeConnection();
 }
 
 void TdmDatabase::FreeGlobal() {
+  TLocalSchemaManager::SetSharedConnection(nullptr);
   delete dmDatabase;
   dmDatabase = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/app_error.h"
+#include "data/db_error.h"
+#include "data/shared_connection.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,17 +17,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class TdmDatabase;
-
-// A database error carries SQLite's result code so callers can tell a busy or
-// locked database from a constraint failure.
-class DbError : public AppError {
- public:
-  DbError(const QString& message, int code) : AppError(message), code_(code) {}
-  int Code() const { return code_; }
-
- private:
-  int code_;
-};
 
 class StatementCache;
 
@@ -113,7 +103,9 @@ class Statement {
 // After every successful COMMIT a post-commit flush makes sure the file on disk
 // holds everything and no -wal/-shm file is left; an error in that flush is
 // logged, never raised: the data is committed and the operation has succeeded.
-class TdmDatabase {
+// The module owns the connection; the schema manager's raw side works on it
+// through ISharedConnection, which the module hands it while it exists.
+class TdmDatabase final : public ISharedConnection {
  public:
   TdmDatabase();
   ~TdmDatabase();
@@ -125,11 +117,11 @@ class TdmDatabase {
   static void FreeGlobal();
 
   void CreateConnection();
-  void OpenConnection(const QString& path);  // open with flags, then the connection pragmas
-  void CloseConnection();
-  bool IsOpen() const { return handle_ != nullptr; }
-  sqlite3* GetSqliteHandle() const { return handle_; }
-  const QString& DatabaseFile() const { return path_; }
+  void OpenConnection(const QString& path) override;  // open with flags, then the connection pragmas
+  void CloseConnection() override;
+  bool IsOpen() const override { return handle_ != nullptr; }
+  sqlite3* GetSqliteHandle() const override { return handle_; }
+  const QString& DatabaseFile() const override { return path_; }
 
   // Queries. A statement is prepared once per SQL text and connection and kept
   // for the next call: parsing the text again is most of what a small write

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/shared_connection.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,12 +12,18 @@ struct sqlite3;
 // SQLite C interface used directly (read-only handles, raw exec and queries).
 class TLocalSchemaManager {
  public:
+  // The database module's connection, from its creation to its end (nullptr:
+  // none; the connection routines then have nothing to work on).
+  static void SetSharedConnection(ISharedConnection* connection);
+  static ISharedConnection* SharedConnection();
+
   // Paths.
   static QString DataFolder();
   static QString DatabasePath();  // creates the data folder; DataFolder()/ruzezeru-ri.db
   static QString ConnectionDbPath();
 
-  // Connection.
+  // Connection. InitializeConnection (local_schema_open.cpp) is the opening
+  // sequence: the legacy copy first, then the connection, then the path lines.
   static void InitializeConnection();
   static void ApplyConnectionPragmas(sqlite3* handle, const QString& path);
   static void ReopenConnection();
@@ -64,7 +72,7 @@ class TLocalSchemaManager {
   static std::int64_t CountOrdersCli(const QString& businessDate);
   static QString JournalModeReadOnly();
   static QString FindSqliteCli();  // full path of the sqlite3 shell, or empty
-  static QString SqliteCliPath() { return FindSqliteCli(); }
+  static QString SqliteCliPath();  // the same
   // Runs the shell on the file with one SQL text and reads the first non-blank
   // output line as an integer; -1 on any failure, also when the shell does not
   // finish within timeoutMs (it is then killed).

@@ -9,7 +9,7 @@
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/cart_service.h"
-#include "domain/kitchen_route_service.h"
+#include "printing/kitchen_ticket_service.h"
 #include "domain/menu_catalog_service.h"
 #include "domain/payment_recovery_service.h"
 #include "domain/sales_flow_service.h"
@@ -1658,7 +1658,7 @@ void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList&
   std::vector<TKitchenTicket> kitchen;
   if (!completion_->Lines.empty()) {
     try {
-      kitchen = TKitchenRouteService().BuildTickets(completion_->Draft, ViewOfLines(completion_->Lines));
+      kitchen = TKitchenTicketService().BuildTickets(completion_->Draft, ViewOfLines(completion_->Lines));
     } catch (const std::exception& e) {
       completion_->Failed = true;
       completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;

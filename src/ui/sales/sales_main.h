@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/kitchen_route_service.h"
+#include "printing/kitchen_ticket_service.h"
 #include "domain/menu_catalog_types.h"
 #include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
