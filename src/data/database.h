@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/db_error.h"
-#include "data/shared_connection.h"
 
 #include <QByteArray>
 #include <QString>
@@ -103,9 +102,9 @@ class Statement {
 // After every successful COMMIT a post-commit flush makes sure the file on disk
 // holds everything and no -wal/-shm file is left; an error in that flush is
 // logged, never raised: the data is committed and the operation has succeeded.
-// The module owns the connection; the schema manager's raw side works on it
-// through ISharedConnection, which the module hands it while it exists.
-class TdmDatabase final : public ISharedConnection {
+// The module owns the connection; the schema manager's raw side is handed its
+// handle and never reaches back for it.
+class TdmDatabase {
  public:
   TdmDatabase();
   ~TdmDatabase();
@@ -113,15 +112,15 @@ class TdmDatabase final : public ISharedConnection {
   TdmDatabase& operator=(const TdmDatabase&) = delete;
 
   // Module life.
-  static void EnsureGlobal();  // creates dmDatabase and opens the connection
+  static void EnsureGlobal();  // creates dmDatabase and opens the connection (local_schema_open.cpp)
   static void FreeGlobal();
 
   void CreateConnection();
-  void OpenConnection(const QString& path) override;  // open with flags, then the connection pragmas
-  void CloseConnection() override;
-  bool IsOpen() const override { return handle_ != nullptr; }
-  sqlite3* GetSqliteHandle() const override { return handle_; }
-  const QString& DatabaseFile() const override { return path_; }
+  void OpenConnection(const QString& path);  // open with flags, then the connection pragmas
+  void CloseConnection();
+  bool IsOpen() const { return handle_ != nullptr; }
+  sqlite3* GetSqliteHandle() const { return handle_; }
+  const QString& DatabaseFile() const { return path_; }
 
   // Queries. A statement is prepared once per SQL text and connection and kept
   // for the next call: parsing the text again is most of what a small write

@@ -19,13 +19,7 @@ QString ErrorText(sqlite3* handle) {
 
 constexpr int kMinimumSqliteVersion = 3035000;  // RETURNING, DROP COLUMN, math in pragmas
 
-ISharedConnection* gConnection = nullptr;
-
 }  // namespace
-
-void TLocalSchemaManager::SetSharedConnection(ISharedConnection* connection) { gConnection = connection; }
-
-ISharedConnection* TLocalSchemaManager::SharedConnection() { return gConnection; }
 
 QString TLocalSchemaManager::DataFolder() { return AppPaths::DataFolder(); }
 
@@ -33,11 +27,6 @@ QString TLocalSchemaManager::DatabasePath() {
   const QString folder = DataFolder();
   QDir().mkpath(folder);
   return folder + QStringLiteral("/ruzezeru-ri.db");
-}
-
-QString TLocalSchemaManager::ConnectionDbPath() {
-  if (!gConnection || !gConnection->IsOpen()) return {};
-  return QFileInfo(gConnection->DatabaseFile()).absoluteFilePath();
 }
 
 void TLocalSchemaManager::CheckSqliteLibrary() {
@@ -61,26 +50,6 @@ bool TLocalSchemaManager::ConnectionHealthy(sqlite3* handle) {
   if (!handle) return false;
   return AppText::LowerAscii(QueryRawText(handle, QStringLiteral("PRAGMA journal_mode"))) == QLatin1String("delete") &&
          QueryRawInt(handle, QStringLiteral("PRAGMA foreign_keys")) == 1;
-}
-
-void TLocalSchemaManager::ReopenConnection() {
-  if (!gConnection) return;
-  QString path = ConnectionDbPath();
-  if (path.isEmpty()) path = DatabasePath();
-  gConnection->CloseConnection();
-  DeleteWalFiles(path);
-  gConnection->OpenConnection(path);
-}
-
-sqlite3* TLocalSchemaManager::GetOpenHandle() {
-  if (!gConnection) return nullptr;
-  if (!gConnection->IsOpen()) ReopenConnection();
-  return gConnection->GetSqliteHandle();
-}
-
-bool TLocalSchemaManager::IsAutocommit() {
-  sqlite3* handle = GetOpenHandle();
-  return handle && sqlite3_get_autocommit(handle) != 0;
 }
 
 void TLocalSchemaManager::ExecRaw(sqlite3* handle, const QString& sql) {

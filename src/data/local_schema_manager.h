@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/shared_connection.h"
-
 #include <QString>
 
 #include <cstdint>
@@ -12,11 +10,6 @@ struct sqlite3;
 // SQLite C interface used directly (read-only handles, raw exec and queries).
 class TLocalSchemaManager {
  public:
-  // The database module's connection, from its creation to its end (nullptr:
-  // none; the connection routines then have nothing to work on).
-  static void SetSharedConnection(ISharedConnection* connection);
-  static ISharedConnection* SharedConnection();
-
   // Paths.
   static QString DataFolder();
   static QString DatabasePath();  // creates the data folder; DataFolder()/ruzezeru-ri.db
@@ -24,6 +17,8 @@ class TLocalSchemaManager {
 
   // Connection. InitializeConnection (local_schema_open.cpp) is the opening
   // sequence: the legacy copy first, then the connection, then the path lines.
+  // ConnectionDbPath, ReopenConnection, GetOpenHandle and IsAutocommit act on
+  // the shared connection and live with it (database.cpp).
   static void InitializeConnection();
   static void ApplyConnectionPragmas(sqlite3* handle, const QString& path);
   static void ReopenConnection();
