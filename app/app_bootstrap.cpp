@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/app_log.h"
 #include "core/app_text.h"
+#include "data/app_settings_language_store.h"
 #include "data/database.h"
 #include "data/local_backup_service.h"
 #include "data/local_migration_runner.h"
@@ -72,6 +73,7 @@ bool TAppBootstrap::Run(QString& errorText) {
                                                },
                                                TablePartTaxes::FillStoredParts});
     TStoreContextService::InstallMoneyProvider();
+    TAppSettingsLanguageStore::Install();
     TServerSessionService::EnsureDefaults();
 
     // 5. Paths, the three order counts and the journal mode of the file.

@@ -1,9 +1,9 @@
 #include "core/app_locale.h"
 
-#include "core/app_clock.h"
+#include "core/app_error.h"
+#include "core/app_language_store.h"
 #include "core/app_text.h"
 #include "core/app_translations.h"
-#include "data/database.h"
 
 #include <atomic>
 
@@ -12,6 +12,13 @@ namespace {
 
 // Atomic because money texts read it from the assistant's worker thread too.
 std::atomic<TAppLanguage> gLanguage{TAppLanguage::Korean};
+
+IAppLanguageStore* gStore = nullptr;
+
+IAppLanguageStore& Store() {
+  if (!gStore) throw AppError(QStringLiteral("No language store is installed."));
+  return *gStore;
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -76,14 +83,11 @@ QString LocalText(const QString& korean, const QString& english) {
   }
 }
 
+void SetLanguageStore(IAppLanguageStore* store) { gStore = store; }
+
 void LoadAppLangFromDb() {
-  QString value;
-  {
-    Statement q = Db().NewQuery(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = :key"));
-    q.Bind("key", QStringLiteral("app_language"));
-    if (q.Step()) value = q.Text(0);
-  }
   // Not trimmed: " en" is not a code and gives Korean like any unknown value.
+  const QString value = Store().ReadLanguageCode();
   TAppLanguage language = TAppLanguage::Korean;
   for (int i = 1; i < LanguageCount(); ++i) {
     if (AppText::SameText(value, QString::fromUtf8(kLanguages[i].code))) {
@@ -94,23 +98,7 @@ void LoadAppLangFromDb() {
   gLanguage = language;
 }
 
-void SaveAppLanguage() {
-  TdmDatabase& db = Db();
-  const bool started = db.BeginTransaction();
-  try {
-    db.NewQuery(QStringLiteral("INSERT OR REPLACE INTO app_settings (setting_key, setting_value, value_type, "
-                               "updated_at) VALUES (:key, :val, :vtype, :updated)"))
-        .Bind("key", QStringLiteral("app_language"))
-        .Bind("val", LanguageCode(gLanguage.load()))
-        .Bind("vtype", QStringLiteral("string"))
-        .Bind("updated", TAppClock::NowIsoText())
-        .Exec();
-    db.CommitTransaction(started);
-  } catch (...) {
-    db.RollbackTransaction(started);
-    throw;
-  }
-}
+void SaveAppLanguage() { Store().SaveLanguageCode(LanguageCode(gLanguage.load())); }
 
 QString ShortDateTimeText(const QDateTime& value) {
   // The slash is fixed: the header must not change with the system's date settings.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class IAppLanguageStore;
+
 // The user-interface language. Stored as one byte; a value outside 0..5 is read
 // as English by the code, name and weekday lookups.
 enum class TAppLanguage : std::uint8_t {
@@ -33,10 +35,13 @@ TAppLanguage ClampLanguage(int value);
 // Vietnamese and Spanish a translation-table error is raised to the caller.
 QString LocalText(const QString& korean, const QString& english);
 
-// Reads "app_language" from app_settings into the current language (Korean when
-// absent or unknown). Database errors reach the caller.
+// Where the language is kept between runs; start-up installs the data layer's
+// store (nullptr: none). Loading or saving without a store raises.
+void SetLanguageStore(IAppLanguageStore* store);
+// Reads the stored code into the current language (Korean when absent or
+// unknown). Errors of the store reach the caller.
 void LoadAppLangFromDb();
-// Stores the current language's code; rolls back and re-raises on error.
+// Stores the current language's code; the store's error is raised again.
 void SaveAppLanguage();
 
 // The header clock: "12/10(목) 09:05" (month/day, weekday of the language, 24-hour time).

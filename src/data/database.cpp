@@ -341,16 +341,37 @@ TdmDatabase::~TdmDatabase() {
   CloseConnection();
 }
 
-void TdmDatabase::EnsureGlobal() {
-  if (dmDatabase) return;
-  dmDatabase = new TdmDatabase();
-  dmDatabase->CreateConnection();
-  TLocalSchemaManager::InitializeConnection();
-}
-
 void TdmDatabase::FreeGlobal() {
   delete dmDatabase;
   dmDatabase = nullptr;
+}
+
+// The routines of the raw side that act on the shared connection live with its
+// owner, so the raw side never calls back into this module.
+
+QString TLocalSchemaManager::ConnectionDbPath() {
+  if (!dmDatabase || !dmDatabase->IsOpen()) return {};
+  return QFileInfo(dmDatabase->DatabaseFile()).absoluteFilePath();
+}
+
+void TLocalSchemaManager::ReopenConnection() {
+  if (!dmDatabase) return;
+  QString path = ConnectionDbPath();
+  if (path.isEmpty()) path = DatabasePath();
+  dmDatabase->CloseConnection();
+  DeleteWalFiles(path);
+  dmDatabase->OpenConnection(path);
+}
+
+sqlite3* TLocalSchemaManager::GetOpenHandle() {
+  if (!dmDatabase) return nullptr;
+  if (!dmDatabase->IsOpen()) ReopenConnection();
+  return dmDatabase->GetSqliteHandle();
+}
+
+bool TLocalSchemaManager::IsAutocommit() {
+  sqlite3* handle = GetOpenHandle();
+  return handle && sqlite3_get_autocommit(handle) != 0;
 }
 
 void TdmDatabase::CreateConnection() { CloseConnection(); }

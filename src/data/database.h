@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_error.h"
+#include "data/db_error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,17 +16,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class TdmDatabase;
-
-// A database error carries SQLite's result code so callers can tell a busy or
-// locked database from a constraint failure.
-class DbError : public AppError {
- public:
-  DbError(const QString& message, int code) : AppError(message), code_(code) {}
-  int Code() const { return code_; }
-
- private:
-  int code_;
-};
 
 class StatementCache;
 
@@ -113,6 +102,8 @@ class Statement {
 // After every successful COMMIT a post-commit flush makes sure the file on disk
 // holds everything and no -wal/-shm file is left; an error in that flush is
 // logged, never raised: the data is committed and the operation has succeeded.
+// The module owns the connection; the schema manager's raw side is handed its
+// handle and never reaches back for it.
 class TdmDatabase {
  public:
   TdmDatabase();
@@ -121,7 +112,7 @@ class TdmDatabase {
   TdmDatabase& operator=(const TdmDatabase&) = delete;
 
   // Module life.
-  static void EnsureGlobal();  // creates dmDatabase and opens the connection
+  static void EnsureGlobal();  // creates dmDatabase and opens the connection (local_schema_open.cpp)
   static void FreeGlobal();
 
   void CreateConnection();

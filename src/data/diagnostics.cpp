@@ -131,6 +131,8 @@ QString TLocalSchemaManager::FindSqliteCli() {
   return {};
 }
 
+QString TLocalSchemaManager::SqliteCliPath() { return FindSqliteCli(); }
+
 std::int64_t TLocalSchemaManager::RunSqliteCliScalar(const QString& databasePath, const QString& sql, int timeoutMs) {
   if (!QFileInfo::exists(databasePath)) return -1;
   const QString cli = FindSqliteCli();

@@ -2,14 +2,11 @@
 #include "core/app_log.h"
 #include "core/app_paths.h"
 #include "core/app_text.h"
-#include "data/database.h"
 #include "data/local_schema_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -39,32 +36,6 @@ std::int64_t TLocalSchemaManager::FileSizeOf(const QString& path) {
   if (!file.open(QIODevice::ReadOnly))
     throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
   return file.size();
-}
-
-void TLocalSchemaManager::BackupToFile(sqlite3* source, const QString& targetPath) {
-  sqlite3* target = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr);
-  if (rc != SQLITE_OK) {
-    const QString message = QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
-    sqlite3_close_v2(target);
-    throw DbError(QStringLiteral("SQLite backup failed: ") + message, rc);
-  }
-  sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
-  if (!backup) {
-    const QString message = QString::fromUtf8(sqlite3_errmsg(target));
-    rc = sqlite3_errcode(target);
-    sqlite3_close_v2(target);
-    throw DbError(QStringLiteral("SQLite backup failed: ") + message, rc);
-  }
-  // One step over every page: the source stays read-locked until the copy is
-  // whole, so the copy is one consistent state of the database.
-  rc = sqlite3_backup_step(backup, -1);
-  sqlite3_backup_finish(backup);
-  if (rc == SQLITE_DONE) rc = sqlite3_errcode(target);
-  const QString message = QString::fromUtf8(sqlite3_errmsg(target));
-  sqlite3_close_v2(target);
-  if (rc != SQLITE_OK && rc != SQLITE_DONE) throw DbError(QStringLiteral("SQLite backup failed: ") + message, rc);
 }
 
 void TLocalSchemaManager::CopyFileForced(const QString& source, const QString& target) {

@@ -3,7 +3,7 @@
 #include "core/app_log.h"
 #include "core/app_paths.h"
 #include "core/app_text.h"
-#include "data/database.h"
+#include "data/db_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,23 +29,10 @@ QString TLocalSchemaManager::DatabasePath() {
   return folder + QStringLiteral("/ruzezeru-ri.db");
 }
 
-QString TLocalSchemaManager::ConnectionDbPath() {
-  if (!dmDatabase || !dmDatabase->IsOpen()) return {};
-  return QFileInfo(dmDatabase->DatabaseFile()).absoluteFilePath();
-}
-
 void TLocalSchemaManager::CheckSqliteLibrary() {
   if (sqlite3_libversion_number() < kMinimumSqliteVersion)
     throw AppError(QStringLiteral("The SQLite library is too old (%1); version 3.35 or later is needed.")
                        .arg(QString::fromLatin1(sqlite3_libversion())));
-}
-
-void TLocalSchemaManager::InitializeConnection() {
-  CheckSqliteLibrary();
-  const QString path = DatabasePath();
-  if (!QFileInfo::exists(path)) MigrateLegacy();
-  Db().OpenConnection(path);
-  LogPaths(QStringLiteral("DB.InitializeConnection"));
 }
 
 void TLocalSchemaManager::ApplyConnectionPragmas(sqlite3* handle, const QString& path) {
@@ -63,26 +50,6 @@ bool TLocalSchemaManager::ConnectionHealthy(sqlite3* handle) {
   if (!handle) return false;
   return AppText::LowerAscii(QueryRawText(handle, QStringLiteral("PRAGMA journal_mode"))) == QLatin1String("delete") &&
          QueryRawInt(handle, QStringLiteral("PRAGMA foreign_keys")) == 1;
-}
-
-void TLocalSchemaManager::ReopenConnection() {
-  if (!dmDatabase) return;
-  QString path = ConnectionDbPath();
-  if (path.isEmpty()) path = DatabasePath();
-  dmDatabase->CloseConnection();
-  DeleteWalFiles(path);
-  dmDatabase->OpenConnection(path);
-}
-
-sqlite3* TLocalSchemaManager::GetOpenHandle() {
-  if (!dmDatabase) return nullptr;
-  if (!dmDatabase->IsOpen()) ReopenConnection();
-  return dmDatabase->GetSqliteHandle();
-}
-
-bool TLocalSchemaManager::IsAutocommit() {
-  sqlite3* handle = GetOpenHandle();
-  return handle && sqlite3_get_autocommit(handle) != 0;
 }
 
 void TLocalSchemaManager::ExecRaw(sqlite3* handle, const QString& sql) {
@@ -201,6 +168,32 @@ sqlite3* TLocalSchemaManager::OpenReadOnlyHandle(const QString& path) {
 
 void TLocalSchemaManager::CloseHandle(sqlite3* handle) {
   if (handle) sqlite3_close_v2(handle);
+}
+
+void TLocalSchemaManager::BackupToFile(sqlite3* source, const QString& targetPath) {
+  sqlite3* target = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
+    sqlite3_close_v2(target);
+    throw DbError(QStringLiteral("SQLite backup failed: ") + message, rc);
+  }
+  sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+  if (!backup) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(target));
+    rc = sqlite3_errcode(target);
+    sqlite3_close_v2(target);
+    throw DbError(QStringLiteral("SQLite backup failed: ") + message, rc);
+  }
+  // One step over every page: the source stays read-locked until the copy is
+  // whole, so the copy is one consistent state of the database.
+  rc = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (rc == SQLITE_DONE) rc = sqlite3_errcode(target);
+  const QString message = QString::fromUtf8(sqlite3_errmsg(target));
+  sqlite3_close_v2(target);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) throw DbError(QStringLiteral("SQLite backup failed: ") + message, rc);
 }
 
 void TLocalSchemaManager::DeleteWalFiles(const QString& databasePath) {

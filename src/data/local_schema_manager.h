@@ -15,7 +15,10 @@ class TLocalSchemaManager {
   static QString DatabasePath();  // creates the data folder; DataFolder()/ruzezeru-ri.db
   static QString ConnectionDbPath();
 
-  // Connection.
+  // Connection. InitializeConnection (local_schema_open.cpp) is the opening
+  // sequence: the legacy copy first, then the connection, then the path lines.
+  // ConnectionDbPath, ReopenConnection, GetOpenHandle and IsAutocommit act on
+  // the shared connection and live with it (database.cpp).
   static void InitializeConnection();
   static void ApplyConnectionPragmas(sqlite3* handle, const QString& path);
   static void ReopenConnection();
@@ -64,7 +67,7 @@ class TLocalSchemaManager {
   static std::int64_t CountOrdersCli(const QString& businessDate);
   static QString JournalModeReadOnly();
   static QString FindSqliteCli();  // full path of the sqlite3 shell, or empty
-  static QString SqliteCliPath() { return FindSqliteCli(); }
+  static QString SqliteCliPath();  // the same
   // Runs the shell on the file with one SQL text and reads the first non-blank
   // output line as an integer; -1 on any failure, also when the shell does not
   // finish within timeoutMs (it is then killed).

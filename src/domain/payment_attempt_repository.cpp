@@ -81,12 +81,17 @@ void TPaymentAttemptRepository::SetPaymentMethod(const QString& attemptId, const
       .Exec();
 }
 
-void TPaymentAttemptRepository::MarkVoided(const QString& attemptId, const QString& message) {
+namespace {
+
+// The attempt leaves the recovery list holding no money, its approval status
+// telling how.
+void CloseAttempt(const QString& attemptId, const QString& approvalStatus, const QString& message) {
   const QString now = TAppClock::NowIsoText();
   Db().NewQuery(QStringLiteral(
-                    "UPDATE payment_attempts SET approval_status = :voided, finalization_status = :voided, "
+                    "UPDATE payment_attempts SET approval_status = :approval_status, finalization_status = :voided, "
                     "recovery_status = :none, response_message = :message, recovery_checked_at = :now, "
                     "updated_at = :now WHERE payment_attempt_id = :payment_attempt_id"))
+      .Bind("approval_status", approvalStatus)
       .Bind("voided", AttemptState::Voided)
       .Bind("none", AttemptState::RecoveryNone)
       .BindTextOrNull("message", message)
@@ -95,19 +100,14 @@ void TPaymentAttemptRepository::MarkVoided(const QString& attemptId, const QStri
       .Exec();
 }
 
+}  // namespace
+
+void TPaymentAttemptRepository::MarkVoided(const QString& attemptId, const QString& message) {
+  CloseAttempt(attemptId, AttemptState::Voided, message);
+}
+
 void TPaymentAttemptRepository::MarkDeclined(const QString& attemptId, const QString& message) {
-  const QString now = TAppClock::NowIsoText();
-  Db().NewQuery(QStringLiteral(
-                    "UPDATE payment_attempts SET approval_status = :declined, finalization_status = :voided, "
-                    "recovery_status = :none, response_message = :message, recovery_checked_at = :now, "
-                    "updated_at = :now WHERE payment_attempt_id = :payment_attempt_id"))
-      .Bind("declined", AttemptState::Declined)
-      .Bind("voided", AttemptState::Voided)
-      .Bind("none", AttemptState::RecoveryNone)
-      .BindTextOrNull("message", message)
-      .Bind("now", now)
-      .Bind("payment_attempt_id", attemptId)
-      .Exec();
+  CloseAttempt(attemptId, AttemptState::Declined, message);
 }
 
 bool TPaymentAttemptRepository::Load(const QString& attemptId, TStoredPaymentAttempt& attempt) {

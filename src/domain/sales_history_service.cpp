@@ -7,18 +7,12 @@
 #include "core/app_text.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
-#include "domain/order_payment_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/refund_payment_service.h"
 #include "domain/table_refund_service.h"
-#include "printing/app_printer_manager.h"
-#include "printing/printer_profile_repository.h"
-#include "printing/receipt_templates.h"
 
 namespace {
 
-const QString kReprintTarget = QStringLiteral("receipt");
-const QString kReprintType = QStringLiteral("reprint");
 const QString kRefundCard = QStringLiteral("CARD");
 const QString kRefundCash = QStringLiteral("CASH");
 
@@ -48,7 +42,6 @@ QString ApprovalNotRecorded() {
 
 TSalesHistoryService::TSalesHistoryService(TCardVoidFunction voidCard)
     : orders_(std::make_unique<TOrderRepository>()),
-      payments_(std::make_unique<TOrderPaymentRepository>()),
       void_card_(voidCard ? std::move(voidCard) : TCardVoidFunction(&TRefundPaymentService::VoidTender)) {}
 
 TSalesHistoryService::~TSalesHistoryService() = default;
@@ -69,47 +62,6 @@ std::vector<TSaleHistorySummary> TSalesHistoryService::LoadSalesHistoryPage(cons
 
 std::int64_t TSalesHistoryService::CountSalesHistory(const TSalesHistoryQuery& query) {
   return orders_->CountSalesHistory(query);
-}
-
-bool TSalesHistoryService::ReprintReceipt(const QString& orderId) {
-  Log(QStringLiteral("ReprintReceipt: fetching details for order ") + orderId);
-  const auto audit = [&](const QString& result, const QString& comment) {
-    orders_->InsertReprintAudit(kReprintTarget, orderId, QString(), kReprintType, result, comment);
-  };
-  try {
-    TOrderDraft draft;
-    if (!orders_->LoadOrderDraft(orderId, false, draft)) {
-      Log(QStringLiteral("ReprintReceipt: LoadOrderDraft failed"));
-      return false;
-    }
-    const TCartLineList lines = orders_->LoadCartLines(orderId, false);
-    const std::vector<TOrderPaymentEntry> payments = payments_->ListByOrder(orderId);
-
-    QString preview;
-    QByteArray bytes;
-    TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), payments, TStoreContextService::ReceiptBarcodeEnabled(),
-                                    preview, 0, {}, bytes);
-
-    TPrinterProfile profile;
-    TPrinterProfileRepository().LoadReceiptProfile(profile);
-    if (!profile.IsEnabled || AppText::IsBlank(profile.ConnectionValue1)) {
-      Log(QStringLiteral("ReprintReceipt: receipt printer is not enabled or connection is empty"));
-      audit(PrinterTypes::kPrintFailure, QStringLiteral("Printer not enabled or configured"));
-      return false;
-    }
-
-    Log(QStringLiteral("ReprintReceipt: sending print job to receipt printer"));
-    const bool printed = TAppPrinterManager::Print(profile, bytes);
-    if (!printed) Log(QStringLiteral("ReprintReceipt: the receipt printer did not take the job"));
-    audit(PrinterTypes::PrintResultText(printed), printed ? QStringLiteral("User requested reprint from sales history")
-                                                           : QStringLiteral("PrintReceipt returned false"));
-    return printed;
-  } catch (const std::exception& e) {
-    const QString message = ExceptionMessage(e);
-    Log(QStringLiteral("ReprintReceipt: Error ") + message);
-    audit(PrinterTypes::kPrintFailure, message);
-    return false;
-  }
 }
 
 bool TSalesHistoryService::RefundOrder(const QString& orderId, const QString& reason) {

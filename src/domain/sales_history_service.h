@@ -11,11 +11,9 @@
 #include <memory>
 #include <vector>
 
-class TOrderPaymentRepository;
-
 // Behind the sales history screen and the assistant's order list: lists past
-// orders, reprints a stored order's receipt with an audit row, and refunds an
-// order. A counter sale has its card payments voided and is marked refunded; a
+// orders and refunds an order (the reprint is the printing side's,
+// TReceiptReprintService). A counter sale has its card payments voided and is marked refunded; a
 // payment of a table session is handed to the table refund service.
 //
 // Refunding is idempotent: an order that is already refunded is reported as
@@ -41,11 +39,6 @@ class TSalesHistoryService {
                                                         const TSaleHistorySummary* after, int limit);
   std::int64_t CountSalesHistory(const TSalesHistoryQuery& query);
 
-  // True when the receipt printer took the whole job. Every failure is logged and
-  // comes back as false; from the printer step on it also leaves a "failure"
-  // audit row.
-  bool ReprintReceipt(const QString& orderId);
-
   // True when the order (or the table payment) is refunded. False when a card
   // void was declined (the order is left as it was; the approvals voided before
   // it stay recorded) or when the table refund service finds no refundable
@@ -69,7 +62,6 @@ class TSalesHistoryService {
   bool RefundCounterOrder(const QString& orderId, const QString& reason);
 
   std::unique_ptr<TOrderRepository> orders_;
-  std::unique_ptr<TOrderPaymentRepository> payments_;
   TCardVoidFunction void_card_;
 };
 

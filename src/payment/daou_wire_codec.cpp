@@ -1,7 +1,7 @@
 #include "payment/daou_wire_codec.h"
 
 #include "core/app_text.h"
-#include "printing/cp949_codec.h"
+#include "core/cp949_codec.h"
 
 namespace {
 

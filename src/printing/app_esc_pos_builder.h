@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/cp949_codec.h"
+#include "core/cp949_codec.h"
 
 #include <QByteArray>
 #include <QChar>

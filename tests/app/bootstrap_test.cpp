@@ -1,5 +1,6 @@
 #include "app_bootstrap.h"
 
+#include "core/app_locale.h"
 #include "core/app_log.h"
 #include "data/database.h"
 #include "data/local_backup_service.h"
@@ -26,7 +27,11 @@ namespace {
 
 class BootstrapTest : public ::testing::Test {
  protected:
-  void TearDown() override { TdmDatabase::FreeGlobal(); }
+  void TearDown() override {
+    AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+    AppLocale::SetLanguageStore(nullptr);
+    TdmDatabase::FreeGlobal();
+  }
   QString LogText() const { return ReadTextFile(AppLog::DailyLogFilePath()); }
 
   TempAppData env_;
@@ -57,6 +62,19 @@ TEST_F(BootstrapTest, FreshStartLogsPathsCountsAndBackupInOrder) {
   ShutdownServices();
   EXPECT_EQ(dmDatabase, nullptr);
   EXPECT_FALSE(QFileInfo::exists(env_.DatabasePath() + QStringLiteral("-journal")));
+}
+
+TEST_F(BootstrapTest, TheLanguageChosenBeforeARestartIsReadAfterIt) {
+  QString error;
+  ASSERT_TRUE(TAppBootstrap::Run(error)) << error.toStdString();
+  AppLocale::SetCurrentLanguage(TAppLanguage::Vietnamese);
+  SaveAppLanguage();
+  ShutdownServices();
+
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+  ASSERT_TRUE(TAppBootstrap::Run(error)) << error.toStdString();
+  LoadAppLangFromDb();
+  EXPECT_EQ(AppLocale::CurrentLanguage(), TAppLanguage::Vietnamese);
 }
 
 TEST_F(BootstrapTest, ShellCountThatDiffersOnlyLogsTheWarning) {

@@ -2,7 +2,7 @@
 #include "catalog/printer_route_sync_service.h"
 
 #include "catalog_import_fixture.h"
-#include "domain/kitchen_route_service.h"
+#include "printing/kitchen_ticket_service.h"
 #include "domain/printer_route_rule_repository.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ TEST_F(CatalogImport, RoutesAreKeyedByRowIdAndDecideWhereTheKitchenTicketGoes) {
   americano.MenuId = Text("SELECT menu_id FROM menus WHERE menu_code = 'AMERICANO'");
   latte.MenuId = Text("SELECT menu_id FROM menus WHERE menu_code = 'LATTE'");
   cake.MenuId = cakeId;
-  const auto plans = TKitchenRouteService().PlanTickets({&cake, &americano, &latte});
+  const auto plans = TKitchenTicketService().PlanTickets({&cake, &americano, &latte});
   ASSERT_EQ(plans.size(), 2u);
   EXPECT_EQ(plans[0].Printer.PrinterId, "p-kit3");
   EXPECT_EQ(plans[0].Lines, (TCartLineView{&cake}));
@@ -92,12 +92,12 @@ TEST_F(CatalogImport, RoutesAreKeyedByRowIdAndDecideWhereTheKitchenTicketGoes) {
   p.Menus[2].KitchenPrinterProfileCode = "";
   ASSERT_TRUE(Import(p).Success);
   EXPECT_FALSE(rules.FindRule("menu", cakeId, rule));
-  EXPECT_EQ(TKitchenRouteService().RoutedPrinterId(cakeId), "");
-  EXPECT_EQ(TKitchenRouteService().PlanTickets({&cake}).front().Printer.PrinterId, "p-kit1");
+  EXPECT_EQ(TKitchenTicketService().RoutedPrinterId(cakeId), "");
+  EXPECT_EQ(TKitchenTicketService().PlanTickets({&cake}).front().Printer.PrinterId, "p-kit1");
 
   // KIT2 switched on again: the latte's kept route takes it there.
   Db().ExecSql("UPDATE printer_profiles SET is_enabled = 1 WHERE printer_id = 'p-kit2'");
-  EXPECT_EQ(TKitchenRouteService().RoutedPrinterId(latteId), "p-kit2");
+  EXPECT_EQ(TKitchenTicketService().RoutedPrinterId(latteId), "p-kit2");
 }
 
 // A code resolves to the printer its route rule is written to, disabled

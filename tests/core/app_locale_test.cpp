@@ -1,3 +1,4 @@
+#include "core/app_error.h"
 #include "core/app_locale.h"
 #include "core/app_translations.h"
 #include "data/database.h"
@@ -202,6 +203,13 @@ TEST(AppLocaleTest, ComposedQuestionsAddTheGuestLineOnlyForGuests) {
             U("\"1\"と\"2\"を合席しますか？\r\n合計人数: 4名\r\n合計金額: 8,000"));
   AppLocale::SetCurrentLanguage(TAppLanguage::Vietnamese);
   EXPECT_EQ(AppLocale::TextOrdersInPreparationCount(3), U("Đơn đang chuẩn bị 3"));
+}
+
+TEST(AppLocaleTest, WithoutALanguageStoreLoadAndSaveRaiseAndKeepTheLanguage) {
+  LanguageGuard guard(TAppLanguage::Spanish);
+  EXPECT_THROW(LoadAppLangFromDb(), AppError);
+  EXPECT_THROW(SaveAppLanguage(), AppError);
+  EXPECT_EQ(AppLocale::CurrentLanguage(), TAppLanguage::Spanish);
 }
 
 using AppLocaleDbTest = DbTest;

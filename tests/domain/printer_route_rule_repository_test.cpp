@@ -3,38 +3,25 @@
 #include "data/database.h"
 #include "support/temp_env.h"
 
+#include "route_rule_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+using RouteRuleFixtures::AddKitchenPrinter;
+using RouteRuleFixtures::Rule;
 
 class PrinterRouteRuleRepositoryTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
-    AddPrinter("p-1");
-    AddPrinter("p-2");
-  }
-
-  static void AddPrinter(const QString& id) {
-    Statement q = Db().NewQuery(QStringLiteral(
-        "INSERT INTO printer_profiles (printer_id, printer_role, profile_code, display_name, connection_type, "
-        "created_at, updated_at) VALUES (:id, 'kitchen', :id, :id, 'tcp', 'x', 'x')"));
-    q.Bind("id", id);
-    q.Exec();
+    AddKitchenPrinter("p-1");
+    AddKitchenPrinter("p-2");
   }
 
   static int RuleCount() {
     return static_cast<int>(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM printer_route_rules")));
-  }
-
-  static TPrinterRouteRule Rule(const QString& type, const QString& key, const QString& printer) {
-    TPrinterRouteRule rule;
-    rule.RouteType = type;
-    rule.RouteKey = key;
-    rule.PrinterId = printer;
-    rule.Priority = 10;
-    rule.IsEnabled = true;
-    return rule;
   }
 
   TPrinterRouteRuleRepository repo_;

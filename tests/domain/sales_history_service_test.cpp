@@ -10,15 +10,10 @@
 #include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/refund_payment_service.h"
-#include "domain/sales_flow_service.h"
 #include "payment/van_payment_service.h"
-#include "payment/van_provider_registry.h"
-#include "printing/printer_profile_repository.h"
 
+#include "counter_sale_fixture.h"
 #include "order_fixtures.h"
-#include "support/escpos_tokenizer.h"
-#include "support/fake_tcp_printer.h"
-#include "support/temp_env.h"
 
 #include <QFile>
 
@@ -29,9 +24,6 @@
 namespace {
 
 using OrderFixtures::Count;
-using OrderFixtures::ScalarText;
-
-QString Store() { return TStoreContextService::CurrentStoreProfileId(); }
 
 QString LogText() {
   QFile log(AppLog::CurrentLogFilePath());
@@ -44,16 +36,12 @@ struct VoidCall {
   QString attemptId;
 };
 
-// Counter sales made through the real sales flow, and a service whose card voids
-// go to the real card service with a record of each call in front of it.
-class SalesHistoryServiceTest : public DbTest {
+// Counter sales, and a service whose card voids go to the real card service
+// with a record of each call in front of it.
+class SalesHistoryServiceTest : public CounterSaleTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
-    TStoreContextService::EnsureLocalDefaults();
-    TVanBootstrap::RegisterProviders();
-    flow_ = std::make_unique<TSalesFlowService>();
-    flow_->TerminalId = TStoreContextService::CurrentTerminalId();
+    CounterSaleTest::SetUp();
     service_ = std::make_unique<TSalesHistoryService>(
         [this](const QString& orderId, const TOrderPaymentEntry& tender, const QString& attemptId) {
           voids_.push_back({orderId, tender.Amount, attemptId});
@@ -61,31 +49,8 @@ class SalesHistoryServiceTest : public DbTest {
         });
   }
   void TearDown() override {
-    if (TVanPaymentGate::IsHeld()) TVanPaymentGate::Leave();
     service_.reset();
-    flow_.reset();
-    DbTest::TearDown();
-  }
-
-  // One sale of `total`; tenders as (method, amount, approval number).
-  QString Sell(std::int64_t total, const QString& method,
-               std::initializer_list<std::tuple<const char*, std::int64_t, const char*>> tenders = {}) {
-    flow_->StartNewOrder();
-    flow_->Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 1, {},
-                          total);
-    std::vector<TOrderPaymentEntry> entries;
-    bool card = false;
-    for (const auto& [m, amount, approval] : tenders) {
-      entries.push_back({QString::fromLatin1(m), amount, QString::fromLatin1(approval), TAppClock::Now()});
-      card = card || QString::fromLatin1(m) == QLatin1String("card");
-    }
-    if (card) {
-      const TPaymentAttemptDraft attempt = flow_->BeginExternalPayment(Store(), method);
-      flow_->FinalizeExternal(attempt.PaymentAttemptId, method, entries);
-    } else {
-      flow_->FinalizeLocal(Store(), method, entries);
-    }
-    return flow_->OrderId;
+    CounterSaleTest::TearDown();
   }
 
   static QString OrderState(const QString& orderId) {
@@ -96,8 +61,6 @@ class SalesHistoryServiceTest : public DbTest {
     return q.Step() ? q.Text(0) : QStringLiteral("<none>");
   }
 
-  ScopedClock clock_{QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))};
-  std::unique_ptr<TSalesFlowService> flow_;
   std::unique_ptr<TSalesHistoryService> service_;
   std::vector<VoidCall> voids_;
 };
@@ -279,95 +242,6 @@ TEST_F(SalesHistoryServiceTest, ARefundedSaleMovesToTheRefundedList) {
   };
   EXPECT_EQ(ids(QStringLiteral("completed")), QStringList{kept});
   EXPECT_EQ(ids(QStringLiteral("refunded")), QStringList{refunded});
-}
-
-// ---------------------------------------------------------------- reprint
-
-class SalesHistoryServiceReprintTest : public SalesHistoryServiceTest {
- protected:
-  static void SaveReceiptPrinter(const QString& type, const QString& value1, const QString& value2, bool enabled) {
-    TPrinterProfile p;
-    p.PrinterId = QStringLiteral("receipt-1");
-    p.PrinterRole = QStringLiteral("receipt");
-    p.ProfileCode = QStringLiteral("receipt_main");
-    p.DisplayName = QStringLiteral("Counter");
-    p.ConnectionType = type;
-    p.ConnectionValue1 = value1;
-    p.ConnectionValue2 = value2;
-    p.PaperWidthMm = 80;
-    p.IsEnabled = enabled;
-    TPrinterProfileRepository().Save(p);
-  }
-  static QString Audits() {
-    return ScalarText("SELECT IFNULL(group_concat(target_type || '|' || IFNULL(order_id, '-') || '|' || reprint_type "
-                      "|| '|' || print_result || '|' || IFNULL(operator_comment, '-'), ' ; '), '') FROM order_reprints");
-  }
-};
-
-TEST_F(SalesHistoryServiceReprintTest, ReprintSendsTheReceiptAndRecordsIt) {
-  FakeTcpPrinter printer;
-  SaveReceiptPrinter(QStringLiteral("tcp"), QStringLiteral("127.0.0.1"), QString::number(printer.Port()), true);
-  const QString orderId = Sell(12'000, QStringLiteral("card"), {{"card", 12'000, "30012345"}});
-
-  ASSERT_TRUE(service_->ReprintReceipt(orderId));
-  const auto jobs = printer.WaitForJobs(1);
-  ASSERT_EQ(jobs.size(), 1u);
-  const EscPosDocument doc = TokenizeEscPos(jobs[0]);
-  EXPECT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
-  const QString printed = doc.Lines().join('\n');
-  EXPECT_TRUE(printed.contains(flow_->DisplayOrderNo.section('-', 2))) << printed.toStdString();
-  EXPECT_TRUE(printed.contains(QStringLiteral("카페라떼"))) << printed.toStdString();
-  EXPECT_TRUE(printed.contains(QStringLiteral("12,000"))) << printed.toStdString();
-  EXPECT_EQ(Audits(), QStringLiteral("receipt|") + orderId +
-                          QStringLiteral("|reprint|success|User requested reprint from sales history"));
-}
-
-TEST_F(SalesHistoryServiceReprintTest, FailuresComeBackFalseWithTheirAuditRow) {
-  const QString orderId = Sell(8'000, QStringLiteral("cash"));
-  const struct {
-    const char* name;
-    QString type, value1, value2;
-    bool enabled;
-    QString comment;
-  } cases[] = {
-      {"disabled", "tcp", "127.0.0.1", "9100", false, "Printer not enabled or configured"},
-      {"no connection", "tcp", "  ", "9100", true, "Printer not enabled or configured"},
-      // A TCP printer nobody answers raises inside the printer output; the
-      // service turns it into a failure row carrying that message.
-      {"unreachable", "tcp", "127.0.0.1", QString::number(FakeTcpPrinter::UnusedPort()), true, "<message>"},
-      // A serial port that is not there: the output says no without raising.
-      {"absent serial port", "com", "/dev/pos-test-no-such-port", "9600", true, "PrintReceipt returned false"},
-  };
-  for (const auto& c : cases) {
-    Db().ExecSql(QStringLiteral("DELETE FROM order_reprints"));
-    SaveReceiptPrinter(c.type, c.value1, c.value2, c.enabled);
-    EXPECT_FALSE(service_->ReprintReceipt(orderId)) << c.name;
-    Statement q = Db().NewQuery(
-        QStringLiteral("SELECT target_type, order_id, reprint_type, print_result, operator_comment FROM order_reprints"));
-    ASSERT_TRUE(q.Step()) << c.name;
-    EXPECT_EQ(q.Text(0) + '|' + q.Text(1) + '|' + q.Text(2) + '|' + q.Text(3),
-              QStringLiteral("receipt|") + orderId + QStringLiteral("|reprint|failure"))
-        << c.name;
-    if (c.comment == QLatin1String("<message>"))
-      EXPECT_FALSE(q.Text(4).trimmed().isEmpty()) << c.name;
-    else
-      EXPECT_EQ(q.Text(4), c.comment) << c.name;
-    EXPECT_FALSE(q.Step()) << c.name;
-  }
-  // Each failure is in the day's log, not only on the screen.
-  const QString log = LogText();
-  EXPECT_EQ(log.count(QStringLiteral("SalesHistoryService.ReprintReceipt: receipt printer is not enabled")), 2);
-  EXPECT_TRUE(log.contains(QStringLiteral("SalesHistoryService.ReprintReceipt: Error ")));
-  EXPECT_TRUE(log.contains(QStringLiteral("SalesHistoryService.ReprintReceipt: the receipt printer did not take the job")));
-}
-
-TEST_F(SalesHistoryServiceReprintTest, AnUnknownOrderIsNotPrintedAndNotAudited) {
-  FakeTcpPrinter printer;
-  SaveReceiptPrinter(QStringLiteral("tcp"), QStringLiteral("127.0.0.1"), QString::number(printer.Port()), true);
-  EXPECT_FALSE(service_->ReprintReceipt(QStringLiteral("no-such-order")));
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM order_reprints"), 0);
-  EXPECT_EQ(printer.Connections(), 0);
-  EXPECT_TRUE(LogText().contains(QStringLiteral("SalesHistoryService.ReprintReceipt: LoadOrderDraft failed")));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
+#include "core/cp949_codec.h"
 #include "printing/app_esc_pos_builder.h"
-#include "printing/cp949_codec.h"
 #include "support/escpos_tokenizer.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +18,6 @@ QStringList Tokens(const TAppEscPosBuilder& b) {
   return doc.Tokens();
 }
 
-TEST(Cp949Codec, EncodesKoreanAndTheMiddleDot) {
-  Cp949Codec codec;
-  EXPECT_EQ(codec.Encode(QStringLiteral("영수증")), Hex("bfb5bcf6c1f5"));
-  EXPECT_EQ(codec.Encode(QStringLiteral("·")), Hex("a1a4"));
-  EXPECT_EQ(codec.Encode(QStringLiteral("A1 ")), QByteArray("A1 "));
-}
-
 TEST(Cp949Codec, ReplacementKeepsTheCountedColumns) {
   Cp949Codec codec;
   // U+0E01 (Thai) is one UTF-16 unit counted as two columns; the emoji is a
@@ -34,13 +27,6 @@ TEST(Cp949Codec, ReplacementKeepsTheCountedColumns) {
   EXPECT_EQ(codec.Encode(QStringLiteral("a") + thai + QStringLiteral("b")), QByteArray("a??b"));
   EXPECT_EQ(codec.Encode(emoji), QByteArray("????"));
   EXPECT_EQ(codec.Encode(emoji).size(), TAppEscPosBuilder::DisplayWidth(emoji));
-}
-
-TEST(Cp949Codec, DecodeRoundTripsAndMarksBadBytes) {
-  Cp949Codec codec;
-  EXPECT_EQ(codec.Decode(Hex("bfb5bcf6c1f5")), QStringLiteral("영수증"));
-  EXPECT_EQ(codec.Decode(Hex("41bf")), QStringLiteral("A"));  // trailing half character dropped
-  EXPECT_EQ(codec.Decode(Hex("41ff42")), QStringLiteral("A\uFFFDB"));
 }
 
 TEST(EscPosBuilder, CommandBytes) {

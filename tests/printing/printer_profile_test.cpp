@@ -1,7 +1,7 @@
 #include "core/app_clock.h"
 #include "core/app_locale.h"
 #include "data/database.h"
-#include "domain/kitchen_route_service.h"
+#include "printing/kitchen_ticket_service.h"
 #include "printing/printer_profile_repository.h"
 #include "support/temp_env.h"
 
@@ -87,13 +87,13 @@ TEST_F(PrinterProfileRepositoryTest, AnUnroutedLineGoesToTheFirstUsableKitchenPr
   repo_.Save(Profile(QStringLiteral("r1"), QStringLiteral("receipt"), 0, QStringLiteral("win"), QStringLiteral("A"), {}));
   TCartLine line;
   line.MenuId = QStringLiteral("m-unrouted");
-  std::vector<TKitchenTicketPlan> plans = TKitchenRouteService().PlanTickets({&line});
+  std::vector<TKitchenTicketPlan> plans = TKitchenTicketService().PlanTickets({&line});
   ASSERT_EQ(plans.size(), 1u);
   EXPECT_EQ(plans[0].Printer.PrinterId, QStringLiteral("k3"));
   EXPECT_EQ(repo_.LoadKitchenProfiles().size(), 3);
 
   repo_.Delete(QStringLiteral("k3"));
-  EXPECT_TRUE(TKitchenRouteService().PlanTickets({&line}).empty());
+  EXPECT_TRUE(TKitchenTicketService().PlanTickets({&line}).empty());
 }
 
 TEST_F(PrinterProfileRepositoryTest, FailedSaveRollsBackAndRaises) {

@@ -1,6 +1,6 @@
 #include "support/escpos_tokenizer.h"
 
-#include "printing/cp949_codec.h"
+#include "core/cp949_codec.h"
 
 QString EscPosToken::ToString() const {
   switch (kind) {

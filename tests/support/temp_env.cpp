@@ -1,6 +1,8 @@
 #include "support/temp_env.h"
 
 #include "core/app_log.h"
+#include "core/app_locale.h"
+#include "data/app_settings_language_store.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 #include "data/table_layout_repository.h"
@@ -27,9 +29,13 @@ void DbTest::SetUp() {
   TLocalMigrationRunner::Run();
   // Start-up creates the table-service tables with the store defaults; tests get them too.
   TTableLayoutRepository().EnsureSchema();
+  TAppSettingsLanguageStore::Install();
 }
 
-void DbTest::TearDown() { TdmDatabase::FreeGlobal(); }
+void DbTest::TearDown() {
+  AppLocale::SetLanguageStore(nullptr);
+  TdmDatabase::FreeGlobal();
+}
 
 ScopedClock::ScopedClock(const QDateTime& now) : clock_(now) { Clock::Replace(&clock_); }
 

@@ -12,6 +12,7 @@
 #include "catalog/menu_catalog_import_validator.h"
 #include "core/app_clock.h"
 #include "core/app_locale.h"
+#include "data/app_settings_language_store.h"
 #include "data/database.h"
 #include "data/local_migration_runner.h"
 #include "data/server_session_service.h"
@@ -680,6 +681,7 @@ int main(int argc, char** argv) {
   TdmDatabase::EnsureGlobal();
   TLocalMigrationRunner::Run();
   TTableLayoutRepository().EnsureSchema();
+  TAppSettingsLanguageStore::Install();
   ScopedClock clock(ShowcaseStore::ShowcaseNow());
   gClock = &clock.Get();
   ShowcaseStore::Seed();

@@ -10,6 +10,7 @@
 #include "domain/order_payment_repository.h"
 #include "domain/sales_history_service.h"
 #include "core/money_limits.h"
+#include "printing/receipt_reprint_service.h"
 #include "ui/history/sales_history_model.h"
 #include "ui/kit/app_category_button.h"
 #include "ui/kit/app_layout.h"
@@ -720,7 +721,7 @@ void TfrmSalesHistory::ReprintSelected() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool printed = false;
   try {
-    printed = service_->ReprintReceipt(orderId);
+    printed = TReceiptReprintService::ReprintReceipt(orderId);
   } catch (...) {
     QApplication::restoreOverrideCursor();
     btnReprint_->setEnabled(true);

@@ -151,7 +151,7 @@ void TfrmMain::InitializeShellLayout() {
   LayoutHeader();
   LayoutSidebarOverlay();
   CreateSidebar();
-  CreateUpdateGateOverlay();
+  updates_.CreateUpdateGateOverlay();
   UpdateNavButtons();
   UpdateScreenAvailability();
 }
@@ -194,6 +194,7 @@ void TfrmMain::CreateHeaderBadges() {
   btnUpdateBadge_->setCursor(Qt::PointingHandCursor);
   btnUpdateBadge_->hide();
   connect(btnUpdateBadge_, &TAppBaseButton::OnClick, this, [this] { HandleUpdateBadgeClick(); });
+  updates_.SetBadge(btnUpdateBadge_);
 }
 
 void TfrmMain::CreateSidebar() {
@@ -230,6 +231,24 @@ void TfrmMain::WireEvents() {
   connect(tmrClock_, &QTimer::timeout, this, [this] { HandleTick(); });
   tmrClock_->start();
   HandleTick();
+}
+
+void TfrmMain::HandleTick() {
+  UpdateClock();
+  // While the gate holds the program nothing else moves: no polling, no countdowns.
+  if (updates_.UpdateGateActive()) {
+    updates_.StepUpdateGate();
+    return;
+  }
+  updates_.PollUpdateServices();
+  syncScheduler_.Tick();
+}
+
+void TfrmMain::HandleUpdateBadgeClick() { updates_.HandleUpdateBadgeClick(); }
+
+void TfrmMain::HandleForceUpdateClick() {
+  HideSidebar();
+  updates_.HandleForceUpdateClick();
 }
 
 void TfrmMain::UpdateClock() {
@@ -314,7 +333,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
   syncScheduler_.ScheduleSync(0, 120);
   if (!gateStarted_ && TMainWindowServices::UpdateGateEnabled()) {
     gateStarted_ = true;
-    StartUpdateGate();
+    updates_.StartUpdateGate();
   }
   if (!startupNoticePosted_) {
     startupNoticePosted_ = true;
@@ -327,7 +346,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutHeader();
   LayoutSidebarOverlay();
-  LayoutUpdateGateOverlay();
+  updates_.LayoutUpdateGateOverlay();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -699,7 +718,7 @@ void TfrmMain::ApplyLanguage() {
   for (TScreenIndex index : order)
     if (IHostedScreen* screen = Screen(index)) screen->ApplyLanguage();
   UpdateClock();
-  RefreshUpdateBadge();
+  updates_.RefreshUpdateBadge();
 }
 
 void TfrmMain::RefreshRecoveryBadge() {

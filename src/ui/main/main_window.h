@@ -5,6 +5,7 @@
 #include "domain/sales_flow_types.h"
 #include "sync/app_update_check_service.h"
 #include "ui/main/hosted_screen.h"
+#include "ui/main/main_window_update.h"
 #include "ui/main/sync_scheduler.h"
 
 #include <QSize>
@@ -15,9 +16,7 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QTimer;
-class TAppRoundPanel;
 class TAppNavButton;
 class TAppTileButton;
 class TfraSidebarMenu;
@@ -88,15 +87,15 @@ class TfrmMain : public QWidget {
   // Program updates: the badge, the manual check and the start-up gate.
   void HandleUpdateBadgeClick();
   void HandleForceUpdateClick();
-  int UpdateBadgeState() const { return updateBadgeState_; }
-  bool UpdateGateActive() const { return gateActive_; }
-  QWidget* UpdateGateOverlay() const { return pnlUpdateGate_; }
-  QString UpdateGateTitle() const;
-  QString UpdateGateStatus() const;
-  int UpdateGateProgress() const { return gateProgress_; }
-  const TAppUpdateCheckResult& PendingRelease() const { return pendingRelease_; }
-  QString InstallerPath() const { return installerPath_; }
-  bool QuitRequested() const { return quitRequested_; }
+  int UpdateBadgeState() const { return updates_.UpdateBadgeState(); }
+  bool UpdateGateActive() const { return updates_.UpdateGateActive(); }
+  QWidget* UpdateGateOverlay() const { return updates_.UpdateGateOverlay(); }
+  QString UpdateGateTitle() const { return updates_.UpdateGateTitle(); }
+  QString UpdateGateStatus() const { return updates_.UpdateGateStatus(); }
+  int UpdateGateProgress() const { return updates_.UpdateGateProgress(); }
+  const TAppUpdateCheckResult& PendingRelease() const { return updates_.PendingRelease(); }
+  QString InstallerPath() const { return updates_.InstallerPath(); }
+  bool QuitRequested() const { return updates_.QuitRequested(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -132,22 +131,6 @@ class TfrmMain : public QWidget {
   void HandleResendRefusedClick();
   void RefreshRefusedSales();
 
-  void HandleUpdateCheckResult(const TAppUpdateCheckResult& result);
-  void HandleUpdateAvailable(const TAppUpdateCheckResult& result);
-  void StartUpdateDownload(const TAppUpdateCheckResult& result);
-  void PollUpdateDownload();
-  void ConfirmAndInstallUpdate(const QString& version, const QString& installerPath);
-  void RefreshUpdateBadge();
-  void InstallAndQuit();
-  void StartUpdateGate();
-  void StepUpdateGate();
-  void FinishUpdateGate();
-  void CreateUpdateGateOverlay();
-  void LayoutUpdateGateOverlay();
-  void SetUpdateGateTexts(const QString& title, const QString& status, const QString& detail);
-  void SetUpdateGateStatus(const QString& status);
-  void SetUpdateGateProgress(int value);
-
   QWidget* pnlRoot_ = nullptr;
   QWidget* pnlHeader_ = nullptr;
   QWidget* pnlMenuButton_ = nullptr;
@@ -161,6 +144,7 @@ class TfrmMain : public QWidget {
   QWidget* pnlOverlayEdge_ = nullptr;
   QTimer* tmrClock_ = nullptr;
   TSyncScheduler syncScheduler_;
+  TMainWindowUpdates updates_{this, syncScheduler_, [this] { LayoutHeader(); }};
   TfraSidebarMenu* sidebar_ = nullptr;
   TAppTileButton* btnClockTile_ = nullptr;
   TAppTileButton* btnRecoveryBadge_ = nullptr;
@@ -175,28 +159,7 @@ class TfrmMain : public QWidget {
   bool recoveryNoticeShown_ = false;
   bool startupNoticePosted_ = false;
 
-  bool quitRequested_ = false;
-  bool releasePending_ = false;
-  TAppUpdateCheckResult pendingRelease_;
-  int updateBadgeState_ = 0;
-  QString installerPath_;
-  bool gateActive_ = false;
   bool gateStarted_ = false;
-  bool gateCheckStarted_ = false;
-  bool gateDownloading_ = false;
-  bool gateRetried_ = false;
-  std::uint64_t gateNextAttemptAt_ = 0;
-  std::uint64_t gateDeadline_ = 0;
-  int gateProgress_ = -1;
-  int gateMarqueeStep_ = 0;
-  QWidget* pnlUpdateGate_ = nullptr;
-  TAppRoundPanel* pnlUpdateGateCard_ = nullptr;
-  QLabel* lblUpdateGateProduct_ = nullptr;
-  QLabel* lblUpdateGateTitle_ = nullptr;
-  QLabel* lblUpdateGateStatus_ = nullptr;
-  QWidget* pnlUpdateGateTrack_ = nullptr;
-  QWidget* pnlUpdateGateFill_ = nullptr;
-  QLabel* lblUpdateGateDetail_ = nullptr;
 };
 
 // Opens an address in the desktop's web browser; false for an empty address or

@@ -1,7 +1,4 @@
-// The main window's share of program updates: the one-second tick, the update
-// badge in the header, the sidebar's manual check and the start-up gate that
-// applies a required update before the cashier can sell.
-#include "ui/main/main_window.h"
+#include "ui/main/main_window_update.h"
 
 #include "core/app_clock.h"
 #include "core/app_locale.h"
@@ -15,7 +12,7 @@
 #include "ui/kit/app_ui_utils.h"
 #include "ui/kit/message_boxes.h"
 #include "ui/kit/vcl_compat.h"
-#include "ui/main/sidebar_menu.h"
+#include "ui/main/sync_scheduler.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -53,12 +50,12 @@ void Fill(QWidget* panel, const QColor& colour) {
 
 }  // namespace
 
-void TfrmMain::HandleTick() {
-  UpdateClock();
-  if (gateActive_) {
-    StepUpdateGate();
-    return;
-  }
+TMainWindowUpdates::TMainWindowUpdates(QWidget* window, TSyncScheduler& scheduler, std::function<void()> badgeChanged)
+    : window_(window), scheduler_(scheduler), badgeChanged_(std::move(badgeChanged)) {}
+
+void TMainWindowUpdates::SetBadge(TAppTileButton* badge) { btnUpdateBadge_ = badge; }
+
+void TMainWindowUpdates::PollUpdateServices() {
   try {
     PollUpdateDownload();
     TAppUpdateCheckResult result;
@@ -66,16 +63,15 @@ void TfrmMain::HandleTick() {
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("Main: update step failed: ") + QString::fromUtf8(e.what()));
   }
-  syncScheduler_.Tick();
 }
 
-QString TfrmMain::UpdateGateTitle() const { return lblUpdateGateTitle_ ? lblUpdateGateTitle_->text() : QString(); }
+QString TMainWindowUpdates::UpdateGateTitle() const { return lblUpdateGateTitle_ ? lblUpdateGateTitle_->text() : QString(); }
 
-QString TfrmMain::UpdateGateStatus() const { return lblUpdateGateStatus_ ? lblUpdateGateStatus_->text() : QString(); }
+QString TMainWindowUpdates::UpdateGateStatus() const { return lblUpdateGateStatus_ ? lblUpdateGateStatus_->text() : QString(); }
 
 // ---- results of the update services -------------------------------------------------
 
-void TfrmMain::HandleUpdateCheckResult(const TAppUpdateCheckResult& result) {
+void TMainWindowUpdates::HandleUpdateCheckResult(const TAppUpdateCheckResult& result) {
   if (!result.Success) {
     if (result.Kind == kKindForced)
       VclCompat::MessageDlg(LocalText(QStringLiteral("업데이트 확인에 실패했습니다."), QStringLiteral("Failed to check for updates.")) +
@@ -133,7 +129,7 @@ void TfrmMain::HandleUpdateCheckResult(const TAppUpdateCheckResult& result) {
   StartUpdateDownload(result);
 }
 
-void TfrmMain::HandleUpdateAvailable(const TAppUpdateCheckResult& result) {
+void TMainWindowUpdates::HandleUpdateAvailable(const TAppUpdateCheckResult& result) {
   if (updateBadgeState_ == 2) return;
   if (releasePending_ && updateBadgeState_ == 3 && AppText::SameText(pendingRelease_.ReleaseId, result.ReleaseId)) return;
   pendingRelease_ = result;
@@ -143,7 +139,7 @@ void TfrmMain::HandleUpdateAvailable(const TAppUpdateCheckResult& result) {
   RefreshUpdateBadge();
 }
 
-void TfrmMain::StartUpdateDownload(const TAppUpdateCheckResult& result) {
+void TMainWindowUpdates::StartUpdateDownload(const TAppUpdateCheckResult& result) {
   pendingRelease_ = result;
   releasePending_ = true;
   installerPath_.clear();
@@ -155,7 +151,7 @@ void TfrmMain::StartUpdateDownload(const TAppUpdateCheckResult& result) {
   }
 }
 
-void TfrmMain::PollUpdateDownload() {
+void TMainWindowUpdates::PollUpdateDownload() {
   TAppUpdateDownloadResult result;
   if (!TAppUpdateDownloadService::TryTakeResult(result)) return;
   if (result.Success && result.Kind == kKindForced) {
@@ -176,7 +172,7 @@ void TfrmMain::PollUpdateDownload() {
   }
 }
 
-void TfrmMain::ConfirmAndInstallUpdate(const QString& version, const QString& installerPath) {
+void TMainWindowUpdates::ConfirmAndInstallUpdate(const QString& version, const QString& installerPath) {
   const QString text = AppText::Fill(QStringLiteral("버전 %s 설치파일 검증이 완료되었습니다.\r\n지금 POS를 종료하고 업데이트를 "
                                                     "설치하시겠습니까?\r\n진행 중인 판매가 없는지 확인해주세요."),
                                      {version});
@@ -187,7 +183,7 @@ void TfrmMain::ConfirmAndInstallUpdate(const QString& version, const QString& in
     VclCompat::MessageDlg(QStringLiteral("업데이트 설치기를 실행하지 못했습니다."), MsgDlg::Error, MsgDlg::ButtonOk);
 }
 
-void TfrmMain::InstallAndQuit() {
+void TMainWindowUpdates::InstallAndQuit() {
   AppLog::WriteLog(QStringLiteral("Main: installer started, closing the application"));
   quitRequested_ = true;
   // Past the close confirmation: the installer is already running.
@@ -196,7 +192,7 @@ void TfrmMain::InstallAndQuit() {
 
 // ---- the badge and the sidebar's manual check -----------------------------------------
 
-void TfrmMain::RefreshUpdateBadge() {
+void TMainWindowUpdates::RefreshUpdateBadge() {
   if (!releasePending_) updateBadgeState_ = 0;
   if (!btnUpdateBadge_) return;
   struct Look {
@@ -221,10 +217,10 @@ void TfrmMain::RefreshUpdateBadge() {
   btnUpdateBadge_->SetPressedColor(QColor(look.Pressed));
   btnUpdateBadge_->SetBorderColor(QColor(look.Border));
   btnUpdateBadge_->SetTextColor(QColor(look.Text));
-  LayoutHeader();
+  if (badgeChanged_) badgeChanged_();
 }
 
-void TfrmMain::HandleUpdateBadgeClick() {
+void TMainWindowUpdates::HandleUpdateBadgeClick() {
   if (updateBadgeState_ == 1 || updateBadgeState_ == 4) {
     const QString text = AppText::Fill(
         LocalText(QStringLiteral("버전 %s 업데이트를 다운로드하시겠습니까?\r\n다운로드 중에도 판매는 계속할 수 있습니다."),
@@ -237,8 +233,7 @@ void TfrmMain::HandleUpdateBadgeClick() {
   }
 }
 
-void TfrmMain::HandleForceUpdateClick() {
-  HideSidebar();
+void TMainWindowUpdates::HandleForceUpdateClick() {
   if (!TAppUpdateCheckService::Start(TServerSessionService::GetServerBaseUrl(), TServerSessionService::GetStoreId(),
                                      kKindForced, true))
     VclCompat::MessageDlg(LocalText(QStringLiteral("이미 업데이트를 확인하고 있습니다."),
@@ -248,9 +243,9 @@ void TfrmMain::HandleForceUpdateClick() {
 
 // ---- the start-up gate -----------------------------------------------------------------
 
-void TfrmMain::CreateUpdateGateOverlay() {
+void TMainWindowUpdates::CreateUpdateGateOverlay() {
   if (pnlUpdateGate_) return;
-  pnlUpdateGate_ = new QWidget(this);
+  pnlUpdateGate_ = new QWidget(window_);
   Fill(pnlUpdateGate_, QColor(0xF8FAFC));
   pnlUpdateGate_->hide();
   pnlUpdateGateCard_ = new TAppRoundPanel(pnlUpdateGate_);
@@ -273,9 +268,9 @@ void TfrmMain::CreateUpdateGateOverlay() {
   LayoutUpdateGateOverlay();
 }
 
-void TfrmMain::LayoutUpdateGateOverlay() {
+void TMainWindowUpdates::LayoutUpdateGateOverlay() {
   if (!pnlUpdateGate_ || !pnlUpdateGateCard_) return;
-  pnlUpdateGate_->setGeometry(rect());
+  pnlUpdateGate_->setGeometry(window_->rect());
   const int w = pnlUpdateGate_->width();
   const int h = pnlUpdateGate_->height();
   const int card = std::clamp(w - 48, 320, 460);
@@ -290,7 +285,7 @@ void TfrmMain::LayoutUpdateGateOverlay() {
   SetUpdateGateProgress(gateProgress_);
 }
 
-void TfrmMain::SetUpdateGateTexts(const QString& title, const QString& status, const QString& detail) {
+void TMainWindowUpdates::SetUpdateGateTexts(const QString& title, const QString& status, const QString& detail) {
   if (lblUpdateGateTitle_) {
     lblUpdateGateTitle_->setText(title);
     AppUIUtils::FitLabelFont(lblUpdateGateTitle_, 18, 12);
@@ -299,11 +294,11 @@ void TfrmMain::SetUpdateGateTexts(const QString& title, const QString& status, c
   if (lblUpdateGateDetail_) lblUpdateGateDetail_->setText(detail);
 }
 
-void TfrmMain::SetUpdateGateStatus(const QString& status) {
+void TMainWindowUpdates::SetUpdateGateStatus(const QString& status) {
   if (lblUpdateGateStatus_) lblUpdateGateStatus_->setText(status);
 }
 
-void TfrmMain::SetUpdateGateProgress(int value) {
+void TMainWindowUpdates::SetUpdateGateProgress(int value) {
   gateProgress_ = value;
   if (!pnlUpdateGateTrack_ || !pnlUpdateGateFill_) return;
   const int track = pnlUpdateGateTrack_->width();
@@ -322,7 +317,7 @@ void TfrmMain::SetUpdateGateProgress(int value) {
   pnlUpdateGateFill_->setVisible(width > 0);
 }
 
-void TfrmMain::StartUpdateGate() {
+void TMainWindowUpdates::StartUpdateGate() {
   if (!pnlUpdateGate_) return;
   gateActive_ = true;
   gateCheckStarted_ = gateDownloading_ = gateRetried_ = false;
@@ -345,7 +340,7 @@ void TfrmMain::StartUpdateGate() {
     gateNextAttemptAt_ = NowMs() + 500;
 }
 
-void TfrmMain::StepUpdateGate() {
+void TMainWindowUpdates::StepUpdateGate() {
   try {
     if (gateDownloading_) {
       const int percent = TAppUpdateDownloadService::GetProgressPercent();
@@ -446,8 +441,8 @@ void TfrmMain::StepUpdateGate() {
   }
 }
 
-void TfrmMain::FinishUpdateGate() {
+void TMainWindowUpdates::FinishUpdateGate() {
   gateActive_ = false;
   if (pnlUpdateGate_) pnlUpdateGate_->hide();
-  syncScheduler_.ScheduleBackgroundUpdateCheck();
+  scheduler_.ScheduleBackgroundUpdateCheck();
 }

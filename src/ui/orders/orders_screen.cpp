@@ -624,7 +624,7 @@ void TfrmOrdersMain::PrintSelectedOrder() {
   } else if (choice == 2) {
     // The preview shows the whole ticket; each kitchen printer gets its routed lines.
     TReceiptTemplates::BuildKitchenTicket(draft, view, preview, bytes);
-    tickets = TKitchenRouteService().BuildTickets(draft, view);
+    tickets = TKitchenTicketService().BuildTickets(draft, view);
     reprintType = QStringLiteral("kitchen");
     scope = QStringLiteral("kitchen");
   } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/kitchen_route_service.h"
+#include "printing/kitchen_ticket_service.h"
 #include "ui/kit/order_list_row_renderer.h"
 #include "ui/orders/orders_screen_data.h"
 

@@ -15,11 +15,7 @@ const QColor kDark(0x1F, 0x29, 0x37);
 
 void Look(TAppTileButton* b, const QColor& base, const QColor& hover, const QColor& pressed, const QColor& border,
           const QColor& text) {
-  b->SetBaseColor(base);
-  b->SetHoverColor(hover);
-  b->SetPressedColor(pressed);
-  b->SetBorderColor(border);
-  b->SetTextColor(text);
+  AppTileButton::SetLook(b, base, hover, pressed, Outline(border), text);
   b->SetCornerRadius(8);
   b->setFont(AppFonts::UiFont(10, true));
   b->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/kitchen_route_service.h"
+#include "printing/kitchen_ticket_service.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -62,7 +62,7 @@ void TSalePrintJob::Start(const TOrderDraft& draft, const TCartLineList& lines, 
   std::vector<TKitchenTicket> kitchen;
   if (!lines.empty()) {
     try {
-      kitchen = TKitchenRouteService().BuildTickets(draft, ViewOfLines(lines));
+      kitchen = TKitchenTicketService().BuildTickets(draft, ViewOfLines(lines));
     } catch (const std::exception& e) {
       outcome_.Failed = true;
       if (outcome_.Error.isEmpty()) outcome_.Error = ExceptionMessage(e);

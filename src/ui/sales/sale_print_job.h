@@ -1,8 +1,8 @@
 #pragma once
 
 #include "domain/cart_line_list.h"
-#include "domain/kitchen_route_service.h"
 #include "domain/order_types.h"
+#include "printing/kitchen_ticket_service.h"
 
 #include <QByteArray>
 #include <QString>

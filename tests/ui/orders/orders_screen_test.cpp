@@ -5,7 +5,7 @@
 #include "domain/table_fixture.h"
 #include "domain/printer_route_rule_repository.h"
 #include "domain/table_merge_service.h"
-#include "printing/cp949_codec.h"
+#include "core/cp949_codec.h"
 #include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"
 #include "ui/kit/app_tile_button.h"

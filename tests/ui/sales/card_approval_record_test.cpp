@@ -41,14 +41,6 @@ class CardApprovalRecordTest : public SalesScreenTest {
     table_ = AddTable(QStringLiteral("T1"));
   }
 
-  static void ClearSales() {
-    Db().ExecSql(QStringLiteral(
-        "DELETE FROM table_order_settlements; DELETE FROM table_order_item_options; DELETE FROM table_order_items; "
-        "DELETE FROM table_orders; DELETE FROM refund_transactions; DELETE FROM order_payments; "
-        "DELETE FROM payment_attempts; DELETE FROM order_tax_lines; DELETE FROM order_item_options; "
-        "DELETE FROM order_items; DELETE FROM order_status_logs; DELETE FROM orders"));
-  }
-
   // In a child: the payment up to its card part, then the kill.
   void PayCardPartThenDie(const MixedCase& c, const std::function<void()>& killHere) {
     ScopedCardScript card;

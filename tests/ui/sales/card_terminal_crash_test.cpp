@@ -68,14 +68,6 @@ class CardTerminalCrashTest : public SalesScreenTest {
     agent_->AnswerAsTerminal();
   }
 
-  static void ClearSales() {
-    Db().ExecSql(QStringLiteral(
-        "DELETE FROM table_order_settlements; DELETE FROM table_order_item_options; DELETE FROM table_order_items; "
-        "DELETE FROM table_orders; DELETE FROM refund_transactions; DELETE FROM order_payments; "
-        "DELETE FROM payment_attempts; DELETE FROM order_tax_lines; DELETE FROM order_item_options; "
-        "DELETE FROM order_items; DELETE FROM order_status_logs; DELETE FROM orders"));
-  }
-
   // The credit requests of one type the agent received, in order.
   std::vector<FakeCardAgent::TCreditRequest> Received(const char* type) const {
     std::vector<FakeCardAgent::TCreditRequest> read;

@@ -11,7 +11,7 @@
 #include "domain/cart_service.h"
 #include "domain/sales_flow_service.h"
 #include "domain/printer_route_rule_repository.h"
-#include "printing/cp949_codec.h"
+#include "core/cp949_codec.h"
 #include "printing/printer_profile_repository.h"
 #include "support/fake_tcp_printer.h"
 #include "support/message_box_script.h"

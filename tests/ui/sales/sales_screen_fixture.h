@@ -32,6 +32,15 @@ inline std::int64_t Count(const QString& sql) { return Db().ExecScalarInt64(sql)
 
 class SalesScreenTest : public DbTest {
  protected:
+  // Every sale, table order and payment record gone; menus and settings stay.
+  static void ClearSales() {
+    Db().ExecSql(QStringLiteral(
+        "DELETE FROM table_order_settlements; DELETE FROM table_order_item_options; DELETE FROM table_order_items; "
+        "DELETE FROM table_orders; DELETE FROM refund_transactions; DELETE FROM order_payments; "
+        "DELETE FROM payment_attempts; DELETE FROM order_tax_lines; DELETE FROM order_item_options; "
+        "DELETE FROM order_items; DELETE FROM order_status_logs; DELETE FROM orders"));
+  }
+
   void SetUp() override {
     DbTest::SetUp();
     const QString now = TAppClock::NowIsoText();

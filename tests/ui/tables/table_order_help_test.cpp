@@ -39,7 +39,9 @@ TEST_F(TableOrderHelpTest, EveryLineOfEveryPageIsTranslated) {
                      english[i].toStdString());
         EXPECT_EQ(lines[i].isEmpty(), english[i].isEmpty());
         EXPECT_EQ(lines[i].startsWith(QStringLiteral("  ")), english[i].startsWith(QStringLiteral("  ")));
-        if (!english[i].isEmpty()) EXPECT_NE(lines[i], english[i]);
+        if (!english[i].isEmpty()) {
+          EXPECT_NE(lines[i], english[i]);
+        }
       }
     }
   }

@@ -1,4 +1,4 @@
-#include "printing/cp949_codec.h"
+#include "core/cp949_codec.h"
 
 #include "core/app_error.h"
 
