@@ -135,6 +135,14 @@ void TSalesPaymentRoads::Run(const TOpenPopup& open, TApprovalBegin begin, TRoad
   EndPayment();
 }
 
+bool TSalesPaymentRoads::OpenPopup(std::int32_t amount, const TPaymentPopupOptions& options,
+                                   const TDutchPayContext& part, const TPaymentSaleHooks& hooks) {
+  // The sale goes to the road's store hook; what it holds is not needed here.
+  std::vector<TOrderPaymentEntry> tenders;
+  QString method;
+  return TfrmPaymentPopup::Execute(&screen_, amount, options, part.Active, part.Label, tenders, method, hooks);
+}
+
 std::function<void()> TSalesPaymentRoads::Refuse(const QString& message) {
   VclCompat::ShowMessage(message);
   VoidRecordedApprovals(kPaymentComplete);
@@ -189,9 +197,7 @@ void TSalesPaymentRoads::Pay() {
     options.OrderTotal = To32(totals.Total);
   }
   const TOpenPopup open = [this, due, &options](const TPaymentSaleHooks& hooks) {
-    std::vector<TOrderPaymentEntry> tenders;
-    QString method;
-    return TfrmPaymentPopup::Execute(&screen_, due, options, false, QString(), tenders, method, hooks);
+    return OpenPopup(due, options, {}, hooks);
   };
   const TApprovalBegin begin = [this, partial](const std::vector<TOrderPaymentEntry>& t, const QString& m,
                                                const TOrderPaymentEntry& r) {
@@ -226,9 +232,7 @@ void TSalesPaymentRoads::PrePay() {
   options.PrePayment = true;
   options.VatAmount = To32(salesFlow_.PartTaxAmount(table.TableId, due));
   const TOpenPopup open = [this, due, &options](const TPaymentSaleHooks& hooks) {
-    std::vector<TOrderPaymentEntry> tenders;
-    QString method;
-    return TfrmPaymentPopup::Execute(&screen_, due, options, false, QString(), tenders, method, hooks);
+    return OpenPopup(due, options, {}, hooks);
   };
   const TApprovalBegin begin = [this](const std::vector<TOrderPaymentEntry>& t, const QString& m,
                                       const TOrderPaymentEntry& r) {
@@ -254,10 +258,7 @@ void TSalesPaymentRoads::PayDutchPart(const TDutchPayRequest& request, const TDu
     options.VatAmount = To32(salesFlow_.PartTaxAmount(
         table.TableId, quote.QuotedAmount,
         request.Mode == DutchPayMode::kItems ? request.Selections : std::vector<TDutchPayLineSelection>{}));
-    std::vector<TOrderPaymentEntry> tenders;
-    QString method;
-    return TfrmPaymentPopup::Execute(&screen_, To32(quote.QuotedAmount), options, context.Active, context.Label,
-                                     tenders, method, hooks);
+    return OpenPopup(To32(quote.QuotedAmount), options, context, hooks);
   };
   const TApprovalBegin begin = [this, &request, &quote](const std::vector<TOrderPaymentEntry>& t, const QString& m,
                                                        const TOrderPaymentEntry& r) {

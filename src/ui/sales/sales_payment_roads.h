@@ -91,6 +91,9 @@ class TSalesPaymentRoads {
   // `stage` and shown to the cashier (as a payment error unless `text` says
   // otherwise). False then.
   bool Guarded(const QString& stage, const std::function<void()>& step, const TFailureText& text = {});
+  // The payment popup for `amount` (with a split part's context) and the hooks.
+  bool OpenPopup(std::int32_t amount, const TPaymentPopupOptions& options, const TDutchPayContext& part,
+                 const TPaymentSaleHooks& hooks);
   // One payment, from the popup to the receipt.
   void Run(const TOpenPopup& open, TApprovalBegin begin, TRoadStore store, std::function<void()> then = {});
   // A sale refused before anything was stored: the cashier is told and the
