@@ -9,13 +9,8 @@
 #include "data/store_context_service.h"
 #include "domain/app_cart_log.h"
 #include "domain/cart_service.h"
-#include "printing/kitchen_ticket_service.h"
 #include "domain/menu_catalog_service.h"
-#include "domain/payment_recovery_service.h"
 #include "domain/sales_flow_service.h"
-#include "printing/app_printer_manager.h"
-#include "printing/printer_profile_repository.h"
-#include "printing/receipt_templates.h"
 #include "ui/kit/app_category_button.h"
 #include "ui/kit/app_layout.h"
 #include "ui/kit/app_product_card.h"
@@ -26,11 +21,8 @@
 #include "ui/kit/ui_assets.h"
 #include "ui/kit/vcl_compat.h"
 #include "ui/popups/discount_edit_dialog.h"
-#include "ui/popups/payment_popup.h"
-#include "ui/popups/receipt_preview.h"
 #include "ui/popups/modal_runner.h"
 #include "ui/popups/sales_more_options_dialog.h"
-#include "domain/order_repository.h"
 #include "ui/sales/cart_item_renderer.h"
 #include "ui/sales/menu_option_selector.h"
 #include "ui/tables/table_order_help.h"
@@ -40,7 +32,6 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,21 +51,6 @@ constexpr int kContentWidth = 544;
 // A category button's key ("all" or the category id); kept off its tooltip,
 // which a mouse would show.
 constexpr const char* kCategoryKey = "categoryKey";
-// Receipt and kitchen ticket on one device: the printer gets this pause between them.
-constexpr int kSameDeviceGapMs = 500;
-
-const QString kCardBeginFailed = QStringLiteral(
-    "카드 승인 후 로컬 주문 저장을 시작하지 못했습니다.\r\n같은 결제를 바로 다시 시도하지 말고 승인 내역을 먼저 확인해 "
-    "주세요.\r\n\r\n");
-const QString kCardFinalizeFailed = QStringLiteral(
-    "카드 승인은 완료되었지만 로컬 저장 마감 중 오류가 발생했습니다.\r\n복구 필요 상태로 기록되었는지 확인해 "
-    "주세요.\r\n\r\n");
-
-QString PaymentError(const QString& message) {
-  return QStringLiteral("결제 처리 중 오류가 발생했습니다: %1").arg(message);
-}
-
-QString ExceptionText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 std::int32_t To32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
@@ -100,54 +76,17 @@ const Look kRed{QColor(0xEF, 0x44, 0x44), QColor(0xDC, 0x26, 0x26), QColor(0xB9,
 const Look kGrey{QColor(0xF3, 0xF4, 0xF6), QColor(0xE6, 0xE9, 0xED), QColor(0xD6, 0xDA, 0xE0), QColor(0x1F, 0x29, 0x37),
                  QColor(0xF3, 0xF4, 0xF6)};
 
-// A payment whose storing failed; with a card recorded for it, the approval
-// waits on the recovery list.
-QString StoreFailedMessage(bool cardRecorded, const std::exception& e) {
-  return cardRecorded ? kCardFinalizeFailed + ExceptionText(e) : PaymentError(ExceptionText(e));
-}
-
-// The card was charged but its approval could not be written to its record: the
-// log is then the only trace on this machine of what the terminal approved.
-void LogUnrecordedApprovals(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                            const std::exception& e) {
-  AppLog::WriteLog(QStringLiteral("[SalesMain] card approved but not recorded: method=%1 error=%2")
-                       .arg(method, ExceptionText(e)));
-  for (const TOrderPaymentEntry& t : tenders)
-    AppLog::WriteLog(QStringLiteral("[SalesMain] card approved but not recorded: tender method=%1 amount=%2 "
-                                    "approvalNo=%3 paidAt=%4")
-                         .arg(t.PaymentMethod)
-                         .arg(t.Amount)
-                         .arg(t.ApprovalNo, t.PaidAt.toString(Qt::ISODate)));
-}
-
-QString CardRequestNotRecorded() {
-  return LocalText(QStringLiteral("카드 승인 요청을 기록하지 못해 단말기로 보내지 않았습니다.\r\n\r\n"),
-                   QStringLiteral("The card request could not be recorded, so it was not sent to the "
-                                  "terminal.\r\n\r\n"));
-}
-
-bool ValidMethod(const QString& method) {
-  return AppText::SameText(method, QStringLiteral("cash")) || AppText::SameText(method, QStringLiteral("card")) ||
-         AppText::SameText(method, QStringLiteral("mixed"));
-}
-
 }  // namespace
 
 TfrmSalesMain::TfrmSalesMain(QWidget* owner) : QWidget(owner) {
   AppFonts::EnsureInstalled();
   salesFlow_ = std::make_unique<TSalesFlowService>();
+  ISalesPaymentHost& host = *this;
+  payment_ = std::make_unique<TSalesPaymentRoads>(*this, *salesFlow_, host);
   menuCatalog_ = std::make_unique<TMenuCatalogService>();
   setFont(AppFonts::UiFont(10));
   BuildControls();
   InitializeStyles();
-  kitchenTimer_ = new QTimer(this);
-  kitchenTimer_->setSingleShot(true);
-  connect(kitchenTimer_, &QTimer::timeout, this, [this] {
-    setEnabled(true);
-    PrintKitchenTickets(pendingKitchen_);
-    pendingKitchen_.clear();
-    FinishCompletion();
-  });
   ApplyLanguage();
   salesFlow_->TerminalId = TStoreContextService::CurrentTerminalId();
   LoadCatalog();
@@ -297,7 +236,7 @@ void TfrmSalesMain::BuildControls() {
     if (mode_ == 2) return;
     ClearLineSelection();
     if (isTableMode_)
-      CompleteTableOrder();
+      payment_->CompleteTableOrder();
     else
       HandlePayClick();
   });
@@ -381,7 +320,7 @@ void TfrmSalesMain::InitializeStyles() {
   dutchPaySection_->hide();
   dutchPaySection_->OnCloseRequest = [this](QObject*) { CloseDutchPay(); };
   dutchPaySection_->OnPayRequest = [this](QObject*, const TDutchPayRequest& request, const TDutchPayQuote& quote) {
-    HandleDutchPayRequest(request, quote);
+    payment_->PayDutchPart(request, quote, [this, request] { FollowDutchPayment(request); });
   };
 }
 
@@ -824,7 +763,7 @@ bool TfrmSalesMain::Guard(bool allowed, const QString& message) {
 bool TfrmSalesMain::BlocksTableMoveOrMerge(const QString& tableId, QString& message) const {
   message.clear();
   if (!isVisible() || !isTableMode_ || !AppText::SameText(tableId_, tableId)) return false;
-  message = paymentInProgress_ ? AppLocale::TextCannotMoveDuringPayment()
+  message = payment_->InProgress() ? AppLocale::TextCannotMoveDuringPayment()
             : mode_ == 2     ? AppLocale::TextCloseDutchPayFirst()
                              : AppLocale::TextSalesScreenOpenForTable();
   return true;
@@ -1058,9 +997,9 @@ void TfrmSalesMain::HandleCancelClick() {
   try {
     salesFlow_->RestoreActiveTableOrder(tableId_, guestCount_);
   } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("[SalesMain] restoring the table order after cancel failed: ") + ExceptionText(e));
+    AppLog::WriteLog(QStringLiteral("[SalesMain] restoring the table order after cancel failed: ") + ExceptionMessage(e));
     VclCompat::ShowMessage(LocalText(QStringLiteral("주문을 불러오지 못했습니다."), QStringLiteral("Failed to load the order.")) +
-                           QStringLiteral("\r\n") + ExceptionText(e));
+                           QStringLiteral("\r\n") + ExceptionMessage(e));
   }
   RenderCart();
   RefreshTotals();
@@ -1183,186 +1122,15 @@ void TfrmSalesMain::ResetOrder() {
   if (wasReview) UpdateActionButtons();
 }
 
-std::int32_t TfrmSalesMain::AmountDue() {
-  const std::int64_t total = salesFlow_->GetCartTotals().Total;
-  if (!isTableMode_) return To32(total);
-  const std::int64_t balance = salesFlow_->GetTableBalance(tableId_);
-  if (balance >= 1) return To32(balance);
-  return salesFlow_->IsTableSettledByPrePayment(tableId_) ? 0 : To32(total);
-}
-
-bool TfrmSalesMain::SaveTableOrderForAction() {
-  if (!isTableMode_ || salesFlow_->Cart().Lines().empty()) return true;
-  // A card payment of the table waits for the recovery badge: the table is
-  // neither saved nor charged until it is settled.
-  if (!TablePaymentsSettledOrWarn()) return false;
-  try {
-    salesFlow_->SaveTableOrderIfNotEmpty(TStoreContextService::CurrentStoreProfileId(), tableId_, guestCount_);
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(QStringLiteral("주문 저장에 실패했습니다.\r\n%1").arg(ExceptionText(e)));
-    return false;
-  }
-  return true;
-}
-
-void TfrmSalesMain::CompleteTableOrder() {
-  if (salesFlow_->Cart().Lines().empty()) {
-    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    return;
-  }
-  if (!TablePaymentsSettledOrWarn()) return;
-  try {
-    salesFlow_->SaveCurrentTableOrder(TStoreContextService::CurrentStoreProfileId(), tableId_,
-                                      QStringLiteral("pos_table"), QStringLiteral("table"), guestCount_);
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    return;
-  }
-  ResetOrder();
-  if (OnTableOrderClosed)
-    OnTableOrderClosed(this);
-  else
-    OpenEntry(SalesFlowTypes::InitSalesEntryContext(SalesFlowTypes::kEntryNewCounterOrder));
-}
-
 void TfrmSalesMain::HandleMoreClick() {
   if (!isTableMode_) return;
   TfrmSalesMoreOptions dialog(this);
   if (ModalRunner::Exec(&dialog) != QDialog::Accepted) return;
-  if (dialog.SelectedOption() == QStringLiteral("pre_payment")) RunPrePayment();
+  if (dialog.SelectedOption() == QStringLiteral("pre_payment")) {
+    ClearLineSelection();
+    payment_->PrePay();
+  }
   if (dialog.SelectedOption() == QStringLiteral("dutch_pay")) RunDutchPay();
-}
-
-bool TfrmSalesMain::TablePaymentsSettledOrWarn() {
-  const QString waits = TSalesFlowService::TableApprovalWaits(tableId_);
-  if (!waits.isEmpty()) VclCompat::ShowMessage(waits);
-  return waits.isEmpty();
-}
-
-void TfrmSalesMain::RunPrePayment() {
-  ClearLineSelection();
-  if (paymentInProgress_ || !isTableMode_) return;
-  if (salesFlow_->Cart().Lines().empty()) {
-    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    return;
-  }
-  if (!SaveTableOrderForAction()) return;
-  const std::int64_t due64 = salesFlow_->GetTableDueAmount(tableId_);
-  if (due64 > std::numeric_limits<std::int32_t>::max()) {
-    // As at Pay: the popup takes 32-bit amounts, so a larger bill is refused, not cut.
-    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
-    return;
-  }
-  const std::int32_t due = static_cast<std::int32_t>(due64);
-  if (due < 1) {
-    VclCompat::ShowMessage(QStringLiteral("선결제할 금액이 없습니다."));
-    return;
-  }
-  TPaymentPopupOptions options;
-  options.PrePayment = true;
-  options.VatAmount = To32(salesFlow_->PartTaxAmount(tableId_, due));
-  paymentInProgress_ = true;
-  std::vector<TOrderPaymentEntry> tenders;
-  QString method;
-  bool paid = false;
-  std::function<void()> finish;
-  const TPaymentStoreFunction store = [this, &finish](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
-    return StorePartialPayment(true, m, t, finish);
-  };
-  const TApprovalBegin begin = [this](const std::vector<TOrderPaymentEntry>& t, const QString& m,
-                                      const TOrderPaymentEntry& r) {
-    return salesFlow_->BeginPrePaymentExternal(TStoreContextService::CurrentStoreProfileId(), tableId_, t, m,
-                                               guestCount_, r);
-  };
-  try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, SaleHooks(begin, store));
-  } catch (const std::exception& e) {
-    // The guard must not stay on and lock the table's payments.
-    paymentInProgress_ = false;
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    EndPayment();
-    return;
-  }
-  if (paid && finish) finish();
-  if (!completion_) paymentInProgress_ = false;
-  EndPayment();
-}
-
-bool TfrmSalesMain::StorePartialPayment(bool prePayment, const QString& method,
-                                        const std::vector<TOrderPaymentEntry>& tenders,
-                                        std::function<void()>& finish) {
-  if (!ValidMethod(method)) {
-    VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
-    return false;
-  }
-  const QString store = TStoreContextService::CurrentStoreProfileId();
-  // Every card the popup approved is on the attempt's record: the sale completes
-  // that attempt; a payment without one was taken in cash.
-  const bool recorded = !recordedAttemptId_.isEmpty();
-  TPartialSettlementResult result;
-  try {
-    if (recorded)
-      result = salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders);
-    else
-      result = prePayment ? salesFlow_->CommitPrePayment(store, tableId_, tenders, method, guestCount_)
-                          : salesFlow_->CommitBalancePayment(store, tableId_, tenders, method, guestCount_);
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(StoreFailedMessage(recorded, e));
-    return false;
-  }
-  const std::int32_t remainingAfter = prePayment ? To32(result.RemainingAmount) : 0;
-  finish = [this, orderId = result.OrderId, method, tenders, remainingAfter] {
-    FinishTablePayment(orderId, method, tenders, remainingAfter);
-  };
-  return true;
-}
-
-void TfrmSalesMain::FinishTablePayment(const QString& orderId, const QString& method,
-                                       const std::vector<TOrderPaymentEntry>& tenders, std::int32_t remainingAfter) {
-  // The payment is stored: whatever goes wrong from here on is a printing
-  // problem, and the screen still moves on, so the same money is not taken twice.
-  TOrderDraft draft;
-  QString previewText;
-  QByteArray receipt;
-  TCartLineList lines;
-  QString buildError;
-  bool found = false;
-  try {
-    TOrderRepository orders;
-    found = orders.LoadOrderDraft(orderId, false, draft);
-    if (found) {
-      QString parentId;
-      if (AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay"))) parentId = draft.ParentTableOrderId;
-      const bool fromCart =
-          AppText::SameText(draft.SettlementKind, QStringLiteral("balance_pay")) && !salesFlow_->Cart().Lines().empty();
-      if (fromCart) {
-        draft = salesFlow_->BuildOrderDraft(TStoreContextService::CurrentStoreProfileId());
-        draft.PaymentMethod = method;
-        draft.SettlementKind = QStringLiteral("balance_pay");
-        for (const auto& l : salesFlow_->Cart().Lines()) lines.push_back(std::make_unique<TCartLine>(*l));
-      } else {
-        lines = orders.LoadCartLines(orderId, false);
-      }
-      // The receipt that closes the table shows the whole table: the units item
-      // splits paid (no longer in the cart) and every earlier payment.
-      if (fromCart && !AppText::IsBlank(parentId)) salesFlow_->AddPaidItemParts(parentId, draft, lines);
-      const std::vector<TTablePriorPaymentEntry> prior =
-          AppText::IsBlank(parentId) ? std::vector<TTablePriorPaymentEntry>{}
-                                     : salesFlow_->ListEarlierSessionPayments(parentId, orderId);
-      TReceiptTemplates::BuildReceipt(draft, ViewOfLines(lines), tenders, TStoreContextService::ReceiptBarcodeEnabled(),
-                                      previewText, remainingAfter, prior, receipt);
-    }
-  } catch (const std::exception& e) {
-    buildError = ExceptionText(e);
-    found = false;
-  }
-  if (!found) {
-    if (!buildError.isEmpty()) VclCompat::ShowMessage(QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(buildError));
-    AfterTablePayment();
-    return;
-  }
-  StartPrinting(draft, lines, previewText, receipt, true);
 }
 
 void TfrmSalesMain::AfterTablePayment() {
@@ -1372,6 +1140,10 @@ void TfrmSalesMain::AfterTablePayment() {
     return;
   }
   ResetOrder();
+  LeaveTable();
+}
+
+void TfrmSalesMain::LeaveTable() {
   if (OnTableOrderClosed)
     OnTableOrderClosed(this);
   else
@@ -1392,363 +1164,23 @@ void TfrmSalesMain::ReloadTableOrder() {
 
 void TfrmSalesMain::HandlePayClick() {
   ClearLineSelection();
-  // One payment at a time: a tap while the popup, the storing or the printing of
-  // the previous one is still under way does nothing.
-  if (paymentInProgress_) return;
-  if (salesFlow_->Cart().Lines().empty()) {
-    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    return;
-  }
-  if (isTableMode_ && !SaveTableOrderForAction()) return;
-  const TCartTotals totals = salesFlow_->GetCartTotals();
-  if (totals.Total > std::numeric_limits<std::int32_t>::max()) {
-    // The popup and the card terminal take 32-bit amounts; a larger bill is not
-    // cut down to one, it is refused.
-    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
-    return;
-  }
-  const std::int32_t due = AmountDue();
-  const bool settled = isTableMode_ && salesFlow_->IsTableSettledByPrePayment(tableId_);
-  if (due < 1 && !settled) {
-    VclCompat::ShowMessage(QStringLiteral("이미 결제 완료 상태입니다."));
-    return;
-  }
-  // Money already taken for this order (a stored payment, or a card approval
-  // whose sale could not be stored) is settled first; a new card approval now
-  // would only be refused after the customer was charged.
-  try {
-    salesFlow_->EnsureOrderNotPaid();
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    return;
-  }
-  const bool partial = isTableMode_ && (settled || salesFlow_->GetTablePaidAmount(tableId_) > 0);
-  TPaymentPopupOptions options;
-  TfrmPaymentPopup::InitPaymentContext(options);
-  // The balance of a table paid in parts states the VAT that part will carry.
-  options.VatAmount = partial            ? To32(salesFlow_->PartTaxAmount(tableId_, due))
-                      : totals.Total > 0 ? To32(static_cast<std::int64_t>(due) * totals.TaxAmount / totals.Total)
-                                         : 0;
-  if (isTableMode_) {
-    options.PriorPayments = salesFlow_->ListTablePriorPayments(tableId_);
-    options.OrderTotal = To32(totals.Total);
-  }
-  paymentInProgress_ = true;
-  std::vector<TOrderPaymentEntry> tenders;
-  QString method;
-  bool paid = false;
-  // The popup has the sale stored before it says the payment is complete; what
-  // follows its closing (the receipt) is left in `finish`.
-  std::function<void()> finish;
-  const TPaymentStoreFunction store = [this, partial, &finish](const std::vector<TOrderPaymentEntry>& t,
-                                                               const QString& m) {
-    return partial ? StorePartialPayment(false, m, t, finish) : StorePayment(m, t, finish);
-  };
-  const TApprovalBegin begin = [this, partial](const std::vector<TOrderPaymentEntry>& t, const QString& m,
-                                               const TOrderPaymentEntry& r) {
-    const QString storeId = TStoreContextService::CurrentStoreProfileId();
-    if (partial) return salesFlow_->BeginBalancePaymentExternal(storeId, tableId_, t, m, guestCount_, r);
-    if (isTableMode_) return salesFlow_->BeginTableExternalPayment(storeId, tableId_, guestCount_, m, t, r);
-    return salesFlow_->BeginExternalPayment(storeId, m, t, r);
-  };
-  try {
-    paid = TfrmPaymentPopup::Execute(this, due, options, false, QString(), tenders, method, SaleHooks(begin, store));
-  } catch (const std::exception& e) {
-    paymentInProgress_ = false;
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    EndPayment();
-    return;
-  }
-  if (paid && finish) finish();
-  // A completion that goes on printing keeps the guard until it is done.
-  if (!completion_) paymentInProgress_ = false;
-  EndPayment();
+  payment_->Pay();
 }
 
-TPaymentSaleHooks TfrmSalesMain::SaleHooks(TApprovalBegin begin, TPaymentStoreFunction store) {
-  recordedAttemptId_.clear();
-  TPaymentSaleHooks hooks(std::move(store));
-  hooks.RecordRequest = [this, begin = std::move(begin)](const std::vector<TOrderPaymentEntry>& t, const QString& m,
-                                                         const TOrderPaymentEntry& r) {
-    return RecordCardRequest(begin, t, m, r);
-  };
-  hooks.RecordApproval = [this](const std::vector<TOrderPaymentEntry>& t, const QString& m) {
-    return RecordApprovals(t, m);
-  };
-  hooks.RecordDecline = [this] { CloseCardRequest(); };
-  hooks.GiveBack = [this] { VoidRecordedApprovals(QStringLiteral("Payment.Close")); };
-  return hooks;
+TSalesPaymentTable TfrmSalesMain::PaymentTable() const {
+  return {isTableMode_, tableId_, DutchTableName(), guestCount_};
 }
 
-bool TfrmSalesMain::RecordCardRequest(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
-                                      const QString& method, const TOrderPaymentEntry& request) {
-  try {
-    if (recordedAttemptId_.isEmpty())
-      recordedAttemptId_ = begin(tenders, method, request).PaymentAttemptId;
-    else
-      salesFlow_->RecordCardRequest(recordedAttemptId_, method, tenders, request);
-    return true;
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("[SalesMain] card request of %1 not recorded, not sent: %2")
-                         .arg(request.Amount)
-                         .arg(ExceptionText(e)));
-    VclCompat::ShowMessage(CardRequestNotRecorded() + ExceptionText(e));
-    return false;
-  }
-}
-
-bool TfrmSalesMain::RecordApprovals(const std::vector<TOrderPaymentEntry>& tenders, const QString& method) {
-  try {
-    salesFlow_->UpdateApprovalRecord(recordedAttemptId_, method, tenders);
-    return true;
-  } catch (const std::exception& e) {
-    LogUnrecordedApprovals(method, tenders, e);
-    VclCompat::ShowMessage(kCardBeginFailed + ExceptionText(e));
-  }
-  // The record holds the newest approval only as its request: it is voided as
-  // it is, and once the terminal has taken it back the request is closed; the
-  // earlier ones go through their record. A void that fails leaves the request
-  // on the recovery list, for the owner to read off the terminal.
-  QString failure;
-  try {
-    const TVanApprovalResponse voided =
-        TfrmPaymentPopup::VoidCardTender(tenders.back(), QStringLiteral("Payment.Complete"));
-    if (!SalesFlowTypes::VanResponseSucceeded(voided))
-      failure = voided.DisplayMessage.isEmpty() ? voided.Result.Message : voided.DisplayMessage;
-  } catch (const std::exception& e) {
-    failure = ExceptionText(e);
-  }
-  if (failure.isEmpty()) {
-    CloseCardRequest();
-    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
-  } else {
-    AppUIUtils::ShowMessageBox(this, PaymentRecoveryTexts::VoidDeclined(failure),
-                               LocalText(QStringLiteral("카드 승인"), QStringLiteral("Card Approval")),
-                               MsgFlags::Ok | MsgFlags::IconWarning);
-  }
-  return false;
-}
-
-void TfrmSalesMain::CloseCardRequest() {
-  if (recordedAttemptId_.isEmpty()) return;
-  try {
-    if (!salesFlow_->CloseCardRequest(recordedAttemptId_, PaymentRecoveryTexts::kRequestDeclined)) return;
-  } catch (const std::exception& e) {
-    // The request stays on the recovery list, where the owner settles it.
-    AppLog::WriteLog(QStringLiteral("[SalesMain] card request of attempt %1 not closed: %2")
-                         .arg(recordedAttemptId_, ExceptionText(e)));
-    return;
-  }
-  recordedAttemptId_.clear();
-  // A counter sale's order went with the request; the cart goes on as a new one.
-  if (!isTableMode_) RenderCart();
-}
-
-void TfrmSalesMain::VoidRecordedApprovals(const QString& stage) {
-  if (recordedAttemptId_.isEmpty()) return;
-  const QString attemptId = std::exchange(recordedAttemptId_, QString());
-  // Through the popup's card service, as the approvals were taken.
-  const TCardVoidFunction voidCard = [stage](const QString&, const TOrderPaymentEntry& tender, const QString&) {
-    return TfrmPaymentPopup::VoidCardTender(tender, stage);
-  };
-  try {
-    TPaymentRecoveryService::VoidAttempt(attemptId, voidCard);
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("[SalesMain] recorded approvals of attempt %1 not voided: %2")
-                         .arg(attemptId, ExceptionText(e)));
-    AppUIUtils::ShowMessageBox(this, ExceptionMessage(e),
-                               LocalText(QStringLiteral("카드 승인"), QStringLiteral("Card Approval")),
-                               MsgFlags::Ok | MsgFlags::IconWarning);
-    return;
-  }
-  // A counter sale's order was cancelled with its approvals; the cart goes on
-  // as a new order. A table keeps its running order.
-  if (!isTableMode_) {
-    salesFlow_->RenewOrderIdentity();
-    RenderCart();
-  }
-}
-
-void TfrmSalesMain::EndPayment() {
-  recordedAttemptId_.clear();
+void TfrmSalesMain::PaymentEnded() {
   if (OnPaymentEnded) OnPaymentEnded();
-}
-
-bool TfrmSalesMain::StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                                 std::function<void()>& finish) {
-  if (salesFlow_->Cart().Lines().empty()) {
-    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
-    return false;
-  }
-  if (!ValidMethod(method)) {
-    VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
-    return false;
-  }
-  const QString store = TStoreContextService::CurrentStoreProfileId();
-  TOrderDraft draft;
-  QString previewText;
-  QByteArray receipt;
-  try {
-    draft = salesFlow_->BuildOrderDraft(store);
-    draft.PaymentMethod = method;
-    TReceiptTemplates::BuildReceipt(draft, ViewOfLines(salesFlow_->Cart().Lines()), tenders,
-                                    TStoreContextService::ReceiptBarcodeEnabled(), previewText, 0, {}, receipt);
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
-    return false;
-  }
-  // Every card the popup approved is on the attempt's record: the sale completes
-  // that attempt; a payment without one was taken in cash.
-  const bool recorded = !recordedAttemptId_.isEmpty();
-  try {
-    if (recorded)
-      salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders);
-    else if (isTableMode_)
-      salesFlow_->FinalizeTableLocal(store, tableId_, method, tenders);
-    else
-      salesFlow_->FinalizeLocal(store, method, tenders);
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(StoreFailedMessage(recorded, e));
-    return false;
-  }
-  finish = [this, draft, previewText, receipt] {
-    StartPrinting(draft, salesFlow_->Cart().Lines(), previewText, receipt, false);
-  };
-  return true;
-}
-
-void TfrmSalesMain::StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
-                                  const QByteArray& receipt, bool tablePayment) {
-  completion_ = std::make_unique<Completion>();
-  completion_->Draft = draft;
-  completion_->TablePayment = tablePayment;
-  for (const auto& line : lines) completion_->Lines.push_back(std::make_unique<TCartLine>(*line));
-  completion_->PreviewText = previewText;
-  completion_->Receipt = receipt;
-  TPrinterProfile receiptProfile;
-  try {
-    TPrinterProfileRepository repository;
-    repository.LoadReceiptProfile(receiptProfile);
-    if (AppText::IsBlank(receiptProfile.PrinterId) || AppText::IsBlank(receiptProfile.ConnectionValue1)) {
-      completion_->Failed = true;
-      completion_->Error = QStringLiteral(
-          "영수증 프린터가 설정되지 않았습니다.\r\n[설정 > 영수증] 메뉴에서 프린터 연결 설정을 완료하고 [저장]을 "
-          "눌러주세요.");
-    } else if (!receiptProfile.IsEnabled) {
-      // Connected but switched off: the fix is the section's "프린터 사용" box.
-      completion_->Failed = true;
-      completion_->Error = QStringLiteral(
-          "영수증 프린터가 사용 안 함으로 저장되어 있습니다.\r\n[설정 > 영수증 프린터] 메뉴에서 [프린터 사용]을 "
-          "선택하고 [저장]을 눌러주세요.");
-    } else if (!TAppPrinterManager::Print(receiptProfile, receipt)) {
-      completion_->Failed = true;
-      completion_->Error = QStringLiteral(
-          "영수증 프린터가 인쇄 작업을 완료하지 못했습니다.\r\n프린터의 연결 상태(포트, 케이블, 전원) 및 용지 여부를 "
-          "확인해 주세요.");
-    }
-  } catch (const std::exception& e) {
-    completion_->Failed = true;
-    completion_->Error = ExceptionText(e);
-  }
-  // Each kitchen printer gets the lines its route rules send it; lines without a
-  // rule go to the default kitchen printer.
-  std::vector<TKitchenTicket> kitchen;
-  if (!completion_->Lines.empty()) {
-    try {
-      kitchen = TKitchenTicketService().BuildTickets(completion_->Draft, ViewOfLines(completion_->Lines));
-    } catch (const std::exception& e) {
-      completion_->Failed = true;
-      completion_->Error = completion_->Error.isEmpty() ? ExceptionText(e) : completion_->Error;
-    }
-  }
-  const bool sameDevice = std::any_of(kitchen.begin(), kitchen.end(), [&](const TKitchenTicket& ticket) {
-    return PrinterTypes::SameConnection(receiptProfile, ticket.Printer);
-  });
-  if (sameDevice) {
-    // The same device needs a pause between the two jobs. The screen takes no
-    // input meanwhile: the cart on it is the one just paid, and a tap on
-    // "주문 완료", a discount or a product would act on a sale that is already
-    // stored (reopening a paid table, or editing lines about to be freed).
-    pendingKitchen_ = std::move(kitchen);
-    setEnabled(false);
-    kitchenTimer_->start(kSameDeviceGapMs);
-    return;
-  }
-  PrintKitchenTickets(kitchen);
-  FinishCompletion();
-}
-
-void TfrmSalesMain::PrintKitchenTickets(const std::vector<TKitchenTicket>& tickets) {
-  for (const TKitchenTicket& ticket : tickets) PrintKitchenTicket(ticket);
-}
-
-void TfrmSalesMain::PrintKitchenTicket(const TKitchenTicket& ticket) {
-  if (!completion_) return;
-  const QString failed = QStringLiteral("주방 주문서 출력에 실패했습니다.\r\n주방 프린터 연결 상태를 확인해 주세요.");
-  bool printed = false;
-  try {
-    printed = TAppPrinterManager::Print(ticket.Printer, ticket.Bytes);
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("[SalesMain] PrintKitchenTicket failed: ") + ExceptionText(e));
-  }
-  if (printed) return;
-  completion_->Failed = true;
-  if (completion_->Error.contains(failed)) return;  // one paragraph for every kitchen printer that failed
-  completion_->Error = AppText::IsBlank(completion_->Error)
-                           ? failed
-                           : completion_->Error + QStringLiteral("\r\n") + QStringLiteral("\r\n") + failed;
-}
-
-void TfrmSalesMain::FinishCompletion() {
-  std::unique_ptr<Completion> done = std::move(completion_);
-  if (!done) return;
-  try {
-    TfrmReceiptPreview::Execute(this, done->PreviewText, done->Receipt);
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("[SalesMain] receipt preview failed: ") + ExceptionText(e));
-  }
-  const bool wasTable = isTableMode_;
-  if (done->TablePayment)
-    AfterTablePayment();
-  else
-    ResetOrder();
-  paymentInProgress_ = false;
-  if (done->Failed) {
-    // The message goes away with a tap; the log keeps what was not printed.
-    AppLog::WriteLog(QStringLiteral("[SalesMain] printing failed for order %1: %2")
-                         .arg(done->Draft.OrderId, QString(done->Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
-    VclCompat::ShowMessage(
-        QStringLiteral("결제는 완료되었으나 영수증 출력에 실패했습니다.\r\n\r\n%1").arg(done->Error));
-  }
-  if (done->Then) done->Then();
-  // A table paid in one go is finished: the window goes back to the tables.
-  if (wasTable && !done->TablePayment && isTableMode_) {
-    if (OnTableOrderClosed)
-      OnTableOrderClosed(this);
-    else
-      OpenEntry(SalesFlowTypes::InitSalesEntryContext(SalesFlowTypes::kEntryNewCounterOrder));
-  }
 }
 
 // ---------------------------------------------------------------- dutch pay
 
 void TfrmSalesMain::RunDutchPay() {
   ClearLineSelection();
-  if (paymentInProgress_ || !isTableMode_ || mode_ != 0) return;
-  if (salesFlow_->Cart().Lines().empty()) {
-    VclCompat::ShowMessage(QStringLiteral("주문 항목이 없습니다."));
-    return;
-  }
-  if (!SaveTableOrderForAction()) return;
-  try {
-    OpenDutchPay();
-  } catch (const std::exception& e) {
-    AppLog::WriteLog(QStringLiteral("[SalesMain] OpenDutchPay failed: ") + ExceptionText(e));
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-  }
+  if (mode_ != 0) return;
+  payment_->StartDutchPay([this] { OpenDutchPay(); });
 }
 
 QString TfrmSalesMain::DutchTableName() const {
@@ -1783,10 +1215,8 @@ void TfrmSalesMain::OpenDutchPay() {
   }
   // The panel quotes in 32-bit amounts; later parts only make them smaller.
   const std::int64_t cartTotal = salesFlow_->GetCartTotals().Total;
-  if (info.Balance > std::numeric_limits<std::int32_t>::max() || cartTotal > std::numeric_limits<std::int32_t>::max()) {
-    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
-    return;
-  }
+  if (info.Balance > std::numeric_limits<std::int32_t>::max() || cartTotal > std::numeric_limits<std::int32_t>::max())
+    throw AppError(QStringLiteral("Amount is out of range."));
   dutchPaySection_->SetItemSource(&salesFlow_->Cart().Lines(), salesFlow_->Cart().EffectiveOrderDiscount(),
                                   To32(cartTotal), To32(info.Balance));
   dutchPaySection_->Open(info);
@@ -1796,86 +1226,6 @@ void TfrmSalesMain::OpenDutchPay() {
 void TfrmSalesMain::CloseDutchPay() {
   dutchPaySection_->ClosePanel();
   if (mode_ == 2) SetMode(0);
-}
-
-void TfrmSalesMain::HandleDutchPayRequest(const TDutchPayRequest& request, const TDutchPayQuote& quote) {
-  // One payment at a time, also while the receipt of the previous part prints.
-  if (paymentInProgress_ || !SaveTableOrderForAction()) return;
-  if (quote.QuotedAmount > std::numeric_limits<std::int32_t>::max()) {
-    VclCompat::ShowMessage(PaymentError(QStringLiteral("Amount is out of range.")));
-    return;
-  }
-  paymentInProgress_ = true;
-  std::vector<TOrderPaymentEntry> tenders;
-  QString method;
-  bool paid = false;
-  std::function<void()> finish;
-  const TPaymentStoreFunction store = [this, &request, &quote, &finish](const std::vector<TOrderPaymentEntry>& t,
-                                                                        const QString& m) {
-    return StoreDutchPayment(request, quote, m, t, finish);
-  };
-  const TApprovalBegin begin = [this, &request, &quote](const std::vector<TOrderPaymentEntry>& t, const QString& m,
-                                                       const TOrderPaymentEntry& r) {
-    return salesFlow_->BeginDutchPayExternal(TStoreContextService::CurrentStoreProfileId(), tableId_, m, guestCount_,
-                                             request, quote, request.TableOrderId, t, r);
-  };
-  try {
-    TDutchPayContext context;
-    TDutchPayService::BuildContext(request, quote, DutchTableName(), context);
-    TPaymentPopupOptions options;
-    TfrmPaymentPopup::InitPaymentContext(options);
-    options.VatAmount = To32(salesFlow_->PartTaxAmount(
-        tableId_, quote.QuotedAmount,
-        request.Mode == DutchPayMode::kItems ? request.Selections : std::vector<TDutchPayLineSelection>{}));
-    paid = TfrmPaymentPopup::Execute(this, To32(quote.QuotedAmount), options, context.Active, context.Label, tenders,
-                                     method, SaleHooks(begin, store));
-  } catch (const std::exception& e) {
-    paymentInProgress_ = false;
-    VclCompat::ShowMessage(PaymentError(ExceptionText(e)));
-    EndPayment();
-    return;
-  }
-  if (paid && finish) {
-    finish();
-    // The panel follows once the table is reloaded, which waits for the receipt.
-    const auto follow = [this, request] { FollowDutchPayment(request); };
-    if (completion_)
-      completion_->Then = follow;
-    else
-      follow();
-  }
-  if (!completion_) paymentInProgress_ = false;
-  EndPayment();
-}
-
-bool TfrmSalesMain::StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote,
-                                      const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                                      std::function<void()>& finish) {
-  if (!ValidMethod(method)) {
-    VclCompat::ShowMessage(QStringLiteral("결제 수단이 올바르지 않습니다."));
-    VoidRecordedApprovals(QStringLiteral("Payment.Complete"));
-    return false;
-  }
-  const QString store = TStoreContextService::CurrentStoreProfileId();
-  // Every card the popup approved is on the attempt's record: the part completes
-  // that attempt; a part without one was paid in cash.
-  const bool recorded = !recordedAttemptId_.isEmpty();
-  QString orderId;
-  try {
-    orderId = recorded ? salesFlow_->CompleteRecordedAttempt(recordedAttemptId_, method, tenders).OrderId
-                       : salesFlow_
-                             ->CommitDutchPayLocal(store, tableId_, method, tenders, guestCount_, request, quote,
-                                                   request.TableOrderId)
-                             .OrderId;
-  } catch (const std::exception& e) {
-    VclCompat::ShowMessage(StoreFailedMessage(recorded, e));
-    return false;
-  }
-  const std::int32_t remainingAfter = To32(quote.RemainingAfter);
-  finish = [this, orderId, method, tenders, remainingAfter] {
-    FinishTablePayment(orderId, method, tenders, remainingAfter);
-  };
-  return true;
 }
 
 void TfrmSalesMain::FollowDutchPayment(const TDutchPayRequest& request) {
@@ -1904,7 +1254,7 @@ void TfrmSalesMain::FollowDutchPayment(const TDutchPayRequest& request) {
       dutchPaySection_->RefreshSession(info);
   } catch (const std::exception& e) {
     // The part is stored and printed; only the panel could not follow.
-    AppLog::WriteLog(QStringLiteral("[SalesMain] dutch pay refresh failed: ") + ExceptionText(e));
+    AppLog::WriteLog(QStringLiteral("[SalesMain] dutch pay refresh failed: ") + ExceptionMessage(e));
     CloseDutchPay();
   }
 }

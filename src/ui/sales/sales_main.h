@@ -1,15 +1,11 @@
 #pragma once
 
-#include "printing/kitchen_ticket_service.h"
 #include "domain/menu_catalog_types.h"
-#include "domain/order_types.h"
 #include "domain/sales_flow_types.h"
-#include "printing/printer_types.h"
-#include "ui/popups/payment_popup.h"
 #include "ui/kit/app_round_panel.h"
 #include "ui/sales/dutch_pay_section.h"
+#include "ui/sales/sales_payment_roads.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +16,6 @@
 
 class QLabel;
 class QScrollArea;
-class QTimer;
 class TAppCategoryButton;
 class TAppProductCard;
 class TAppRoundPanel;
@@ -31,11 +26,11 @@ class TMenuCatalogService;
 class TSalesFlowService;
 
 // The order-entry screen: the cart with its totals and payment buttons on the
-// left, categories and product cards on the right. A counter sale runs here from
-// the first tap to the printed receipt: the sale is stored through the sales
-// flow before anything is printed, and a printing problem is reported only after
-// the receipt preview and the start of the next order.
-class TfrmSalesMain : public QWidget {
+// left, categories and product cards on the right, the split panel over them.
+// Its payment buttons start the payment roads, which store the sale before
+// anything is printed and report a printing problem only after the receipt
+// preview and the start of the next order.
+class TfrmSalesMain : public QWidget, private ISalesPaymentHost {
   Q_OBJECT
  public:
   explicit TfrmSalesMain(QWidget* owner = nullptr);
@@ -55,7 +50,7 @@ class TfrmSalesMain : public QWidget {
 
   // For the tests and the window.
   TSalesFlowService& SalesFlow() { return *salesFlow_; }
-  bool PaymentInProgress() const { return paymentInProgress_; }
+  bool PaymentInProgress() const { return payment_->InProgress(); }
   std::uint8_t Mode() const { return mode_; }
   const std::vector<TAppProductCard*>& ProductCards() const { return productCards_; }
   const std::vector<TAppCategoryButton*>& CategoryButtons() const { return categoryButtons_; }
@@ -103,10 +98,6 @@ class TfrmSalesMain : public QWidget {
   TfraDutchPaySection* DutchPaySection() const { return dutchPaySection_; }
 
   void HandlePayClick();
-  // False, after telling the cashier, when this table (its running order or a
-  // part) took a card payment whose sale was never stored: that is recovered
-  // before more is charged.
-  bool TablePaymentsSettledOrWarn();
   void HandleDiscountClick();
   void HandleCancelClick();
 
@@ -143,74 +134,40 @@ class TfrmSalesMain : public QWidget {
   void HandleEditOptions(const QString& lineId);
   void HandleLineDiscount(const QString& lineId);
   void ClearLineSelection();
-  void RenderCart();
+  void RenderCart() override;
   void RefreshTotals();
   void UpdateActionButtons();
   void UpdateActionEnablement();
   void UpdateCartScrollButtons();
   void ScrollCart(int delta);
-  void ResetOrder();
+  void ResetOrder() override;
   void LogAdd(const QString& stage, const TMenuCatalogItem& item, TTaxTreatment treatment, const TCartLine* line);
 
-  std::int32_t AmountDue();
-  void StartPrinting(const TOrderDraft& draft, const TCartLineList& lines, const QString& previewText,
-                     const QByteArray& receipt, bool tablePayment);
-  void PrintKitchenTicket(const TKitchenTicket& ticket);
-  void PrintKitchenTickets(const std::vector<TKitchenTicket>& tickets);
-  void FinishCompletion();
   QString TableKey() const { return isTableMode_ ? tableId_ : QString(); }
   bool Guard(bool allowed, const QString& message);
-  bool SaveTableOrderForAction();
-  void CompleteTableOrder();
   void HandleMoreClick();
-  void RunPrePayment();
   void RunDutchPay();
+  // Throws when the table's amounts are beyond what the panel quotes.
   void OpenDutchPay();
   void CloseDutchPay();
   TDutchPaySessionInfo BuildDutchSessionInfo();
   // The table's name as the split payment shows and prints it.
   QString DutchTableName() const;
-  void HandleDutchPayRequest(const TDutchPayRequest& request, const TDutchPayQuote& quote);
-  // True when the part payment was stored, with `finish` set to its receipt.
-  bool StoreDutchPayment(const TDutchPayRequest& request, const TDutchPayQuote& quote, const QString& method,
-                         const std::vector<TOrderPaymentEntry>& tenders, std::function<void()>& finish);
   void FollowDutchPayment(const TDutchPayRequest& request);
-  bool StorePartialPayment(bool prePayment, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                           std::function<void()>& finish);
-  void FinishTablePayment(const QString& orderId, const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                          std::int32_t remainingAfter);
-  void AfterTablePayment();
   void ReloadTableOrder();
   // The header's texts for what the table has paid (RefreshTotals reads it); the
   // caller lays the header out afterwards.
   void UpdateTableHeader(std::int32_t paid);
   void LayoutTableHeader();
-  // What Pay does once the popup's tenders cover the amount: stores the sale;
-  // true with `finish` set to what follows the popup's closing (the receipt).
-  bool StorePayment(const QString& method, const std::vector<TOrderPaymentEntry>& tenders,
-                    std::function<void()>& finish);
-  // The road's first card transaction, run before the popup's first card
-  // request goes to the terminal.
-  using TApprovalBegin = std::function<TPaymentAttemptDraft(const std::vector<TOrderPaymentEntry>& tenders,
-                                                            const QString& method, const TOrderPaymentEntry& request)>;
-  // The popup's hooks for one payment: each card request is recorded before it
-  // is sent (`begin` the first, on the same attempt each further one) and its
-  // answer as it arrives, `store` stores the sale, and closing without
-  // completing voids what was approved.
-  TPaymentSaleHooks SaleHooks(TApprovalBegin begin, TPaymentStoreFunction store);
-  bool RecordCardRequest(const TApprovalBegin& begin, const std::vector<TOrderPaymentEntry>& tenders,
-                         const QString& method, const TOrderPaymentEntry& request);
-  bool RecordApprovals(const std::vector<TOrderPaymentEntry>& tenders, const QString& method);
-  // The terminal declined the request recorded for the popup now open.
-  void CloseCardRequest();
-  // Voids the approvals recorded for the popup now open (each void recorded as
-  // it goes); when one cannot be voided the cashier is told and the attempt
-  // stays on the recovery list.
-  void VoidRecordedApprovals(const QString& stage);
-  // The end of a payment command: the record is done with, the window told.
-  void EndPayment();
+
+  // What the payment roads ask of the screen.
+  TSalesPaymentTable PaymentTable() const override;
+  void AfterTablePayment() override;
+  void LeaveTable() override;
+  void PaymentEnded() override;
 
   std::unique_ptr<TSalesFlowService> salesFlow_;
+  std::unique_ptr<TSalesPaymentRoads> payment_;
   std::unique_ptr<TMenuCatalogService> menuCatalog_;
   TSalesEntryContext entryContext_;
   bool isTableMode_ = false;
@@ -219,11 +176,6 @@ class TfrmSalesMain : public QWidget {
   int guestCount_ = 0;
   bool reviewMode_ = false;
   std::uint8_t mode_ = 0;
-  bool paymentInProgress_ = false;
-  // The attempt recording the card requests and approvals of the popup now
-  // open; empty until its first card is requested, and again once a request
-  // without an approval before it was declined.
-  QString recordedAttemptId_;
   QString selectedLineId_;
   bool editingLineOptions_ = false;
   QString editingLineId_;
@@ -239,21 +191,6 @@ class TfrmSalesMain : public QWidget {
   QString selectedCategoryKey_ = QStringLiteral("all");
   int categoryPage_ = 0;
   int productPage_ = 0;
-
-  // A completion in flight: printed receipt, pending kitchen ticket, preview.
-  struct Completion {
-    TOrderDraft Draft;
-    TCartLineList Lines;
-    QString PreviewText;
-    QByteArray Receipt;
-    bool Failed = false;
-    QString Error;
-    bool TablePayment = false;  // a table payment: reload or close the table afterwards
-    std::function<void()> Then;  // what the screen does once the table is reloaded or closed
-  };
-  std::unique_ptr<Completion> completion_;
-  QTimer* kitchenTimer_ = nullptr;
-  std::vector<TKitchenTicket> pendingKitchen_;
 
   TAppRoundPanel* pnlOrderList_ = nullptr;
   QWidget* pnlOrderListHost_ = nullptr;

@@ -1,7 +1,6 @@
 #include "../popups/card_script.h"
 #include "sales_screen_fixture.h"
 
-#include "data/table_layout_repository.h"
 #include "domain/cart_service.h"
 #include "domain/payment_recovery_service.h"
 #include "domain/sales_flow_service.h"
@@ -51,19 +50,8 @@ TEST_F(SalesScreenTest, ACardApprovalThatCannotBeRecordedIsReportedVoidedAndLogg
 // A card pre-payment at a table: when its approval could not be recorded it is
 // voided; when the approval was recorded it stays for recovery and is not voided.
 TEST_F(SalesScreenTest, ATablePrePaymentByCardIsVoidedOnlyWhenItsApprovalWasNotRecorded) {
-  TTableLayoutRepository layouts;
-  TTableLayoutInfo hall;
-  layouts.AddLayout(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("홀"), hall, 10);
-  TTableInfo table;
-  layouts.AddTable(hall.LayoutId, QStringLiteral("T1"), table, 10);
   Screen().OnTableOrderClosed = [](QObject*) {};
-  table.GuestCount = 2;
-  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
-  Tap(Card(QStringLiteral("아메리카노")));
-  Tap(Card(QStringLiteral("아메리카노")));
-  Tap(Screen().OrderCompleteButton());
-  table.HasActiveOrder = true;
-  Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+  OpenTableWithSentOrder(QStringLiteral("T1"));
   ScopedCardScript card;
 
   const auto prePayByCard = [this] {

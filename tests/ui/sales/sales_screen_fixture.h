@@ -81,6 +81,17 @@ class SalesScreenTest : public DbTest {
     table.GuestCount = 2;
     return table;
   }
+  // The table with two americanos sent to the kitchen, open again on the screen.
+  TTableInfo OpenTableWithSentOrder(const QString& name) {
+    TTableInfo table = AddTable(name);
+    Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+    Tap(Card(QStringLiteral("아메리카노")));
+    Tap(Card(QStringLiteral("아메리카노")));
+    Tap(Screen().OrderCompleteButton());
+    table.HasActiveOrder = true;
+    Screen().OpenEntry(SalesFlowTypes::MakeTableEntryContext(table));
+    return table;
+  }
   TfrmSalesMain& Screen() {
     if (!screen_) {
       screen_ = std::make_unique<TfrmSalesMain>();
