@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 
+#include <QThreadPool>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,10 @@
 bool KillChildAt(const std::function<void(const std::function<void()>& killHere)>& body, int& exitCode) {
   exitCode = -1;
   TdmDatabase::FreeGlobal();  // a connection is never carried across a fork
+  // Nor are worker threads: Qt's raster painting hands large fills to the
+  // global pool, and a child that inherits the pool's bookkeeping without its
+  // threads would wait for them for ever. An emptied pool starts fresh ones.
+  QThreadPool::globalInstance()->waitForDone();
   int progress[2];
   if (pipe(progress) != 0) return false;
   const pid_t child = fork();
