@@ -114,6 +114,14 @@ TVanApprovalResponse TRefundPaymentService::SendRecordedVoid(const QString& orde
     StoreVoidAnswer(refunds, rowId, RefundVoidStatus::kFailed, failed);
     throw;
   }
+  if (response.Result.Code == VanResultCode::AnswerLost) {
+    // The void reached the terminal whole and its answer did not come back: it
+    // may be done. The row stays pending, so it is never sent again unasked and
+    // the owner settles it from the terminal's list.
+    Log(QStringLiteral("the void of approval ") + AppText::Trim(tender.Payment.ApprovalNo) + QStringLiteral(" of order ") +
+        orderId + QStringLiteral(" got no answer: ") + response.Result.Message);
+    throw AppError(RefundTexts::VoidInDoubt(AppText::Trim(tender.Payment.ApprovalNo)));
+  }
   const bool voided = SalesFlowTypes::VanResponseSucceeded(response);
   StoreVoidAnswer(refunds, rowId, voided ? RefundVoidStatus::kCompleted : RefundVoidStatus::kFailed, response);
   if (VoidStoredHook()) VoidStoredHook()(AppText::Trim(tender.Payment.ApprovalNo));

@@ -120,6 +120,7 @@ bool TVanTcpAgentTransport::Exchange(const QByteArray& request, int expectedLeng
                                      QString& message) {
   reply.clear();
   message.clear();
+  request_sent_ = false;
   if (request.isEmpty()) {
     message = QStringLiteral("Send buffer is empty.");
     return false;
@@ -149,6 +150,7 @@ bool TVanTcpAgentTransport::Exchange(const QByteArray& request, int expectedLeng
       message = QStringLiteral("TCP write failed (%1): sent %2 of %3 bytes.").arg(endpoint).arg(sent).arg(request.size());
       return false;
     }
+    request_sent_ = true;
 
     int waitMs = io_timeout_ms_;
     while (reply.size() < expectedLength) {

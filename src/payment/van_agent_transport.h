@@ -34,6 +34,9 @@ class TVanTcpAgentTransport {
   // connection that cannot be opened raises AppError; every later failure is a
   // false result with its message.
   bool Exchange(const QByteArray& request, int expectedLength, QByteArray& reply, QString& message);
+  // Whether the last Exchange wrote its whole request: after that, a failure
+  // leaves open what the terminal did with it.
+  bool RequestSent() const { return request_sent_; }
 
   const QString& Host() const { return host_; }
   std::uint16_t Port() const { return port_; }
@@ -42,6 +45,7 @@ class TVanTcpAgentTransport {
   // An open, connected socket or -1 with the socket layer's reason.
   int Connect(QString& reason) const;
 
+  bool request_sent_ = false;
   QString host_;
   std::uint16_t port_;
   int connect_timeout_ms_;

@@ -61,13 +61,21 @@ TVanApprovalResponse TVanProviderDaouVC::ExecuteCore(const TVanApprovalRequest& 
     return Failure(VanResultCode::Failed, message, operation);
 
   QByteArray reply;
+  // Once the whole request is out, only the agent's own error code (four
+  // bytes) or a readable refusal says the terminal did nothing; any other
+  // failure leaves the outcome open.
   if (!transport.Exchange(requestBytes, TDaouWireCodec::ExpectedReplyLength(operation), reply, message))
-    return Failure(VanResultCode::Failed, message, operation);
+    return Failure(transport.RequestSent() && reply.size() != 4 ? VanResultCode::AnswerLost : VanResultCode::Failed,
+                   message, operation);
 
   QString approvalNo, approvalInfo, replyCode, replyMessage;
-  if (!TDaouWireCodec::ParseReply(reply, operation, approvalNo, approvalInfo, replyCode, replyMessage))
+  if (!TDaouWireCodec::ParseReply(reply, operation, approvalNo, approvalInfo, replyCode, replyMessage)) {
+    if (replyCode.isEmpty())
+      return Failure(VanResultCode::AnswerLost,
+                     QStringLiteral("Daou VC response unreadable (%1 bytes).").arg(reply.size()), operation);
     return Failure(VanResultCode::ReplyUnreadable,
                    replyMessage.isEmpty() ? QStringLiteral("Daou VC response parsing failed.") : replyMessage, operation);
+  }
 
   TVanApprovalResponse response =
       CompleteResponse(request, SalesFlowTypes::MakeVanSuccess(), approvalNo, approvalInfo, replyCode,

@@ -44,6 +44,9 @@ enum class TVanProviderKind : int {
 namespace VanResultCode {
 constexpr std::uint8_t Success = 0;
 constexpr std::uint8_t ReplyUnreadable = 1;
+// The request reached the agent whole but no answer could be read back: the
+// terminal may have carried it out. Never a refusal.
+constexpr std::uint8_t AnswerLost = 2;
 constexpr std::uint8_t Failed = 3;  // busy, agent or connection failure, terminal check failed
 constexpr std::uint8_t InvalidInput = 4;
 constexpr std::uint8_t NotSupported = 5;

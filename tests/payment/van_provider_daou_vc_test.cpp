@@ -95,11 +95,13 @@ TEST_F(DaouVcProviderTest, RepliesThatAreNotApprovals) {
        QStringLiteral("LIMIT EXCEEDED")},
       {"declined without a message", Step{reply("011010", "8035", "", 1305)}, 1,
        QStringLiteral("Daou VC response parsing failed.")},
-      {"answer to another request", Step{reply("041010", "0000", "OK", 1305)}, 1,
-       QStringLiteral("Daou VC response parsing failed.")},
-      {"79 bytes then silence", Step{reply("011010", "0000", "", 80).left(79), 0, 0, false}, 1,
-       QStringLiteral("Daou VC response parsing failed.")},
-      {"silence", Step{QByteArray(), 0, 0, false}, 3, QStringLiteral("Daou agent response too short (0 bytes).")},
+      // Sent whole, and what came back is no answer to it: the terminal may
+      // have approved, so none of these reads as a refusal.
+      {"answer to another request", Step{reply("041010", "0000", "OK", 1305)}, 2,
+       QStringLiteral("Daou VC response unreadable (1305 bytes).")},
+      {"79 bytes then silence", Step{reply("011010", "0000", "", 80).left(79), 0, 0, false}, 2,
+       QStringLiteral("Daou VC response unreadable (79 bytes).")},
+      {"silence", Step{QByteArray(), 0, 0, false}, 2, QStringLiteral("Daou agent response too short (0 bytes).")},
       {"error code", Step{"E999", 0, 0, false}, 3, QStringLiteral("Daou agent returned error code: E999")},
   };
   for (const Case& c : cases) {
@@ -113,6 +115,15 @@ TEST_F(DaouVcProviderTest, RepliesThatAreNotApprovals) {
     EXPECT_EQ(r.DisplayMessage, c.message);
     EXPECT_TRUE(r.RawRequest.isEmpty() && r.MetaJson.isEmpty());
   }
+
+  // The agent read the request whole and hung up without a word.
+  FakeCardAgent agent;
+  agent.Push(Step{QByteArray()});
+  Init(agent.Port());
+  const TVanApprovalResponse r = provider_.Execute(Credit());
+  EXPECT_EQ(r.Result.Code, 2);
+  EXPECT_TRUE(r.Result.Message.startsWith(QStringLiteral("TCP read failed"))) << r.Result.Message.toStdString();
+  EXPECT_EQ(agent.Requests().size(), 1);
 }
 
 TEST_F(DaouVcProviderTest, RefusalsBeforeAnythingIsSent) {

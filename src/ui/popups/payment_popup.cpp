@@ -4,6 +4,7 @@
 #include "core/app_locale.h"
 #include "core/app_money.h"
 #include "core/app_text.h"
+#include "domain/payment_recovery_service.h"
 #include "domain/refund_payment_service.h"
 #include "domain/sales_flow_service.h"
 #include "ui/kit/app_layout.h"
@@ -323,6 +324,19 @@ void TfrmPaymentPopup::TakeCard() {
     if (!RecordApproval()) return;
     StoreCompletedSale();
     RefreshAll();
+    return;
+  }
+  if (outcome.AnswerLost && requestRecorded_) {
+    // The terminal may have charged the card: the request stays on the recovery
+    // list, with what this payment approved before it, until the owner records
+    // what the terminal's list shows. The popup cannot go on with it.
+    requestRecorded_ = false;
+    storeFailed_ = true;
+    cardHint_->setText(CardHintIdle());
+    AppUIUtils::ShowMessageBox(this, PaymentRecoveryTexts::RequestInDoubt() + QStringLiteral("\r\n\r\n") + outcome.Message,
+                               LocalText(QStringLiteral("카드 승인"), QStringLiteral("Card Approval")),
+                               MsgFlags::Ok | MsgFlags::IconWarning);
+    QDialog::done(QDialog::Rejected);
     return;
   }
   RecordDecline();

@@ -196,6 +196,7 @@ TPaymentPopupModel::CardOutcome TPaymentPopupModel::TakeCard(IPaymentCardService
   outcome.Attempted = true;
   const TVanApprovalResponse response = service.ApproveCard(amount, vat);
   if (!SalesFlowTypes::VanResponseSucceeded(response)) {
+    outcome.AnswerLost = response.Result.Code == VanResultCode::AnswerLost;
     outcome.Message = response.DisplayMessage.isEmpty() ? response.Result.Message : response.DisplayMessage;
     return outcome;
   }

@@ -98,6 +98,7 @@ class TPaymentPopupModel {
   struct CardOutcome {
     bool Attempted = false;  // the card service was called
     bool Approved = false;
+    bool AnswerLost = false;  // sent whole, no answer read: the terminal may have approved
     QString Message;  // the response's display message on failure
   };
   // Runs with the card request (method "card", amount, VAT, time) just before it

@@ -370,3 +370,90 @@ TEST_F(CardTerminalCrashTest, EveryVoidStatesTheVatItsApprovalStated) {
   ExpectNoApprovalVoidedTwice();
   EXPECT_EQ(ModalRunner::Unexpected(), 0);
 }
+
+// The agent reads a request whole and hangs up without an answer: the terminal
+// may have carried it out, so it is never taken as a refusal. A card request
+// stays on the recovery list for the owner to settle from the terminal's list;
+// a refund's void stays pending and is not sent again unasked.
+TEST_F(CardTerminalCrashTest, AnAnswerThatNeverCameBackIsSettledFromTheTerminalNotTakenAsARefusal) {
+  ScopedAgentTerminal popupTerminal(agent_->Port());
+  const AgentCardTerminal terminal(agent_->Port());
+  const FakeCardAgent::Step hangUp{QByteArray()};
+
+  // 1. A counter sale of 9,000: card 3,000 approved, then the answer to the
+  // 2,000 request is lost.
+  Tap(Card(QStringLiteral("아메리카노")));
+  Tap(Card(QStringLiteral("아메리카노")));
+  const qsizetype boxesBefore = boxes_.Requests().size();
+  modals_.Push<TfrmPaymentPopup>([this, &hangUp](TfrmPaymentPopup* p) {
+    Tap(p->CardButton());
+    TypeDigits([p](int k) { return p->KeypadButton(k); }, QStringLiteral("3000"));
+    Tap(p->ActionButton());
+    agent_->Push(hangUp);
+    TypeDigits([p](int k) { return p->KeypadButton(k); }, QStringLiteral("2000"));
+    Tap(p->ActionButton());  // the popup closes itself
+    if (p->isVisible()) {
+      ADD_FAILURE() << "the lost answer was taken as a refusal: the popup stayed open";
+      boxes_.Answer(MsgResult::Yes);
+      Tap(p->CloseButton());
+    }
+  });
+  Tap(Screen().PayButton());
+  ASSERT_GT(boxes_.Requests().size(), boxesBefore);
+  EXPECT_TRUE(boxes_.Requests().back().Text.startsWith(PaymentRecoveryTexts::RequestInDoubt()))
+      << boxes_.Requests().back().Text.toStdString();
+  EXPECT_EQ(Received("010010").size(), 2u);
+  EXPECT_TRUE(Received("040010").empty());  // nothing given back behind the owner's back
+
+  auto listed = TPaymentRecoveryService::ListRecoveryAttempts();
+  ASSERT_EQ(listed.size(), 1u);
+  const QString attemptId = listed[0].PaymentAttemptId;
+  EXPECT_TRUE(listed[0].RequestInDoubt);
+  EXPECT_EQ(listed[0].RequestAmount, 2'000);
+  EXPECT_EQ(listed[0].ApprovedAmount, 3'000);
+  const QString order = QStringLiteral("SELECT order_status || '/' || payment_status FROM orders WHERE order_id = '%1'")
+                            .arg(listed[0].OrderId);
+  EXPECT_EQ(Text(order), QStringLiteral("PENDING/pending"));
+
+  // The next tap of Pay asks for the terminal's list first and sends nothing.
+  const qsizetype requestsBefore = agent_->Requests().size();
+  Tap(Screen().PayButton());
+  EXPECT_EQ(agent_->Requests().size(), requestsBefore);
+  EXPECT_TRUE(boxes_.Requests().back().Text.contains(QStringLiteral("복구 필요")))
+      << boxes_.Requests().back().Text.toStdString();
+
+  // The terminal's list holds no 2,000 approval: recorded so; the 3,000 one is
+  // then voided once.
+  TPaymentRecoveryService::SettleCardRequest(attemptId, false);
+  listed = TPaymentRecoveryService::ListRecoveryAttempts();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_FALSE(listed[0].RequestInDoubt);
+  TPaymentRecoveryService::VoidAttempt(attemptId, terminal.VoidFunction());
+  EXPECT_EQ(Text(order), QStringLiteral("CANCELLED/pending"));
+  EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
+  ASSERT_EQ(Received("040010").size(), 1u);
+  EXPECT_EQ(Received("040010")[0].OriginalApprovalNo, agent_->Granted()[0]);
+  screen_.reset();
+
+  // 2. A card sale refunded from the sales history; the void's answer is lost.
+  Tap(Card(QStringLiteral("아메리카노")));
+  Pay(PayCard);
+  const QString sold = Text(QStringLiteral("SELECT order_id FROM orders WHERE payment_status = 'paid'"));
+  ASSERT_NE(sold, QStringLiteral("<none>"));
+  agent_->Push(hangUp);
+  EXPECT_THROW(TSalesHistoryService(terminal.VoidFunction()).RefundOrder(sold, QStringLiteral("r")), AppError);
+  const auto voids = TPaymentRecoveryService::ListPendingVoids();
+  ASSERT_EQ(voids.size(), 1u);
+  EXPECT_EQ(voids[0].OrderId, sold);
+  // A retry of the refund does not send the void again.
+  const qsizetype voidsSent = Received("040010").size();
+  EXPECT_THROW(TSalesHistoryService(terminal.VoidFunction()).RefundOrder(sold, QStringLiteral("r")), AppError);
+  EXPECT_EQ(Received("040010").size(), static_cast<std::size_t>(voidsSent));
+  // The terminal's list shows it voided: the refund is finished.
+  TPaymentRecoveryService::SettlePendingVoid(voids[0].RefundTransactionId, true);
+  EXPECT_TRUE(TPaymentRecoveryService::ListPendingVoids().empty());
+  EXPECT_EQ(Text(QStringLiteral("SELECT payment_status FROM orders WHERE order_id = '%1'").arg(sold)),
+            QStringLiteral("refunded"));
+  ExpectNoApprovalVoidedTwice();
+  EXPECT_EQ(ModalRunner::Unexpected(), 0);
+}
