@@ -275,13 +275,7 @@ class SnapshotMerge {
         BindRowSync(q, c, serverId);
         q.Exec();
       };
-      if (local.Found) {
-        write(update);
-      } else {
-        insert.Bind(":store_profile_id", store_);
-        write(insert);
-      }
-      ++written_;
+      WriteRow(local.Found, update, insert, write);
       guard.Written(id);
       Map(categories_, serverId, id);
     }
@@ -339,13 +333,7 @@ class SnapshotMerge {
         BindRowSync(q, g, serverId);
         q.Exec();
       };
-      if (local.Found) {
-        write(update);
-      } else {
-        insert.Bind(":store_profile_id", store_);
-        write(insert);
-      }
-      ++written_;
+      WriteRow(local.Found, update, insert, write);
       Map(groups_, serverId, id);
 
       const json* items = SyncJson::Array(g, "items");
@@ -441,13 +429,7 @@ class SnapshotMerge {
         BindRowSync(q, m, serverId);
         q.Exec();
       };
-      if (local.Found) {
-        write(update);
-      } else {
-        insert.Bind(":store_profile_id", store_);
-        write(insert);
-      }
-      ++written_;
+      WriteRow(local.Found, update, insert, write);
       guard.Written(id);
       Map(menus_, serverId, id);
     }
@@ -549,6 +531,18 @@ class SnapshotMerge {
 
  private:
   // Rows without a server id cannot be named by a later row of the snapshot.
+  // The snapshot's row over its local one, or as a new row of this store.
+  template <typename Write>
+  void WriteRow(bool found, RowRewrite& update, Statement& insert, const Write& write) {
+    if (found) {
+      write(update);
+    } else {
+      insert.Bind(":store_profile_id", store_);
+      write(insert);
+    }
+    ++written_;
+  }
+
   static void Map(QHash<std::int64_t, QString>& map, std::int64_t serverId, const QString& localId) {
     if (serverId > 0) map.insert(serverId, localId);
   }
