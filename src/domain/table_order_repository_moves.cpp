@@ -4,6 +4,7 @@
 #include "core/app_text.h"
 #include "core/money_limits.h"
 #include "data/database.h"
+#include "data/order_upload_mark.h"
 #include "domain/sales_flow_types.h"
 #include "domain/table_order_repository.h"
 
@@ -148,9 +149,11 @@ bool TTableOrderRepository::MergeSessions(const QString& primarySessionId, const
   moveRows(QStringLiteral(
       "UPDATE table_order_settlements SET table_order_id = :primary_session_id WHERE table_order_id = "
       ":secondary_session_id"));
-  moveRows(QStringLiteral(
-      "UPDATE orders SET parent_table_order_id = :primary_session_id WHERE parent_table_order_id = "
-      ":secondary_session_id"));
+  // The parts paid at the secondary table now belong to the primary session;
+  // the server keeps each part under its session, so they are sent again.
+  moveRows(QStringLiteral("UPDATE orders SET parent_table_order_id = :primary_session_id, ") +
+           QLatin1String(OrderUploadMark::kSetTerms) +
+           QStringLiteral(" WHERE parent_table_order_id = :secondary_session_id"));
 
   {
     Statement q = db.NewQuery(QStringLiteral(
