@@ -66,6 +66,15 @@ bool UpdateActiveTotal(TdmDatabase& db, const QString& sessionId, std::int64_t t
 
 QString ItemIdKey(const QString& id) { return QStringLiteral("\"table_order_item_id\":\"%1\"").arg(id); }
 
+// A screen may still hold the id of a table deleted in the back office since;
+// a move or split onto it is refused as a destination not found, before
+// anything is written.
+bool TableExists(const QString& tableId) {
+  Statement q = Db().NewQuery(QStringLiteral("SELECT 1 FROM restaurant_tables WHERE table_id = :table_id LIMIT 1"));
+  q.Bind("table_id", tableId);
+  return q.Step();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- move
@@ -80,6 +89,7 @@ TTableTransferCode TTableOrderRepository::ValidateTransfer(const QString& source
   if (SameText(source, destination)) return ttcSameTable;
   if (CountActiveSessions(source) != 1) return ttcSourceNotActive;
   if (HasActiveSession(destination)) return ttcDestinationBusy;
+  if (!TableExists(destination)) return ttcDestinationBlank;
   TActiveTableOrderSnapshot snapshot;
   LoadActiveSnapshot(source, snapshot);
   if (!snapshot.Found) return ttcLoadFailed;
@@ -252,6 +262,7 @@ TTableSplitCode TTableOrderRepository::ValidateSplit(const QString& sourceTableI
   if (SameText(from, to)) return tscSameTable;
   if (CountActiveSessions(from) != 1) return tscSourceNotActive;
   if (HasActiveSession(to)) return tscDestinationBusy;
+  if (!TableExists(to)) return tscDestinationBlank;
   LoadActiveSnapshot(from, source);
   if (!source.Found) return tscLoadFailed;
   sourceSessionId = source.TableOrderId;
