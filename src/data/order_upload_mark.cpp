@@ -18,8 +18,7 @@ namespace OrderUploadMark {
 void Order(const QString& orderId) { MarkWhere(QStringLiteral(":id"), orderId); }
 
 void OrderOfAttempt(const QString& paymentAttemptId) {
-  MarkWhere(QStringLiteral("(SELECT order_id FROM payment_attempts WHERE payment_attempt_id = :id)"),
-            paymentAttemptId);
+  MarkWhere(QStringLiteral("(SELECT order_id FROM payment_attempts WHERE payment_attempt_id = :id)"), paymentAttemptId);
 }
 
 void OrderOfRefund(const QString& refundTransactionId) {

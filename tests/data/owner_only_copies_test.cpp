@@ -85,7 +85,7 @@ class SqliteOpenRecorder {
 struct Appearance {
   QString Path;
   bool Dir = false;
-  bool Changed = false;   // its mode or owner was changed while it lived (IN_ATTRIB)
+  bool Changed = false;  // its mode or owner was changed while it lived (IN_ATTRIB)
   bool MovedAway = false;
   bool Removed = false;
 };
@@ -177,7 +177,9 @@ void ExpectPrivateFolderFromTheStart(FolderWatch& watch, const QString& folder) 
   EXPECT_EQ(Octal(ModeOf(folder)), "700") << folder.toStdString();
 }
 
-void Exec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+void Exec(sqlite3* db, const char* sql) {
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+}
 
 // A database an older program left, without schema_meta, readable to all as it
 // was made.
@@ -188,8 +190,8 @@ void MakeUnversionedDb(const QString& path) {
   Exec(db, "CREATE TABLE app_settings (setting_key TEXT PRIMARY KEY, setting_value TEXT)");
   Exec(db, "INSERT INTO app_settings VALUES ('server_auth_token', 'tok-SECRET')");
   sqlite3_close(db);
-  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                              QFileDevice::ReadOther));
+  ASSERT_TRUE(QFile::setPermissions(
+      path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
 class OwnerOnlyCopiesTest : public ::testing::Test {

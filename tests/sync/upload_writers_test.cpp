@@ -12,7 +12,6 @@
 
 #include "core/app_clock.h"
 #include "data/local_migration_runner.h"
-#include "data/payment_line_mark.h"
 #include "data/store_context_service.h"
 #include "data/sync_status.h"
 #include "domain/order_payment_repository.h"
@@ -23,6 +22,8 @@
 #include "domain/table_split_service.h"
 #include "domain/table_transfer_service.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -48,19 +49,44 @@ Fields Join(std::initializer_list<Fields> groups) {
 const Fields kNotFromRows = {"schemaVersion", "isReprint", "storeId", "localRevision", "snapshot.order.localRevision"};
 
 // The order header as every save of the order writes it.
-const Fields kOrderHeader = {
-    "saleId", "placedAt", "oprDate", "posId", "saleType", "totalAmount", "discountAmount", "orderStatus",
-    "paymentStatus", "isReturn",
-    "snapshot.order.orderNo", "snapshot.order.displayOrderNo", "snapshot.order.businessDate",
-    "snapshot.order.terminalDailySequence", "snapshot.order.terminalCodeSnapshot", "snapshot.order.orderType",
-    "snapshot.order.salesChannel", "snapshot.order.orderStatus", "snapshot.order.paymentStatus",
-    "snapshot.order.paymentMethod", "snapshot.order.customerName", "snapshot.order.customerPhone",
-    "snapshot.order.deliveryAddress", "snapshot.order.requestNote", "snapshot.order.internalNote",
-    "snapshot.order.subtotalAmount", "snapshot.order.discountAmount", "snapshot.order.orderDiscountKind",
-    "snapshot.order.orderDiscountValue", "snapshot.order.orderDiscountReason", "snapshot.order.serviceAmount",
-    "snapshot.order.netAmount", "snapshot.order.taxAmount", "snapshot.order.deliveryFee",
-    "snapshot.order.totalAmount", "snapshot.order.placedAt", "snapshot.order.parentTableOrderId",
-    "snapshot.order.settlementKind"};
+const Fields kOrderHeader = {"saleId",
+                             "placedAt",
+                             "oprDate",
+                             "posId",
+                             "saleType",
+                             "totalAmount",
+                             "discountAmount",
+                             "orderStatus",
+                             "paymentStatus",
+                             "isReturn",
+                             "snapshot.order.orderNo",
+                             "snapshot.order.displayOrderNo",
+                             "snapshot.order.businessDate",
+                             "snapshot.order.terminalDailySequence",
+                             "snapshot.order.terminalCodeSnapshot",
+                             "snapshot.order.orderType",
+                             "snapshot.order.salesChannel",
+                             "snapshot.order.orderStatus",
+                             "snapshot.order.paymentStatus",
+                             "snapshot.order.paymentMethod",
+                             "snapshot.order.customerName",
+                             "snapshot.order.customerPhone",
+                             "snapshot.order.deliveryAddress",
+                             "snapshot.order.requestNote",
+                             "snapshot.order.internalNote",
+                             "snapshot.order.subtotalAmount",
+                             "snapshot.order.discountAmount",
+                             "snapshot.order.orderDiscountKind",
+                             "snapshot.order.orderDiscountValue",
+                             "snapshot.order.orderDiscountReason",
+                             "snapshot.order.serviceAmount",
+                             "snapshot.order.netAmount",
+                             "snapshot.order.taxAmount",
+                             "snapshot.order.deliveryFee",
+                             "snapshot.order.totalAmount",
+                             "snapshot.order.placedAt",
+                             "snapshot.order.parentTableOrderId",
+                             "snapshot.order.settlementKind"};
 
 // The rest of the header, written when the order row is made: its key, the
 // currency it was sold in and the three status times (empty at first).
@@ -75,64 +101,96 @@ const Fields kOrderCreated = {"cartCode",
                               "snapshot.order.currencyMinorUnit",
                               "snapshot.order.currencyDisplayDecimals"};
 
-const Fields kItems = {
-    "itemCount", "items[].itemCode", "items[].itemName", "items[].priceAmount", "items[].itemCount",
-    "snapshot.items[].orderItemId", "snapshot.items[].menuId", "snapshot.items[].menuServerId",
-    "snapshot.items[].menuName", "snapshot.items[].basePrice", "snapshot.items[].quantity",
-    "snapshot.items[].lineDiscountAmount", "snapshot.items[].autoDiscountKind", "snapshot.items[].autoDiscountValue",
-    "snapshot.items[].autoDiscountMinQuantity", "snapshot.items[].autoDiscountReason",
-    "snapshot.items[].manualDiscountKind", "snapshot.items[].manualDiscountValue",
-    "snapshot.items[].manualDiscountReason", "snapshot.items[].lineTotalAmount", "snapshot.items[].taxTreatment",
-    "snapshot.items[].netAmount", "snapshot.items[].taxAmount", "snapshot.items[].displaySortOrder",
-    "snapshot.items[].createdAt", "snapshot.items[].updatedAt"};
+const Fields kItems = {"itemCount",
+                       "items[].itemCode",
+                       "items[].itemName",
+                       "items[].priceAmount",
+                       "items[].itemCount",
+                       "snapshot.items[].orderItemId",
+                       "snapshot.items[].menuId",
+                       "snapshot.items[].menuServerId",
+                       "snapshot.items[].menuName",
+                       "snapshot.items[].basePrice",
+                       "snapshot.items[].quantity",
+                       "snapshot.items[].lineDiscountAmount",
+                       "snapshot.items[].autoDiscountKind",
+                       "snapshot.items[].autoDiscountValue",
+                       "snapshot.items[].autoDiscountMinQuantity",
+                       "snapshot.items[].autoDiscountReason",
+                       "snapshot.items[].manualDiscountKind",
+                       "snapshot.items[].manualDiscountValue",
+                       "snapshot.items[].manualDiscountReason",
+                       "snapshot.items[].lineTotalAmount",
+                       "snapshot.items[].taxTreatment",
+                       "snapshot.items[].netAmount",
+                       "snapshot.items[].taxAmount",
+                       "snapshot.items[].displaySortOrder",
+                       "snapshot.items[].createdAt",
+                       "snapshot.items[].updatedAt"};
 
 const Fields kOptions = {
-    "snapshot.items[].options[].orderItemOptionId", "snapshot.items[].options[].optionGroupId",
-    "snapshot.items[].options[].optionItemId", "snapshot.items[].options[].optionGroupServerId",
+    "snapshot.items[].options[].orderItemOptionId",  "snapshot.items[].options[].optionGroupId",
+    "snapshot.items[].options[].optionItemId",       "snapshot.items[].options[].optionGroupServerId",
     "snapshot.items[].options[].optionItemServerId", "snapshot.items[].options[].optionGroupName",
-    "snapshot.items[].options[].optionItemName", "snapshot.items[].options[].priceDelta",
-    "snapshot.items[].options[].quantity", "snapshot.items[].options[].displaySortOrder",
-    "snapshot.items[].options[].createdAt", "snapshot.items[].options[].updatedAt"};
+    "snapshot.items[].options[].optionItemName",     "snapshot.items[].options[].priceDelta",
+    "snapshot.items[].options[].quantity",           "snapshot.items[].options[].displaySortOrder",
+    "snapshot.items[].options[].createdAt",          "snapshot.items[].options[].updatedAt"};
 
 Fields PaymentFields(const std::string& at) {
   Fields f;
-  for (const char* m : {"paymentType", "paymentAmount", "orderPaymentId", "paymentMethod", "paidAt",
-                        "isDeliveryPayment", "approvalNo", "cardBin", "cardLast4", "paymentMetaJson", "createdAt",
-                        "updatedAt"})
+  for (const char* m :
+       {"paymentType", "paymentAmount", "orderPaymentId", "paymentMethod", "paidAt", "isDeliveryPayment", "approvalNo",
+        "cardBin", "cardLast4", "paymentMetaJson", "createdAt", "updatedAt"})
     f.push_back(at + "[]." + m);
   return f;
 }
 const Fields kPayments = Join({PaymentFields("payments"), PaymentFields("snapshot.payments")});
 
-const Fields kAttempts = {
-    "snapshot.paymentAttempts[].paymentAttemptId", "snapshot.paymentAttempts[].paymentMethod",
-    "snapshot.paymentAttempts[].amount", "snapshot.paymentAttempts[].approvalStatus",
-    "snapshot.paymentAttempts[].finalizationStatus", "snapshot.paymentAttempts[].recoveryStatus",
-    "snapshot.paymentAttempts[].approvalNo", "snapshot.paymentAttempts[].vanTransactionNo",
-    "snapshot.paymentAttempts[].responseCode", "snapshot.paymentAttempts[].responseMessage",
-    "snapshot.paymentAttempts[].approvedAt", "snapshot.paymentAttempts[].finalizedAt",
-    "snapshot.paymentAttempts[].recoveryCheckedAt", "snapshot.paymentAttempts[].paymentMetaJson",
-    "snapshot.paymentAttempts[].createdAt", "snapshot.paymentAttempts[].updatedAt"};
+const Fields kAttempts = {"snapshot.paymentAttempts[].paymentAttemptId",
+                          "snapshot.paymentAttempts[].paymentMethod",
+                          "snapshot.paymentAttempts[].amount",
+                          "snapshot.paymentAttempts[].approvalStatus",
+                          "snapshot.paymentAttempts[].finalizationStatus",
+                          "snapshot.paymentAttempts[].recoveryStatus",
+                          "snapshot.paymentAttempts[].approvalNo",
+                          "snapshot.paymentAttempts[].vanTransactionNo",
+                          "snapshot.paymentAttempts[].responseCode",
+                          "snapshot.paymentAttempts[].responseMessage",
+                          "snapshot.paymentAttempts[].approvedAt",
+                          "snapshot.paymentAttempts[].finalizedAt",
+                          "snapshot.paymentAttempts[].recoveryCheckedAt",
+                          "snapshot.paymentAttempts[].paymentMetaJson",
+                          "snapshot.paymentAttempts[].createdAt",
+                          "snapshot.paymentAttempts[].updatedAt"};
 
 // A refund row and the cancellation event it gives.
-const Fields kRefunds = {
-    "snapshot.refundTransactions[].refundTransactionId", "snapshot.refundTransactions[].orderPaymentId",
-    "snapshot.refundTransactions[].paymentAttemptId", "snapshot.refundTransactions[].refundStatus",
-    "snapshot.refundTransactions[].refundMethod", "snapshot.refundTransactions[].refundAmount",
-    "snapshot.refundTransactions[].refundReason", "snapshot.refundTransactions[].approvalNo",
-    "snapshot.refundTransactions[].responseCode", "snapshot.refundTransactions[].responseMessage",
-    "snapshot.refundTransactions[].refundedAt", "snapshot.refundTransactions[].printedAt",
-    "snapshot.refundTransactions[].createdAt", "snapshot.refundTransactions[].updatedAt",
-    "cancellationEvents[].eventId", "cancellationEvents[].eventType", "cancellationEvents[].occurredAt",
-    "cancellationEvents[].refundStatus"};
+const Fields kRefunds = {"snapshot.refundTransactions[].refundTransactionId",
+                         "snapshot.refundTransactions[].orderPaymentId",
+                         "snapshot.refundTransactions[].paymentAttemptId",
+                         "snapshot.refundTransactions[].refundStatus",
+                         "snapshot.refundTransactions[].refundMethod",
+                         "snapshot.refundTransactions[].refundAmount",
+                         "snapshot.refundTransactions[].refundReason",
+                         "snapshot.refundTransactions[].approvalNo",
+                         "snapshot.refundTransactions[].responseCode",
+                         "snapshot.refundTransactions[].responseMessage",
+                         "snapshot.refundTransactions[].refundedAt",
+                         "snapshot.refundTransactions[].printedAt",
+                         "snapshot.refundTransactions[].createdAt",
+                         "snapshot.refundTransactions[].updatedAt",
+                         "cancellationEvents[].eventId",
+                         "cancellationEvents[].eventType",
+                         "cancellationEvents[].occurredAt",
+                         "cancellationEvents[].refundStatus"};
 
 // A status log row and, for a cancellation or refund, the event it gives.
-const Fields kStatusLogs = {
-    "snapshot.statusLogs[].orderStatusLogId", "snapshot.statusLogs[].fromStatus", "snapshot.statusLogs[].toStatus",
-    "snapshot.statusLogs[].changedByTerminalId", "snapshot.statusLogs[].changedByUserCode",
-    "snapshot.statusLogs[].remark", "snapshot.statusLogs[].changedAt", "snapshot.statusLogs[].createdAt",
-    "snapshot.statusLogs[].updatedAt", "cancellationEvents[].eventId", "cancellationEvents[].eventType",
-    "cancellationEvents[].occurredAt", "cancellationEvents[].orderStatus"};
+const Fields kStatusLogs = {"snapshot.statusLogs[].orderStatusLogId",  "snapshot.statusLogs[].fromStatus",
+                            "snapshot.statusLogs[].toStatus",          "snapshot.statusLogs[].changedByTerminalId",
+                            "snapshot.statusLogs[].changedByUserCode", "snapshot.statusLogs[].remark",
+                            "snapshot.statusLogs[].changedAt",         "snapshot.statusLogs[].createdAt",
+                            "snapshot.statusLogs[].updatedAt",         "cancellationEvents[].eventId",
+                            "cancellationEvents[].eventType",          "cancellationEvents[].occurredAt",
+                            "cancellationEvents[].orderStatus"};
 
 // ------------------------------------------------------------ paths in a body
 
@@ -203,7 +261,8 @@ void InsertRichOrder(const RichOrder& o) {
       "completed_at, cancelled_at, local_revision, sync_status, currency_code_snapshot, currency_minor_unit_snapshot, "
       "currency_display_decimals_snapshot, parent_table_order_id, settlement_kind, is_restored, created_at, "
       "updated_at) VALUES (:id, NULL, :no, :display, :bd, :seq, :code, 'local-default-store', "
-      "'local-default-terminal', 'cust-1', '김손님', '010-1111-2222', '서울 중구 1', '덜 맵게', '단골', 'store', 'pos', "
+      "'local-default-terminal', 'cust-1', '김손님', '010-1111-2222', '서울 중구 1', '덜 맵게', '단골', 'store', "
+      "'pos', "
       ":status, :pay, :method, 14000, 500, 100, 12273, 1227, 300, 13900, 'amount', 500, '쿠폰', "
       "'2026-03-02T11:50:00', :confirmed, :completed, :cancelled, 1, :sync, 'KRW', 0, 0, :parent, :kind, :restored, "
       "'2026-03-02T11:50:00', '2026-03-02T11:55:00')"));
@@ -346,6 +405,33 @@ TCartLineList Lines(int count, const QString& prefix) {
   return lines;
 }
 
+// Every header field a save writes, each to a value of this variant's own:
+// variants differ from each other and from the stored orders above in each.
+void FillHeader(TOrderDraft& d, int variant) {
+  const QString v = QString::number(variant);
+  d.OrderNo = QStringLiteral("no-v") + v;
+  d.BusinessDate = QStringLiteral("2026030") + v;
+  d.TerminalCodeSnapshot = QStringLiteral("0") + v;
+  d.TerminalDailySequence = 50 + variant;
+  d.DisplayOrderNo = QStringLiteral("%1-%2-%3")
+                         .arg(d.BusinessDate, d.TerminalCodeSnapshot)
+                         .arg(d.TerminalDailySequence, 4, 10, QLatin1Char('0'));
+  d.CustomerName = QStringLiteral("손님 ") + v;
+  d.CustomerPhone = QStringLiteral("010-0000-000") + v;
+  d.DeliveryAddress = QStringLiteral("부산 ") + v;
+  d.RequestNote = QStringLiteral("포장 ") + v;
+  d.InternalNote = QStringLiteral("메모 ") + v;
+  d.OrderType = QStringLiteral("table");
+  d.SalesChannel = QStringLiteral("pos_table");
+  d.PaymentMethod = QStringLiteral("card");
+  d.Totals = {40000 + variant, 600 + variant, 10 + variant,    33000 + variant,
+              3300 + variant,  20 + variant,  36730 + variant, {}};
+  d.OrderDiscount = {TDiscountKind::dkPercent, variant, QStringLiteral("행사 ") + v};
+  d.PlacedAt = QDateTime(QDate(2026, 3, 2), QTime(11, 58, variant));
+  d.ParentTableOrderId = QStringLiteral("sess-") + v;
+  d.SettlementKind = QStringLiteral("balance_pay");
+}
+
 // ------------------------------------------------------------ the writers
 
 class UploadWritersTest;
@@ -359,7 +445,7 @@ struct WriterRow {
   const char* Writer;  // the code that writes
   const char* Case;    // what it is asked to do here (the test's name)
   Upload Expect;
-  Fields Writes;                                // the upload fields it writes
+  Fields Writes;                                   // the upload fields it writes
   std::function<void(UploadWritersTest&)> Before;  // rows as they stand, uploaded before the write
   std::function<void(UploadWritersTest&)> Write;
 };
@@ -395,9 +481,9 @@ class UploadWritersTest : public SyncTest {
 
   static std::map<QString, Stored> Orders() {
     std::map<QString, Stored> orders;
-    Statement q = Db().NewQuery(QStringLiteral(
-        "SELECT order_id, local_revision, sync_status, lower(IFNULL(payment_status, '')) = 'paid' OR "
-        "upper(IFNULL(order_status, '')) IN ('CANCELLED', 'REFUNDED') FROM orders"));
+    Statement q = Db().NewQuery(
+        QStringLiteral("SELECT order_id, local_revision, sync_status, lower(IFNULL(payment_status, '')) = 'paid' OR "
+                       "upper(IFNULL(order_status, '')) IN ('CANCELLED', 'REFUNDED') FROM orders"));
     while (q.Step()) {
       Stored s;
       std::int64_t revision = 0;
@@ -519,57 +605,25 @@ const std::vector<WriterRow>& Writers() {
                  [](UploadWritersTest&) {
                    TOrderDraft d;
                    d.OrderId = QStringLiteral("o-new");
-                   d.OrderNo = d.OrderId;
-                   d.DisplayOrderNo = QStringLiteral("20260302-01-0050");
-                   d.BusinessDate = QStringLiteral("20260302");
-                   d.TerminalDailySequence = 50;
-                   d.TerminalCodeSnapshot = QStringLiteral("01");
                    d.StoreProfileId = QStringLiteral("local-default-store");
                    d.TerminalId = QStringLiteral("local-default-terminal");
-                   d.CustomerName = QStringLiteral("손님");
-                   d.CustomerPhone = QStringLiteral("010");
-                   d.DeliveryAddress = QStringLiteral("주소");
-                   d.RequestNote = QStringLiteral("요청");
-                   d.InternalNote = QStringLiteral("메모");
-                   d.OrderType = QStringLiteral("store");
-                   d.SalesChannel = QStringLiteral("pos");
+                   FillHeader(d, 3);
                    d.OrderStatus = QStringLiteral("PENDING");
                    d.PaymentStatus = QStringLiteral("pending");
-                   d.PaymentMethod = QStringLiteral("cash");
-                   d.Totals = {40000, 600, 10, 33000, 3300, 20, 36730, {}};
-                   d.OrderDiscount = {TDiscountKind::dkAmount, 100, QStringLiteral("할인")};
-                   d.PlacedAt = QDateTime(QDate(2026, 3, 2), QTime(12, 0, 30));
-                   d.ParentTableOrderId = QStringLiteral("sess-x");
-                   d.SettlementKind = QStringLiteral("amount_split");
                    TOrderRepository().SaveOrder(d, Lines(2, QStringLiteral("new-line-")));
                  }});
     t.push_back({"TOrderRepository::SaveOrder", "SaveOrder_again_with_everything_changed", Upload::Sent,
                  Join({kOrderHeader, kItems, kOptions}), rich({.Id = a}), [a](UploadWritersTest&) {
                    TOrderDraft d;
                    TOrderRepository().LoadOrderDraft(a, false, d);
-                   d.OrderNo = QStringLiteral("no-2");
-                   d.DisplayOrderNo = QStringLiteral("20260303-02-0009");
-                   d.BusinessDate = QStringLiteral("20260303");
-                   d.TerminalDailySequence = 9;
-                   d.TerminalCodeSnapshot = QStringLiteral("02");
-                   d.CustomerName = QStringLiteral("이손님");
-                   d.CustomerPhone = QStringLiteral("010-3333-4444");
-                   d.DeliveryAddress = QStringLiteral("부산");
-                   d.RequestNote = QStringLiteral("포장");
-                   d.InternalNote = QStringLiteral("VIP");
-                   d.OrderType = QStringLiteral("table");
-                   d.SalesChannel = QStringLiteral("pos_table");
+                   FillHeader(d, 4);
                    d.OrderStatus = QStringLiteral("REFUNDED");
                    d.PaymentStatus = QStringLiteral("refunded");
-                   d.PaymentMethod = QStringLiteral("card");
-                   d.Totals = {41000, 700, 11, 34000, 3400, 21, 37732, {}};
-                   d.OrderDiscount = {TDiscountKind::dkPercent, 3, QStringLiteral("행사")};
-                   d.PlacedAt = QDateTime(QDate(2026, 3, 2), QTime(11, 58, 0));
-                   d.ParentTableOrderId = QStringLiteral("sess-y");
-                   d.SettlementKind = QStringLiteral("balance_pay");
                    TOrderRepository().SaveOrder(d, Lines(3, QStringLiteral("again-")));
                  }});
-    t.push_back({"TOrderRepository::UpdatePaymentStatus", "UpdatePaymentStatus_paid_again", Upload::Sent,
+    t.push_back({"TOrderRepository::UpdatePaymentStatus",
+                 "UpdatePaymentStatus_paid_again",
+                 Upload::Sent,
                  {"orderStatus", "paymentStatus", "isReturn", "saleDtm", "snapshot.order.orderStatus",
                   "snapshot.order.paymentStatus", "snapshot.order.paymentMethod", "snapshot.order.completedAt"},
                  rich({.Id = a, .Status = QStringLiteral("REFUNDED"), .PaymentStatus = QStringLiteral("refunded")}),
@@ -577,11 +631,17 @@ const std::vector<WriterRow>& Writers() {
                    TOrderRepository().UpdatePaymentStatus(a, QStringLiteral("CONFIRMED"), QStringLiteral("card"),
                                                           QStringLiteral("paid"));
                  }});
-    const Fields statusChange = {"orderStatus", "snapshot.order.orderStatus", "snapshot.statusLogs[].orderStatusLogId",
-                                 "snapshot.statusLogs[].fromStatus", "snapshot.statusLogs[].toStatus",
-                                 "snapshot.statusLogs[].changedByTerminalId", "snapshot.statusLogs[].changedByUserCode",
-                                 "snapshot.statusLogs[].remark", "snapshot.statusLogs[].changedAt",
-                                 "snapshot.statusLogs[].createdAt", "snapshot.statusLogs[].updatedAt"};
+    const Fields statusChange = {"orderStatus",
+                                 "snapshot.order.orderStatus",
+                                 "snapshot.statusLogs[].orderStatusLogId",
+                                 "snapshot.statusLogs[].fromStatus",
+                                 "snapshot.statusLogs[].toStatus",
+                                 "snapshot.statusLogs[].changedByTerminalId",
+                                 "snapshot.statusLogs[].changedByUserCode",
+                                 "snapshot.statusLogs[].remark",
+                                 "snapshot.statusLogs[].changedAt",
+                                 "snapshot.statusLogs[].createdAt",
+                                 "snapshot.statusLogs[].updatedAt"};
     t.push_back({"TOrderRepository::UpdateOrderStatus", "UpdateOrderStatus_cancelled", Upload::Sent,
                  Join({statusChange,
                        {"isReturn", "cancelledAt", "snapshot.order.cancelledAt", "cancellationEvents[].eventId",
@@ -597,25 +657,32 @@ const std::vector<WriterRow>& Writers() {
                  }});
     t.push_back({"TOrderRepository::UpdateOrderStatus", "UpdateOrderStatus_served", Upload::Sent,
                  Join({statusChange, {"saleDtm", "snapshot.order.completedAt"}}),
-                 rich({.Id = a, .Status = QStringLiteral("CONFIRMED"), .CompletedAt = {}}), [a](UploadWritersTest&) {
-                   TOrderRepository().UpdateOrderStatus(a, QStringLiteral("SERVED"), {});
-                 }});
-    t.push_back({"TOrderRepository::UpdateTaxFigures", "UpdateTaxFigures", Upload::Sent,
+                 rich({.Id = a, .Status = QStringLiteral("CONFIRMED"), .CompletedAt = {}}),
+                 [a](UploadWritersTest&) { TOrderRepository().UpdateOrderStatus(a, QStringLiteral("SERVED"), {}); }});
+    t.push_back({"TOrderRepository::UpdateTaxFigures",
+                 "UpdateTaxFigures",
+                 Upload::Sent,
                  {"totalAmount", "snapshot.order.totalAmount", "snapshot.order.netAmount", "snapshot.order.taxAmount",
                   "snapshot.items[].netAmount", "snapshot.items[].taxAmount", "snapshot.items[].updatedAt"},
-                 rich({.Id = a}), [a](UploadWritersTest&) {
+                 rich({.Id = a}),
+                 [a](UploadWritersTest&) {
                    TCartLineList lines = Lines(2, a + QStringLiteral("-i"));
                    TOrderRepository().UpdateTaxFigures(a, 13800, 12545, 1255, {}, lines);
                  }});
-    t.push_back({"TOrderRepository::BackfillOrderNumbers", "BackfillOrderNumbers_at_start_up", Upload::Sent,
+    t.push_back({"TOrderRepository::BackfillOrderNumbers",
+                 "BackfillOrderNumbers_at_start_up",
+                 Upload::Sent,
                  {"saleId", "oprDate", "posId", "snapshot.order.displayOrderNo", "snapshot.order.businessDate",
                   "snapshot.order.terminalDailySequence", "snapshot.order.terminalCodeSnapshot"},
-                 rich({.Id = a, .Numbered = false}), [](UploadWritersTest&) {
+                 rich({.Id = a, .Numbered = false}),
+                 [](UploadWritersTest&) {
                    TOrderRepository().BackfillOrderNumbers(QStringLiteral("local-default-store"), 5);
                  }});
 
     // ---- the tables
-    t.push_back({"TTableMergeService::Merge", "Merge_moves_a_paid_part_to_the_other_session", Upload::Sent,
+    t.push_back({"TTableMergeService::Merge",
+                 "Merge_moves_a_paid_part_to_the_other_session",
+                 Upload::Sent,
                  {"snapshot.order.parentTableOrderId"},
                  [](UploadWritersTest&) {
                    AddSession(QStringLiteral("s1"), kTable1, QStringLiteral("run-01"), 9000);
@@ -628,7 +695,10 @@ const std::vector<WriterRow>& Writers() {
                    const TTableMergeResult result = TTableMergeService().Merge(kTable2, kTable1);
                    ASSERT_TRUE(result.Success) << result.Message.toStdString();
                  }});
-    t.push_back({"TTableTransferService::Transfer", "Transfer_writes_no_uploaded_field", Upload::Sent, {},
+    t.push_back({"TTableTransferService::Transfer",
+                 "Transfer_writes_no_uploaded_field",
+                 Upload::Sent,
+                 {},
                  [](UploadWritersTest&) {
                    AddSession(QStringLiteral("s1"), kTable1, QStringLiteral("run-01"), 9000);
                    AddSessionItem(QStringLiteral("s1-a"), QStringLiteral("s1"), QStringLiteral("파스타"), 9000, 1);
@@ -664,47 +734,64 @@ const std::vector<WriterRow>& Writers() {
     t.push_back({"TPaymentAttemptRepository::Upsert", "Attempt_Upsert", Upload::Sent, kAttempts, rich({.Id = a}),
                  [a, inTransaction](UploadWritersTest&) {
                    inTransaction([&] {
-                     TPaymentAttemptDraft d{QStringLiteral("o-01-a1"), a, QStringLiteral("local-default-terminal"),
-                                            QStringLiteral("cash"), 3900, QStringLiteral("approved"),
-                                            QStringLiteral("finalized"), QStringLiteral("none")};
+                     TPaymentAttemptDraft d{QStringLiteral("o-01-a1"),
+                                            a,
+                                            QStringLiteral("local-default-terminal"),
+                                            QStringLiteral("cash"),
+                                            3900,
+                                            QStringLiteral("approved"),
+                                            QStringLiteral("finalized"),
+                                            QStringLiteral("none")};
                      TPaymentAttemptRepository().Upsert(d);
                    });
                  }});
     const std::string at = "snapshot.paymentAttempts[].";
-    t.push_back({"TPaymentAttemptRepository::UpdateStatus", "Attempt_UpdateStatus", Upload::Sent,
+    t.push_back({"TPaymentAttemptRepository::UpdateStatus",
+                 "Attempt_UpdateStatus",
+                 Upload::Sent,
                  {at + "approvalStatus", at + "finalizationStatus", at + "recoveryStatus", at + "approvalNo",
                   at + "responseCode", at + "responseMessage", at + "approvedAt", at + "finalizedAt",
                   at + "recoveryCheckedAt", at + "updatedAt"},
-                 rich({.Id = a}), [attempt, inTransaction](UploadWritersTest&) {
+                 rich({.Id = a}),
+                 [attempt, inTransaction](UploadWritersTest&) {
                    inTransaction([&] {
-                     TPaymentAttemptRepository().UpdateStatus(attempt, QStringLiteral("approved"),
-                                                              QStringLiteral("finalized"), QStringLiteral("none"),
-                                                              QStringLiteral("A-9"), QStringLiteral("00"),
-                                                              QStringLiteral("정상 승인"));
+                     TPaymentAttemptRepository().UpdateStatus(
+                         attempt, QStringLiteral("approved"), QStringLiteral("finalized"), QStringLiteral("none"),
+                         QStringLiteral("A-9"), QStringLiteral("00"), QStringLiteral("정상 승인"));
                    });
                  }});
-    t.push_back({"TPaymentAttemptRepository::RecordCard", "Attempt_RecordCard", Upload::Sent,
+    t.push_back({"TPaymentAttemptRepository::RecordCard",
+                 "Attempt_RecordCard",
+                 Upload::Sent,
                  {at + "approvalStatus", at + "approvalNo", at + "paymentMethod", at + "approvedAt",
                   at + "paymentMetaJson", at + "updatedAt"},
-                 rich({.Id = a}), [attempt, inTransaction](UploadWritersTest&) {
+                 rich({.Id = a}),
+                 [attempt, inTransaction](UploadWritersTest&) {
                    inTransaction([&] {
                      TPaymentAttemptRepository().RecordCard(attempt, QStringLiteral("approved"), QStringLiteral("B-7"),
                                                             QStringLiteral("mixed"), QStringLiteral("{\"tenders\":2}"));
                    });
                  }});
-    t.push_back({"TPaymentAttemptRepository::SetPaymentMethod", "Attempt_SetPaymentMethod", Upload::Sent,
-                 {at + "paymentMethod"}, rich({.Id = a}), [attempt, inTransaction](UploadWritersTest&) {
-                   inTransaction([&] { TPaymentAttemptRepository().SetPaymentMethod(attempt, QStringLiteral("mixed")); });
+    t.push_back({"TPaymentAttemptRepository::SetPaymentMethod",
+                 "Attempt_SetPaymentMethod",
+                 Upload::Sent,
+                 {at + "paymentMethod"},
+                 rich({.Id = a}),
+                 [attempt, inTransaction](UploadWritersTest&) {
+                   inTransaction(
+                       [&] { TPaymentAttemptRepository().SetPaymentMethod(attempt, QStringLiteral("mixed")); });
                  }});
-    const Fields closed = {at + "approvalStatus",    at + "finalizationStatus", at + "recoveryStatus",
-                           at + "responseMessage",   at + "recoveryCheckedAt",  at + "updatedAt"};
+    const Fields closed = {at + "approvalStatus",  at + "finalizationStatus", at + "recoveryStatus",
+                           at + "responseMessage", at + "recoveryCheckedAt",  at + "updatedAt"};
     t.push_back({"TPaymentAttemptRepository::MarkVoided", "Attempt_MarkVoided", Upload::Sent, closed, rich({.Id = a}),
                  [attempt, inTransaction](UploadWritersTest&) {
-                   inTransaction([&] { TPaymentAttemptRepository().MarkVoided(attempt, QStringLiteral("단말기 취소")); });
+                   inTransaction(
+                       [&] { TPaymentAttemptRepository().MarkVoided(attempt, QStringLiteral("단말기 취소")); });
                  }});
     t.push_back({"TPaymentAttemptRepository::MarkDeclined", "Attempt_MarkDeclined", Upload::Sent, closed,
                  rich({.Id = a}), [attempt, inTransaction](UploadWritersTest&) {
-                   inTransaction([&] { TPaymentAttemptRepository().MarkDeclined(attempt, QStringLiteral("승인 거절")); });
+                   inTransaction(
+                       [&] { TPaymentAttemptRepository().MarkDeclined(attempt, QStringLiteral("승인 거절")); });
                  }});
     t.push_back({"TRefundTransactionRepository::InsertPendingVoid", "Refund_InsertPendingVoid", Upload::Sent, kRefunds,
                  rich({.Id = a}), [a, attempt, inTransaction](UploadWritersTest&) {
@@ -716,10 +803,13 @@ const std::vector<WriterRow>& Writers() {
                    });
                  }});
     const std::string rt = "snapshot.refundTransactions[].";
-    t.push_back({"TRefundTransactionRepository::FinishVoid", "Refund_FinishVoid", Upload::Sent,
-                 {rt + "refundStatus", rt + "responseCode", rt + "responseMessage", rt + "refundedAt",
-                  rt + "updatedAt", "cancellationEvents[].occurredAt", "cancellationEvents[].refundStatus"},
-                 rich({.Id = a}), [refund, inTransaction](UploadWritersTest&) {
+    t.push_back({"TRefundTransactionRepository::FinishVoid",
+                 "Refund_FinishVoid",
+                 Upload::Sent,
+                 {rt + "refundStatus", rt + "responseCode", rt + "responseMessage", rt + "refundedAt", rt + "updatedAt",
+                  "cancellationEvents[].occurredAt", "cancellationEvents[].refundStatus"},
+                 rich({.Id = a}),
+                 [refund, inTransaction](UploadWritersTest&) {
                    inTransaction([&] {
                      TRefundTransactionRepository().FinishVoid(refund, RefundVoidStatus::kCompleted,
                                                                QStringLiteral("00"), QStringLiteral("취소 완료"));
@@ -728,29 +818,28 @@ const std::vector<WriterRow>& Writers() {
 
     // ---- the server's own rows
     t.push_back({"TSalesRestoreSyncService::ImportRestoredOrder", "Restore_import_writes_the_servers_copy",
-                 Upload::ServerCopy, Join({kOrderHeader, kOrderCreated, kItems, kOptions, kPayments, kRefunds,
-                                           kStatusLogs}),
+                 Upload::ServerCopy,
+                 Join({kOrderHeader, kOrderCreated, kItems, kOptions, kPayments, kRefunds, kStatusLogs}),
                  [](UploadWritersTest&) {},
                  [](UploadWritersTest&) {
                    // The order as a terminal sent it, then lost here.
                    InsertRichOrder({.Id = QStringLiteral("o-31")});
                    std::int64_t revision = 0;
-                   const json body = json::parse(
-                       TSalesSyncService::BuildPayloadJson(QStringLiteral("o-31"), revision).toStdString());
+                   const json body =
+                       json::parse(TSalesSyncService::BuildPayloadJson(QStringLiteral("o-31"), revision).toStdString());
                    Db().ExecSql(QStringLiteral("DELETE FROM orders WHERE order_id = 'o-31'"));
-                   json item;
-                   item["serverId"] = "srv-31";
-                   item["schemaVersion"] = 2;
-                   item["snapshot"] = body["snapshot"];
-                   TSalesRestoreSyncService::ImportRestoredOrder(item, QStringLiteral("local-default-store"));
+                   SyncFixtures::ImportAsRestored(body, QStringLiteral("srv-31"));
                  }});
     t.push_back({"TLocalMigrationRunner::UpgradeSchema (restored payment lines)",
-                 "Upgrade_gives_restored_payment_lines_their_mark", Upload::ServerCopy,
+                 "Upgrade_gives_restored_payment_lines_their_mark",
+                 Upload::ServerCopy,
                  {"items[].itemCode", "snapshot.items[].menuId"},
                  [](UploadWritersTest&) {
                    // A part restored by a version whose import dropped the menu of its payment line.
-                   InsertRichOrder({.Id = QStringLiteral("o-41"), .Parent = QStringLiteral("sess-old"),
-                                    .SettlementKind = QStringLiteral("pre_payment"), .Restored = true});
+                   InsertRichOrder({.Id = QStringLiteral("o-41"),
+                                    .Parent = QStringLiteral("sess-old"),
+                                    .SettlementKind = QStringLiteral("pre_payment"),
+                                    .Restored = true});
                    Db().ExecSql(QStringLiteral(
                        "DELETE FROM order_items WHERE order_item_id = 'o-41-i1';"
                        "UPDATE order_items SET menu_id = NULL, menu_name_snapshot = '선결제' WHERE order_id = 'o-41';"
