@@ -138,7 +138,7 @@ bool TSalesFlowService::HoldsOnlyItsPayment(const QString& orderId) {
 bool TSalesFlowService::CloseCardRequest(const QString& paymentAttemptId, const QString& reason) {
   TStoredPaymentAttempt attempt;
   if (!payment_attempt_repository_->Load(paymentAttemptId, attempt))
-    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(paymentAttemptId));
+    throw AppError(PaymentRecoveryTexts::AttemptNotFound(paymentAttemptId));
   TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
   if (attempt.ApprovalStatus == AttemptState::Approved) {
     // The approvals taken before the request stand; only the request goes.

@@ -48,20 +48,27 @@ QString RefundLine(const TRefundToFinish& refund) {
       .arg(refund.VoidedApprovals);
 }
 
+// The start-up notice's way of listing: a header, then one numbered paragraph each.
+QString NumberedReport(const QString& header, const QStringList& lines) {
+  QString report = header;
+  int i = 0;
+  for (const QString& line : lines) report += QStringLiteral("\r\n\r\n%1. ").arg(++i) + line;
+  return report;
+}
+
 }  // namespace
 
 QString PendingVoidsReport(const std::vector<TPendingVoidSummary>& pendingVoids) {
   if (pendingVoids.empty()) return QString();
-  QString report = LocalText(QStringLiteral("결과가 기록되지 않은 카드 취소 %1건이 있습니다. 카드 단말기의 취소 내역을 확인한 "
-                                            "뒤 화면 위 \"복구 필요\"에서 그 결과를 기록해 주세요."),
-                             QStringLiteral("There are %1 card voids whose result was not recorded. Check the card "
-                                            "terminal's list of voids, then record what it shows under \"복구 필요\" at "
-                                            "the top of the screen."))
-                       .arg(static_cast<qsizetype>(pendingVoids.size()));
-  int i = 0;
-  for (const TPendingVoidSummary& pendingVoid : pendingVoids)
-    report += QStringLiteral("\r\n\r\n%1. ").arg(++i) + VoidLine(pendingVoid);
-  return report;
+  const QString header =
+      LocalText(QStringLiteral("결과가 기록되지 않은 카드 취소 %1건이 있습니다. 카드 단말기의 취소 내역을 확인한 뒤 화면 "
+                               "위 \"복구 필요\"에서 그 결과를 기록해 주세요."),
+                QStringLiteral("There are %1 card voids whose result was not recorded. Check the card terminal's list "
+                               "of voids, then record what it shows under \"복구 필요\" at the top of the screen."))
+          .arg(static_cast<qsizetype>(pendingVoids.size()));
+  QStringList lines;
+  for (const TPendingVoidSummary& pendingVoid : pendingVoids) lines << VoidLine(pendingVoid);
+  return NumberedReport(header, lines);
 }
 
 bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
@@ -96,15 +103,15 @@ bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
 
 QString RefundsToFinishReport(const std::vector<TRefundToFinish>& refunds) {
   if (refunds.empty()) return QString();
-  QString report = LocalText(QStringLiteral("끝나지 않은 환불 %1건이 있습니다. 카드 승인 일부가 이미 취소되었습니다. 화면 위 "
-                                            "\"복구 필요\"에서 환불을 마쳐 주세요."),
-                             QStringLiteral("There are %1 refunds that were not finished: some of their card approvals "
-                                            "are voided already. Finish them under \"복구 필요\" at the top of the "
-                                            "screen."))
-                       .arg(static_cast<qsizetype>(refunds.size()));
-  int i = 0;
-  for (const TRefundToFinish& refund : refunds) report += QStringLiteral("\r\n\r\n%1. ").arg(++i) + RefundLine(refund);
-  return report;
+  const QString header =
+      LocalText(QStringLiteral("끝나지 않은 환불 %1건이 있습니다. 카드 승인 일부가 이미 취소되었습니다. 화면 위 \"복구 "
+                               "필요\"에서 환불을 마쳐 주세요."),
+                QStringLiteral("There are %1 refunds that were not finished: some of their card approvals are voided "
+                               "already. Finish them under \"복구 필요\" at the top of the screen."))
+          .arg(static_cast<qsizetype>(refunds.size()));
+  QStringList lines;
+  for (const TRefundToFinish& refund : refunds) lines << RefundLine(refund);
+  return NumberedReport(header, lines);
 }
 
 bool FinishRefund(QWidget* owner, const TRefundToFinish& refund) {
