@@ -24,7 +24,7 @@ extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
 // Refund and payment recovery messages.
-extern const TranslationRow kRefundBatch[37];
+extern const TranslationRow kRefundBatch[54];
 // The assistant's chat screen.
 extern const TranslationRow kAssistantChatBatch[22];
 // Dialog buttons and the texts that keep the screens in one language.
