@@ -232,6 +232,8 @@ class RefundRecoveryCrashTest : public DbTest, public ::testing::WithParamInterf
     QFile::remove(snapshot_);
     ASSERT_TRUE(QFile::copy(env_.DatabasePath(), snapshot_));
     TdmDatabase::EnsureGlobal();
+    Statement revisions = Db().NewQuery(QStringLiteral("SELECT order_id, local_revision FROM orders"));
+    while (revisions.Step()) paidRevisions_[revisions.Text(0)] = revisions.Int64(1);
   }
   void BackToPaidSale() {
     TdmDatabase::FreeGlobal();
@@ -282,14 +284,16 @@ class RefundRecoveryCrashTest : public DbTest, public ::testing::WithParamInterf
   }
 
   // Everything a refund writes for the order: its status and payment, the
-  // upload mark (revision and sync state), its status log, its refund rows,
+  // upload mark (sync state, and a revision above the paid sale's: how many
+  // times it was raised depends on the road the recovery took), its status log, its refund rows,
   // its settlement, the table session and its paid units, the kept daily
   // figures. Times and ids left out.
   QString RefundRecord(const QString& orderId) const {
     const QString id = QStringLiteral("'%1'").arg(orderId);
     QStringList record;
     record << Text("SELECT order_status || '/' || payment_status || '/' || IFNULL(payment_method, '-') || ' ' || "
-                   "sync_status || ' r' || local_revision FROM orders WHERE order_id = " + id);
+                   "sync_status || ' raised ' || (local_revision > " + QString::number(paidRevisions_.value(orderId, -1)) +
+                   ") FROM orders WHERE order_id = " + id);
     record << Text("SELECT group_concat(IFNULL(from_status, '-') || '>' || to_status || ':' || IFNULL(remark, ''), "
                    "'; ') FROM (SELECT * FROM order_status_logs WHERE order_id = " + id + " ORDER BY rowid)");
     record << Text("SELECT group_concat(approval_no || '=' || refund_status || ' ' || refund_amount || ' ' || "
@@ -358,6 +362,7 @@ class RefundRecoveryCrashTest : public DbTest, public ::testing::WithParamInterf
   QString session_;
   QMap<QString, std::int64_t> granted_;
   QString snapshot_ = env_.Root() + QStringLiteral("/paid-sale.db");
+  QMap<QString, std::int64_t> paidRevisions_;  // per order, as the paid sale left them
 };
 
 }  // namespace
