@@ -294,9 +294,11 @@ TEST_P(SilentPrintSystem, AJobEndsAsAFailureAtItsBoundOnAConnectionOfItsOwn) {
     ok = TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), Receipt(2000), {300, 500});
   }
   EXPECT_FALSE(ok);
-  // Only the job's own connection: none opened behind its back to ask again.
-  EXPECT_EQ(server_.Connections(), Accepts() ? 1 : 0);
-  if (Accepts()) EXPECT_GT(server_.BytesRead(), 0);
+  if (Accepts()) {
+    // Only the job's own connection, which asked: none opened behind its back to ask again.
+    EXPECT_EQ(server_.Connections(), 1);
+    EXPECT_GT(server_.BytesRead(), 0);
+  }
 }
 
 TEST_P(SilentPrintSystem, TheQueueListComesBackEmptyAndSaysNobodyAnswered) {
@@ -308,7 +310,7 @@ TEST_P(SilentPrintSystem, TheQueueListComesBackEmptyAndSaysNobodyAnswered) {
   }
   EXPECT_EQ(queues.Result, RawSpooler::TQueueList::Status::NoAnswer);
   EXPECT_TRUE(queues.Names.isEmpty());
-  EXPECT_EQ(server_.Connections(), Accepts() ? 1 : 0);
+  if (Accepts()) EXPECT_EQ(server_.Connections(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SilentPrintSystem,

@@ -26,7 +26,7 @@ class SilentServer {
   int Port() const { return port_; }
   // "127.0.0.1:port", as CUPS_SERVER takes it.
   QByteArray Address() const;
-  // Connections taken, and bytes read on them, so far.
+  // Connections taken, and bytes read on them, so far (AcceptsNeverAnswers).
   int Connections() const { return connections_; }
   long long BytesRead() const { return bytesRead_; }
   // False when the accept queue could not be filled (the connect would not wait).
