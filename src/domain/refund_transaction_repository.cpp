@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/order_upload_mark.h"
 #include "domain/approval_record.h"
 
 std::vector<TRefundCardTender> TRefundTransactionRepository::ListCardTenders(const QString& orderId) {
@@ -61,6 +62,7 @@ QString TRefundTransactionRepository::InsertPendingVoid(const QString& orderId, 
       .Bind("approval_no", AppText::Trim(tender.Payment.ApprovalNo))
       .Bind("now", now)
       .Exec();
+  OrderUploadMark::Order(orderId);
   return id;
 }
 
@@ -78,6 +80,7 @@ void TRefundTransactionRepository::FinishVoid(const QString& refundTransactionId
       .Bind("now", now)
       .Bind("id", refundTransactionId)
       .Exec();
+  OrderUploadMark::OrderOfRefund(refundTransactionId);
 }
 
 namespace {

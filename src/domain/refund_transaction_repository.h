@@ -36,7 +36,8 @@ struct TPendingVoidSummary {
 
 // The refund rows (`refund_transactions`) that record each card void of a
 // refund: one row per void sent, keyed by the order and the approval it voids.
-// Runs in the caller's transaction.
+// Runs in the caller's transaction. Every write marks the order for the sales
+// upload, which carries the refund rows.
 class TRefundTransactionRepository {
  public:
   // The order's card tenders in the order they were paid.
