@@ -20,7 +20,7 @@ extern const TranslationRow kTableBoardBatch[59];
 // The bodies of the table help window.
 extern const TranslationRow kTableHelpBatch[45];
 // The settings screen: printers, card terminal, store, taxes, assistant connection.
-extern const TranslationRow kSettingsBatch[87];
+extern const TranslationRow kSettingsBatch[88];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
 // Refund and payment recovery messages.

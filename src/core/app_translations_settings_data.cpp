@@ -4,7 +4,7 @@
 
 namespace AppTranslations::Data {
 
-const TranslationRow kSettingsBatch[87] = {
+const TranslationRow kSettingsBatch[88] = {
     {"%d menus or categories print to this printer, so it cannot be deleted. Change their kitchen printer in menu management first.",
      "このプリンターで印刷するメニューまたはカテゴリが%d件あるため削除できません。先にメニュー管理でキッチンプリンターの指定を変更してください。",
      "有%d个菜品或分类使用此打印机出单，无法删除。请先在菜单管理中更改其厨房打印机。",
@@ -91,6 +91,8 @@ const TranslationRow kSettingsBatch[87] = {
      "Vui lòng nhập ít nhất một khoản thuế.", "Introduzca al menos un impuesto."},
     {"Port", "ポート", "端口", "Cổng", "Puerto"},
     {"Port Number", "ポート番号", "端口号", "Số cổng", "Número de puerto"},
+    {"Print system not responding", "印刷システムが応答しません", "打印系统无响应", "Hệ thống in không phản hồi",
+     "Impresión: sin respuesta"},
     {"Printer", "プリンター", "打印机", "Máy in", "Impresora"},
     {"Printer   ", "プリンター   ", "打印机   ", "Máy in   ", "Impresora   "},
     {"Printer Connection Settings", "プリンター接続設定", "打印机连接设置", "Cài đặt kết nối máy in",

@@ -130,8 +130,9 @@ int ConnectTcp(const QString& host, int port, int timeoutMs) {
 
 // Sends everything, then waits until the printer has acknowledged every byte:
 // a printer that resets or stops reading mid-job is a failed job, not a
-// printed one. Never raises SIGPIPE.
-bool SendAll(int fd, const QByteArray& bytes, int ioTimeoutMs, QString& error) {
+// printed one. The deadline is the whole job's: a printer that takes a byte now
+// and then does not earn a fresh wait with each one. Never raises SIGPIPE.
+bool SendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline, QString& error) {
   const char* data = bytes.constData();
   qint64 left = bytes.size();
   while (left > 0) {
@@ -143,7 +144,7 @@ bool SendAll(int fd, const QByteArray& bytes, int ioTimeoutMs, QString& error) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (WaitFor(fd, POLLOUT, QDeadlineTimer(ioTimeoutMs)) == 0) {
+      if (WaitFor(fd, POLLOUT, deadline) == 0) {
         error = QStringLiteral("write timed out with %1 of %2 bytes sent").arg(bytes.size() - left).arg(bytes.size());
         return false;
       }
@@ -156,7 +157,6 @@ bool SendAll(int fd, const QByteArray& bytes, int ioTimeoutMs, QString& error) {
     return false;
   }
   // Bytes still in the send queue have not reached the printer yet.
-  const QDeadlineTimer deadline(ioTimeoutMs);
   for (;;) {
     const int err = PendingSocketError(fd);
     if (err != 0) {
@@ -177,7 +177,29 @@ bool SendAll(int fd, const QByteArray& bytes, int ioTimeoutMs, QString& error) {
   }
 }
 
+// How much of the job is still in the serial driver, not yet on the line; 0
+// where the driver cannot tell (a pseudo-terminal).
+int SerialOutputQueued(int fd) {
+  int queued = 0;
+  return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+TAppPrinterManager::TTimeouts& CurrentTimeouts() {
+  static TAppPrinterManager::TTimeouts timeouts;
+  return timeouts;
+}
+
 }  // namespace
+
+const TAppPrinterManager::TTimeouts& TAppPrinterManager::Timeouts() { return CurrentTimeouts(); }
+
+void TAppPrinterManager::SetTimeoutsForTests(const TTimeouts& timeouts) { CurrentTimeouts() = timeouts; }
+
+int TAppPrinterManager::NetworkJobTimeoutMs(qint64 byteCount, const TTimeouts& timeouts) {
+  const qint64 rate = qMax(1, timeouts.NetworkBytesPerSecond);
+  const qint64 transferMs = (qMax<qint64>(0, byteCount) * 1000 + rate - 1) / rate;
+  return static_cast<int>(qMin<qint64>(qMax(0, timeouts.IoMs) + transferMs, std::numeric_limits<int>::max()));
+}
 
 bool TAppPrinterManager::Print(const TPrinterProfile& profile, const QByteArray& bytes) {
   TPrinterSetting setting;
@@ -201,8 +223,12 @@ bool TAppPrinterManager::PrintToSetting(const TPrinterSetting& setting, const QB
                         PrinterTypes::NumberOr(setting.ConnectionValue2, PrinterTypes::kDefaultBaudRate), bytes);
 }
 
+bool TAppPrinterManager::PrintToTcp(const QString& host, int port, const QByteArray& bytes) {
+  return PrintToTcp(host, port, bytes, Timeouts().ConnectMs, NetworkJobTimeoutMs(bytes.size()));
+}
+
 bool TAppPrinterManager::PrintToTcp(const QString& host, int port, const QByteArray& bytes, int connectTimeoutMs,
-                                    int ioTimeoutMs) {
+                                    int jobTimeoutMs) {
   if (IsBlank(host) || bytes.isEmpty()) return false;
   // The stored port is kept as a 16-bit number, as the printer dialog always has.
   const int port16 = port & 0xFFFF;
@@ -210,7 +236,7 @@ bool TAppPrinterManager::PrintToTcp(const QString& host, int port, const QByteAr
   const int one = 1;
   ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   QString error;
-  if (!SendAll(fd.get(), bytes, ioTimeoutMs, error)) {
+  if (!SendAll(fd.get(), bytes, QDeadlineTimer(jobTimeoutMs), error)) {
     AppLog::WriteLog(QStringLiteral("Printer.Tcp: %1:%2 %3").arg(host).arg(port16).arg(error));
     return false;
   }
@@ -218,8 +244,13 @@ bool TAppPrinterManager::PrintToTcp(const QString& host, int port, const QByteAr
 }
 
 bool TAppPrinterManager::PrintToWindowsPrinter(const QString& printerName, const QByteArray& bytes) {
+  return PrintToWindowsPrinter(printerName, bytes, {Timeouts().ConnectMs, NetworkJobTimeoutMs(bytes.size())});
+}
+
+bool TAppPrinterManager::PrintToWindowsPrinter(const QString& printerName, const QByteArray& bytes,
+                                               const TSpoolTimeouts& timeouts) {
   if (IsBlank(printerName) || bytes.isEmpty()) return false;
-  std::unique_ptr<IRawSpooler> spooler = RawSpooler::Create();
+  std::unique_ptr<IRawSpooler> spooler = RawSpooler::Create(timeouts);
   if (!spooler->OpenPrinter(printerName)) return false;
   // Each step that was started is ended, also when a later one fails or throws.
   ScopeExit closePrinter([&] { spooler->ClosePrinter(); });
@@ -257,6 +288,10 @@ QString TAppPrinterManager::SerialDeviceName(const QString& portName) {
   return name;
 }
 
+bool TAppPrinterManager::PrintToComPort(const QString& portName, int baud, const QByteArray& bytes) {
+  return PrintToComPort(portName, baud, bytes, Timeouts().SerialBaseMs);
+}
+
 bool TAppPrinterManager::PrintToComPort(const QString& portName, int baud, const QByteArray& bytes,
                                         int baseTimeoutMs) {
   const QString device = SerialDeviceName(portName);
@@ -279,17 +314,31 @@ bool TAppPrinterManager::PrintToComPort(const QString& portName, int baud, const
   while (ok && port.bytesToWrite() > 0) {
     if (deadline.hasExpired() || !port.waitForBytesWritten(RemainingMs(deadline))) ok = false;
   }
-  if (!ok)
+  // The driver still holds the end of the job until it is on the line; closing
+  // the port would wait for that with no limit of ours.
+  int queued = 0;
+  while (ok && (queued = SerialOutputQueued(static_cast<int>(port.handle()))) > 0) {
+    if (deadline.hasExpired())
+      ok = false;
+    else
+      ::usleep(2000);
+  }
+  if (!ok) {
     AppLog::WriteLog(QStringLiteral("Printer.Serial: %1 wrote %2 of %3 bytes: %4")
                          .arg(device)
-                         .arg(bytes.size() - port.bytesToWrite())
+                         .arg(bytes.size() - port.bytesToWrite() - queued)
                          .arg(bytes.size())
                          .arg(port.errorString()));
+    // What has not gone out is dropped, so the close does not wait for it.
+    port.clear(QSerialPort::Output);
+  }
   port.close();
   return ok;
 }
 
-QStringList TAppPrinterManager::InstalledPrinterNames() { return RawSpooler::InstalledPrinterNames(); }
+RawSpooler::TQueueList TAppPrinterManager::InstalledPrinters() {
+  return RawSpooler::InstalledPrinterNames({Timeouts().ConnectMs, Timeouts().IoMs});
+}
 
 QStringList TAppPrinterManager::SerialPortNames() {
   QStringList names;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/printer_types.h"
+#include "printing/raw_spooler.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,19 +17,44 @@
 // reached at all: callers tell the cashier which printer is off.
 class TAppPrinterManager {
  public:
-  static constexpr int kTcpConnectTimeoutMs = 3000;
-  static constexpr int kTcpIoTimeoutMs = 3000;
+  static constexpr int kConnectTimeoutMs = 3000;
+  static constexpr int kIoTimeoutMs = 3000;
+  static constexpr int kNetworkBytesPerSecond = 1000;
   static constexpr int kSerialBaseTimeoutMs = 500;
   static inline const QString kSpoolDocumentName = QStringLiteral("Velto-POS AI Receipt");
 
+  // How long one job may hold the till, on every transport: connecting, then
+  // one deadline for all the job sends and waits for, which grows with the
+  // job's size. A device that takes a byte now and then runs into it as surely
+  // as one that takes nothing.
+  struct TTimeouts {
+    int ConnectMs = kConnectTimeoutMs;  // a TCP printer or the print system
+    // A network job (TCP printer, print system): this long, plus the time its
+    // bytes need at the rate below, the slowest a working printer takes them.
+    int IoMs = kIoTimeoutMs;
+    int NetworkBytesPerSecond = kNetworkBytesPerSecond;
+    // A serial job: this long, plus twice the time its bytes need on the line.
+    int SerialBaseMs = kSerialBaseTimeoutMs;
+  };
+  static const TTimeouts& Timeouts();
+  // Tests shorten the bounds; TTimeouts{} puts the real ones back.
+  static void SetTimeoutsForTests(const TTimeouts& timeouts);
+
   static bool Print(const TPrinterProfile& profile, const QByteArray& bytes);
   static bool PrintToSetting(const TPrinterSetting& setting, const QByteArray& bytes);
-  static bool PrintToTcp(const QString& host, int port, const QByteArray& bytes,
-                         int connectTimeoutMs = kTcpConnectTimeoutMs, int ioTimeoutMs = kTcpIoTimeoutMs);
+  static bool PrintToTcp(const QString& host, int port, const QByteArray& bytes);
+  // `jobTimeoutMs` covers every write and the wait for the printer to take the
+  // last byte, together.
+  static bool PrintToTcp(const QString& host, int port, const QByteArray& bytes, int connectTimeoutMs,
+                         int jobTimeoutMs);
   static bool PrintToWindowsPrinter(const QString& printerName, const QByteArray& bytes);
-  static bool PrintToComPort(const QString& portName, int baud, const QByteArray& bytes,
-                             int baseTimeoutMs = kSerialBaseTimeoutMs);
+  static bool PrintToWindowsPrinter(const QString& printerName, const QByteArray& bytes,
+                                    const TSpoolTimeouts& timeouts);
+  static bool PrintToComPort(const QString& portName, int baud, const QByteArray& bytes);
+  static bool PrintToComPort(const QString& portName, int baud, const QByteArray& bytes, int baseTimeoutMs);
 
+  // The deadline of a network job of `byteCount` bytes, after it connected.
+  static int NetworkJobTimeoutMs(qint64 byteCount, const TTimeouts& timeouts = Timeouts());
   // How long a serial write of `byteCount` bytes at `baud` may take: the base
   // time-out plus twice the time the bytes need on the line (10 bits a byte).
   static int SerialWriteTimeoutMs(qint64 byteCount, int baud, int baseTimeoutMs = kSerialBaseTimeoutMs);
@@ -36,7 +62,8 @@ class TAppPrinterManager {
   // written elsewhere is dropped; "ttyUSB0" and "/dev/ttyUSB0" both work.
   static QString SerialDeviceName(const QString& portName);
 
-  // The lists the printer settings offer: the spooler's queues and the serial ports.
-  static QStringList InstalledPrinterNames();
+  // The lists the printer settings offer: the spooler's queues (within the
+  // connect time-out and a network job's base time) and the serial ports.
+  static RawSpooler::TQueueList InstalledPrinters();
   static QStringList SerialPortNames();
 };

@@ -7,6 +7,15 @@
 #include <functional>
 #include <memory>
 
+// How long the print system may hold its caller: connecting to it, then the
+// rest of the work together (looking the queue up, the job, the document and
+// the answer to it; or the queue list). A print system that takes no
+// connection, or takes it and never answers, costs no more than the two.
+struct TSpoolTimeouts {
+  int ConnectMs = 0;
+  int JobMs = 0;
+};
+
 // A raw job on the system's print spooler, step by step, so the printing code
 // can clean up after whichever step failed. The program's spooler is CUPS; tests
 // put a recording spooler in its place to reach every failure path.
@@ -26,15 +35,24 @@ class IRawSpooler {
   virtual void ClosePrinter() = 0;
 };
 
-using RawSpoolerFactory = std::function<std::unique_ptr<IRawSpooler>()>;
+using RawSpoolerFactory = std::function<std::unique_ptr<IRawSpooler>(const TSpoolTimeouts& timeouts)>;
 
 namespace RawSpooler {
 
 // The spooler the printer manager uses; an empty factory restores CUPS.
 void SetFactory(RawSpoolerFactory factory);
-std::unique_ptr<IRawSpooler> Create();
+std::unique_ptr<IRawSpooler> Create(const TSpoolTimeouts& timeouts);
 
-// The names of the queues CUPS knows, in its order (the installed-printer list).
-QStringList InstalledPrinterNames();
+// The queues the print system knows (the installed-printer list), in its order.
+struct TQueueList {
+  enum class Status {
+    Listed,      // the print system answered (the list may be empty)
+    NotRunning,  // nothing takes connections where it should be
+    NoAnswer,    // it did not connect or did not answer within the time-outs
+  };
+  Status Result = Status::NotRunning;
+  QStringList Names;
+};
+TQueueList InstalledPrinterNames(const TSpoolTimeouts& timeouts);
 
 }  // namespace RawSpooler

@@ -4,11 +4,15 @@
 #include "support/fake_tcp_printer.h"
 #include "support/private_cupsd.h"
 #include "support/pty_serial.h"
+#include "support/scoped_print_timeouts.h"
+#include "support/silent_server.h"
+#include "support/watchdog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 
 namespace {
 
@@ -77,6 +81,33 @@ TEST(PrintToTcp, PrinterThatNeverReadsTimesOutAsFailure) {
   EXPECT_EQ(printer.Connections(), 1);
 }
 
+TEST(PrintToTcp, APrinterThatTakesTheJobSlowlyHasOneDeadlineForTheWholeJob) {
+  // The printer keeps taking bytes (64 KB every 2 ms at most), so each blocked
+  // write finds room again well within the bound, and the last bytes are taken
+  // within it too; only the job as a whole takes several seconds.
+  FakeTcpPrinter printer(FakeTcpPrinter::Mode::Trickle, 64 * 1024, 2);
+  const QByteArray job = Receipt(64 << 20);
+  bool ok = true;
+  {
+    Watchdog watchdog("a slowly read TCP job", 60000);
+    ok = TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), job, 1000, 1000);
+  }
+  const std::int64_t read = printer.BytesRead();
+  EXPECT_FALSE(ok);
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, job.size());
+}
+
+TEST(PrintToTcp, TheJobsBoundGrowsWithItsSize) {
+  struct Case {
+    qint64 bytes;
+    int expectedMs;
+  } cases[] = {{0, 3000}, {1, 3001}, {2000, 5000}, {20000, 23000}};
+  for (const auto& c : cases) EXPECT_EQ(TAppPrinterManager::NetworkJobTimeoutMs(c.bytes), c.expectedMs) << c.bytes;
+  EXPECT_EQ(TAppPrinterManager::NetworkJobTimeoutMs(2000, {3000, 500, 4000, 500}), 1000);
+  EXPECT_EQ(TAppPrinterManager::NetworkJobTimeoutMs(qint64{1} << 50), std::numeric_limits<int>::max());
+}
+
 TEST(PrintToTcp, NothingToSendOrNoHostIsFalseWithoutConnecting) {
   FakeTcpPrinter printer;
   EXPECT_FALSE(TAppPrinterManager::PrintToTcp(QString(), printer.Port(), Receipt(10)));
@@ -111,6 +142,7 @@ struct SpoolScript {
   QStringList calls;
   QString failAt;         // "open", "doc", "page", "enddoc"
   qint64 shortBy = 0;     // the write takes this many bytes less
+  TSpoolTimeouts timeouts;  // what the spooler was given
 };
 
 class RecordingSpooler : public IRawSpooler {
@@ -141,7 +173,10 @@ class RecordingSpooler : public IRawSpooler {
 class SpoolerPath : public ::testing::Test {
  protected:
   void SetUp() override {
-    RawSpooler::SetFactory([this] { return std::make_unique<RecordingSpooler>(script_); });
+    RawSpooler::SetFactory([this](const TSpoolTimeouts& timeouts) {
+      script_.timeouts = timeouts;
+      return std::make_unique<RecordingSpooler>(script_);
+    });
   }
   void TearDown() override { RawSpooler::SetFactory(nullptr); }
   SpoolScript script_;
@@ -184,6 +219,13 @@ TEST_F(SpoolerPath, WinTypeGoesToTheSpoolerIgnoringCase) {
   EXPECT_EQ(script_.calls.value(0), QStringLiteral("open Bar"));
 }
 
+TEST_F(SpoolerPath, TheSpoolerGetsTheConnectTimeOutAndTheJobsWholeBound) {
+  ASSERT_TRUE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Bar"), Receipt(20000)));
+  EXPECT_EQ(script_.timeouts.ConnectMs, TAppPrinterManager::kConnectTimeoutMs);
+  EXPECT_EQ(script_.timeouts.JobMs, TAppPrinterManager::NetworkJobTimeoutMs(20000));
+  EXPECT_GT(script_.timeouts.JobMs, TAppPrinterManager::NetworkJobTimeoutMs(2000));
+}
+
 // ---- Spooler, for real: a private CUPS scheduler with a raw queue ----
 
 class CupsSpooler : public ::testing::Test {
@@ -198,7 +240,9 @@ class CupsSpooler : public ::testing::Test {
 TEST_F(CupsSpooler, RawJobArrivesByteForByteAndQueuesAreListed) {
   const QString out = cupsd_.AddQueue(QStringLiteral("Receipt_Bar"));
   ASSERT_FALSE(out.isEmpty());
-  EXPECT_THAT(TAppPrinterManager::InstalledPrinterNames(), ::testing::Contains(QStringLiteral("Receipt_Bar")));
+  const RawSpooler::TQueueList queues = TAppPrinterManager::InstalledPrinters();
+  EXPECT_EQ(queues.Result, RawSpooler::TQueueList::Status::Listed);
+  EXPECT_THAT(queues.Names, ::testing::Contains(QStringLiteral("Receipt_Bar")));
   QByteArray job = Receipt(3000);
   job.append(QByteArray::fromHex("bfb5bcf6c1f50a1b64041b69"));  // CP949 text, LF, feed and cut pass untouched
   ASSERT_TRUE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), job));
@@ -207,6 +251,81 @@ TEST_F(CupsSpooler, RawJobArrivesByteForByteAndQueuesAreListed) {
 
 TEST_F(CupsSpooler, UnknownQueueIsFalse) {
   EXPECT_FALSE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("No_Such_Queue"), Receipt(10)));
+}
+
+TEST_F(CupsSpooler, AFrozenSchedulerCostsAJobItsBoundAndTheNextJobPrintsOnceItRunsAgain) {
+  const QString out = cupsd_.AddQueue(QStringLiteral("Receipt_Bar"));
+  ASSERT_FALSE(out.isEmpty());
+  ScopedPrintTimeouts timeouts;
+  cupsd_.Freeze();
+  bool ok = true;
+  RawSpooler::TQueueList queues;
+  {
+    Watchdog watchdog("a job to a frozen scheduler", 30000);
+    ok = TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), Receipt(100));
+    queues = TAppPrinterManager::InstalledPrinters();
+  }
+  cupsd_.Thaw();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(queues.Result, RawSpooler::TQueueList::Status::NoAnswer);
+  EXPECT_TRUE(queues.Names.isEmpty());
+  // Nothing of the failed job is left to print later; the next job prints alone.
+  const QByteArray job = Receipt(500);
+  ASSERT_TRUE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), job));
+  EXPECT_EQ(PrivateCupsd::WaitForOutput(out, job.size()), job);
+}
+
+// ---- Spooler: a print system that takes no connection, or never answers ----
+
+class SilentPrintSystem : public ::testing::TestWithParam<SilentServer::Mode> {
+ protected:
+  void SetUp() override {
+    if (!server_.Ready()) GTEST_SKIP() << "connects to a full accept queue do not wait on this machine";
+  }
+  bool Accepts() const { return GetParam() == SilentServer::Mode::AcceptsNeverAnswers; }
+  SilentServer server_{GetParam()};
+  ScopedPrintServer scoped_{server_.Address()};
+};
+
+TEST_P(SilentPrintSystem, AJobEndsAsAFailureAtItsBoundOnAConnectionOfItsOwn) {
+  bool ok = true;
+  {
+    Watchdog watchdog("a job to a silent print system", 30000);
+    ok = TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), Receipt(2000), {300, 500});
+  }
+  EXPECT_FALSE(ok);
+  if (Accepts()) {
+    // Only the job's own connection, which asked: none opened behind its back to ask again.
+    EXPECT_EQ(server_.Connections(), 1);
+    EXPECT_GT(server_.BytesRead(), 0);
+  }
+}
+
+TEST_P(SilentPrintSystem, TheQueueListComesBackEmptyAndSaysNobodyAnswered) {
+  ScopedPrintTimeouts timeouts;
+  RawSpooler::TQueueList queues;
+  {
+    Watchdog watchdog("the queue list of a silent print system", 30000);
+    queues = TAppPrinterManager::InstalledPrinters();
+  }
+  EXPECT_EQ(queues.Result, RawSpooler::TQueueList::Status::NoAnswer);
+  EXPECT_TRUE(queues.Names.isEmpty());
+  if (Accepts()) EXPECT_EQ(server_.Connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SilentPrintSystem,
+                         ::testing::Values(SilentServer::Mode::AcceptsNeverAnswers, SilentServer::Mode::NeverAccepts),
+                         [](const auto& info) {
+                           return info.param == SilentServer::Mode::AcceptsNeverAnswers ? "AcceptsNeverAnswers"
+                                                                                         : "NeverAccepts";
+                         });
+
+TEST(PrintSystemNotRunning, TheQueueListIsEmptyWithoutWaitingAndAJobFails) {
+  ScopedPrintServer scoped("127.0.0.1:" + QByteArray::number(FakeTcpPrinter::UnusedPort()));
+  const RawSpooler::TQueueList queues = TAppPrinterManager::InstalledPrinters();
+  EXPECT_EQ(queues.Result, RawSpooler::TQueueList::Status::NotRunning);
+  EXPECT_TRUE(queues.Names.isEmpty());
+  EXPECT_FALSE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), Receipt(10)));
 }
 
 // ---- Serial, on a pseudo-terminal ----
@@ -238,6 +357,23 @@ TEST(PrintToComPort, PrinterThatStopsTakingBytesIsAFailure) {
   PtySerialPrinter pty;
   // At 4 Mbaud the 64 KB job is allowed well under a second.
   EXPECT_FALSE(TAppPrinterManager::PrintToComPort(pty.PortPath(), 4000000, Receipt(64 * 1024), 50));
+}
+
+TEST(PrintToComPort, APortThatDrainsSlowlyHasOneDeadlineForTheWholeJob) {
+  // About 100 KB/s taken where the job is allowed 1.5 s for its 256 KB.
+  PtySerialPrinter pty;
+  const QByteArray job = Receipt(256 * 1024);
+  pty.StartReading(job.size(), 30000, 512, 5);
+  bool ok = true;
+  {
+    Watchdog watchdog("a slowly drained serial job", 30000);
+    ok = TAppPrinterManager::PrintToComPort(pty.PortPath(), 4000000, job, 200);
+  }
+  const QByteArray got = pty.Stop();
+  EXPECT_FALSE(ok);
+  EXPECT_GT(got.size(), 0);
+  EXPECT_LT(got.size(), job.size());
+  EXPECT_TRUE(job.startsWith(got));  // what went out went out in order
 }
 
 TEST(PrintToComPort, MissingPortOrEmptyNameIsFalse) {

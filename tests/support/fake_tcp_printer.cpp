@@ -38,10 +38,19 @@ int PortOf(int fd) {
   return ntohs(addr.sin_port);
 }
 
+int ReceiveBufferFor(FakeTcpPrinter::Mode mode, std::int64_t limit) {
+  switch (mode) {
+    case FakeTcpPrinter::Mode::Record: return 0;
+    case FakeTcpPrinter::Mode::Trickle: return limit < 1024 ? 1 : 0;  // the kernel makes 1 its minimum
+    default: return 4096;
+  }
+}
+
 }  // namespace
 
-FakeTcpPrinter::FakeTcpPrinter(Mode mode, std::int64_t limit) : mode_(mode), limit_(limit) {
-  listen_fd_ = BindLoopback(mode == Mode::Record ? 0 : 4096);
+FakeTcpPrinter::FakeTcpPrinter(Mode mode, std::int64_t limit, int pauseMs)
+    : mode_(mode), limit_(limit), pauseMs_(pauseMs) {
+  listen_fd_ = BindLoopback(ReceiveBufferFor(mode, limit));
   port_ = PortOf(listen_fd_);
   ::listen(listen_fd_, 8);
   if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -89,10 +98,11 @@ void FakeTcpPrinter::Serve(int fd) {
     return;
   }
   QByteArray job;
-  char buffer[4096];
+  static thread_local char buffer[64 * 1024];
   for (;;) {
     std::int64_t want = sizeof buffer;
     if (mode_ == Mode::CloseAfter) want = std::min<std::int64_t>(want, limit_ - job.size());
+    if (mode_ == Mode::Trickle) want = std::min<std::int64_t>(want, std::max<std::int64_t>(1, limit_));
     if (want <= 0) break;
     pollfd fds[2] = {{fd, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) continue;
@@ -100,6 +110,11 @@ void FakeTcpPrinter::Serve(int fd) {
     const ssize_t n = ::read(fd, buffer, static_cast<size_t>(want));
     if (n <= 0) break;
     job.append(buffer, n);
+    bytesRead_ += n;
+    if (mode_ == Mode::Trickle && pauseMs_ > 0) {
+      pollfd stop{stop_pipe_[0], POLLIN, 0};
+      if (::poll(&stop, 1, pauseMs_) > 0) break;
+    }
   }
   ::close(fd);
   {

@@ -18,20 +18,25 @@
 //   Record      reads every job until the client closes and keeps it;
 //   CloseAfter  reads `limit` bytes of a job, keeps them and closes, as a printer
 //               that resets mid-job;
-//   NeverRead   accepts and never reads, as a printer that has jammed.
+//   NeverRead   accepts and never reads, as a printer that has jammed;
+//   Trickle     reads `limit` bytes at a time with `pauseMs` between reads, and
+//               keeps what it got, as a printer that takes a job slowly.
 // CloseAfter and NeverRead keep a small receive buffer, so a job of a few tens
-// of kilobytes cannot hide in the kernel's buffers.
+// of kilobytes cannot hide in the kernel's buffers; Trickle with a limit under
+// 1 KB keeps the smallest there is (about 1 KB of a job is taken unread).
 class FakeTcpPrinter {
  public:
-  enum class Mode { Record, CloseAfter, NeverRead };
+  enum class Mode { Record, CloseAfter, NeverRead, Trickle };
 
-  explicit FakeTcpPrinter(Mode mode = Mode::Record, std::int64_t limit = 0);
+  explicit FakeTcpPrinter(Mode mode = Mode::Record, std::int64_t limit = 0, int pauseMs = 0);
   ~FakeTcpPrinter();
   FakeTcpPrinter(const FakeTcpPrinter&) = delete;
   FakeTcpPrinter& operator=(const FakeTcpPrinter&) = delete;
 
   int Port() const { return port_; }
   int Connections() const { return connections_; }
+  // Bytes read so far, over all connections (the job under way included).
+  std::int64_t BytesRead() const { return bytesRead_; }
   // The jobs received so far, after waiting (at most timeoutMs) for `count` of them.
   std::vector<QByteArray> WaitForJobs(std::size_t count, int timeoutMs = 5000);
 
@@ -44,6 +49,8 @@ class FakeTcpPrinter {
 
   Mode mode_;
   std::int64_t limit_;
+  int pauseMs_;
+  std::atomic<std::int64_t> bytesRead_{0};
   int listen_fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
   int port_ = 0;

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ constexpr QFile::Permissions kOpen755 = QFile::ReadOwner | QFile::WriteOwner | Q
 
 PrivateCupsd::~PrivateCupsd() {
   if (cupsd_.state() != QProcess::NotRunning) {
+    Thaw();
     cupsd_.terminate();
     if (!cupsd_.waitForFinished(5000)) {
       cupsd_.kill();
@@ -110,6 +112,14 @@ bool PrivateCupsd::Start(QString& why) {
   log.open(QIODevice::ReadOnly);
   why = QStringLiteral("cupsd did not come up: ") + QString::fromUtf8(cupsd_.readAll() + log.readAll()).right(400);
   return false;
+}
+
+void PrivateCupsd::Freeze() {
+  if (cupsd_.processId() > 0) ::kill(static_cast<pid_t>(cupsd_.processId()), SIGSTOP);
+}
+
+void PrivateCupsd::Thaw() {
+  if (cupsd_.processId() > 0) ::kill(static_cast<pid_t>(cupsd_.processId()), SIGCONT);
 }
 
 QString PrivateCupsd::AddQueue(const QString& name) {

@@ -22,6 +22,10 @@ class PrivateCupsd {
   bool Start(QString& why);
   // Adds an enabled raw queue; returns the file its jobs are appended to.
   QString AddQueue(const QString& name);
+  // Stops the scheduler where it is (it keeps its socket, takes connections
+  // into the queue and answers none), and lets it go on again.
+  void Freeze();
+  void Thaw();
   // Waits until the file holds at least `size` bytes, then returns its content.
   static QByteArray WaitForOutput(const QString& file, qsizetype size, int timeoutMs = 10000);
 

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <thread>
 
 // A pseudo-terminal standing in for a serial printer: the code under test opens
@@ -22,10 +23,16 @@ class PtySerialPrinter {
 
   QString PortPath() const { return path_; }
 
-  // Starts reading in the background until `expected` bytes arrived or timeoutMs passed.
-  void StartReading(qsizetype expected, int timeoutMs = 5000);
+  // Starts reading in the background until `expected` bytes arrived or timeoutMs
+  // passed; a printer that drains slowly reads `chunk` bytes with `pauseMs` between.
+  void StartReading(qsizetype expected, int timeoutMs = 5000, int chunk = 4096, int pauseMs = 0);
+  // Fills the terminal's buffer until it takes no more, as a printer that has
+  // stopped draining with its buffer full; returns the bytes it took.
+  qsizetype FillBuffer();
   // Waits for the reader and returns what it got.
   QByteArray Finish();
+  // Stops the reader where it is and returns what it got.
+  QByteArray Stop();
   // The line settings seen at the first byte (valid once something was received).
   const termios& LineSettings() const { return settings_; }
 
@@ -35,5 +42,6 @@ class PtySerialPrinter {
   QString path_;
   QByteArray received_;
   termios settings_{};
+  std::atomic<bool> stop_{false};
   std::thread reader_;
 };

@@ -196,17 +196,20 @@ void TfrmPrinterConnectionDialog::LoadBaudRates() {
 
 void TfrmPrinterConnectionDialog::LoadWindowsPrinters() {
   cbWindowsPrinter_->clear();
-  QStringList names;
+  RawSpooler::TQueueList queues;
   try {
-    names = TAppPrinterManager::InstalledPrinterNames();
+    queues = TAppPrinterManager::InstalledPrinters();
   } catch (const std::exception& e) {
     AppLog::WriteLog(QStringLiteral("PrinterDialog: printer list unavailable: ") + ExceptionMessage(e));
   }
-  for (const QString& name : names)
+  for (const QString& name : queues.Names)
     if (!AppText::IsBlank(name)) cbWindowsPrinter_->addItem(name);
   if (cbWindowsPrinter_->count() == 0) {
-    // Marked, so that it is never handed back as a printer's name.
-    cbWindowsPrinter_->addItem(LocalText(QStringLiteral("사용 가능한 프린터가 없습니다"), QStringLiteral("No available printers found")));
+    // Marked, so that it is never handed back as a printer's name. A print
+    // system that is there but silent is named as such: the dialog waited for it.
+    cbWindowsPrinter_->addItem(queues.Result == RawSpooler::TQueueList::Status::NoAnswer
+                                   ? LocalText(QStringLiteral("인쇄 시스템 응답 없음"), QStringLiteral("Print system not responding"))
+                                   : LocalText(QStringLiteral("사용 가능한 프린터가 없습니다"), QStringLiteral("No available printers found")));
     cbWindowsPrinter_->setItemData(0, true, kPlaceholderRole);
   }
 }

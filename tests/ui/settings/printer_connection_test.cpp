@@ -4,6 +4,9 @@
 #include "support/fake_tcp_printer.h"
 #include "support/private_cupsd.h"
 #include "support/pty_serial.h"
+#include "support/scoped_print_timeouts.h"
+#include "support/silent_server.h"
+#include "support/watchdog.h"
 #include "ui/kit/app_base_button.h"
 #include "ui/settings/printer_connection_card.h"
 #include "ui/settings/printer_connection_dialog.h"
@@ -152,6 +155,30 @@ TEST_F(PrinterConnectionTest, TheNoPrinterPlaceholderIsNeverHandedBackAsAName) {
   EXPECT_EQ(config.ConnectionType, QStringLiteral("win"));
   EXPECT_EQ(config.ConnectionValue1, QString());
   EXPECT_FALSE(PrinterTypes::IsConnectionConfigured(config));
+}
+
+TEST_F(PrinterConnectionTest, APrintSystemThatDoesNotAnswerLeavesTheListEmptyWithAMessage) {
+  ScopedPrintTimeouts timeouts;
+  for (const SilentServer::Mode mode : {SilentServer::Mode::AcceptsNeverAnswers, SilentServer::Mode::NeverAccepts}) {
+    SilentServer server(mode);
+    if (!server.Ready()) continue;  // a machine where such connects are refused at once
+    ScopedPrintServer scoped(server.Address());
+    TPrinterConnectionConfig config{"win", "", ""};
+    QStringList shown;
+    bool ok = false;
+    {
+      Watchdog watchdog("the printer dialog on a silent print system", 30000);
+      ok = RunDialog(config, [&shown](TfrmPrinterConnectionDialog& d) {
+        for (int i = 0; i < d.PrinterList()->count(); ++i) shown << d.PrinterList()->itemText(i);
+        d.ConfirmOk();
+        return d.result() == QDialog::Accepted;
+      });
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("인쇄 시스템 응답 없음")}) << static_cast<int>(mode);
+    // The message is no printer: OK hands back no name.
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(config.ConnectionValue1, QString());
+  }
 }
 
 TEST_F(PrinterConnectionTest, TestPageNamesTheConnectionAndTheTime) {
