@@ -27,15 +27,12 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 namespace {
 
 using Figures = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // paid, supply value, VAT
-
-void PrintTo(const Figures& f, std::ostream* os) {
-  *os << '{' << std::get<0>(f) << ", " << std::get<1>(f) << ", " << std::get<2>(f) << '}';
-}
 
 // One table of the older database, known by the time it was opened, and the
 // figures its parts end with, in the order they were paid.
@@ -145,6 +142,12 @@ std::int64_t Scalar(const QString& sql) {
 QString Text(const QString& sql) {
   Statement q = Db().NewQuery(sql);
   return q.Step() ? q.Text(0) : QString();
+}
+
+const TableCase& Named(const std::string& name) {
+  for (const TableCase& table : kTables)
+    if (name == table.Name) return table;
+  throw std::invalid_argument(name);
 }
 
 QString Session(const char* openedAt) {
@@ -298,17 +301,14 @@ class OlderDatabaseTest : public ::testing::Test {
     TTableLayoutRepository().EnsureSchema();
   }
 
-  // Every order waiting for the upload acknowledged by the store server; the
-  // revision each was sent with.
-  static std::map<QString, std::int64_t> AcknowledgeUploads() {
-    std::map<QString, std::int64_t> sent;
+  // Every order waiting for the upload acknowledged by the store server, at
+  // the revision it was sent with.
+  static void AcknowledgeUploads() {
     for (const QString& id : TSalesSyncService::SelectPendingOrderIds(1000)) {
       std::int64_t revision = 0;
       TSalesSyncService::BuildPayloadJson(id, revision);
       EXPECT_TRUE(TSalesSyncService::MarkOrderSynced(id, "server-" + id, revision));
-      sent[id] = revision;
     }
-    return sent;
   }
 
   static std::map<QString, std::pair<std::int64_t, QString>> UploadMarks() {
@@ -367,14 +367,16 @@ TEST_F(OlderDatabaseTest, EveryPartOfEveryTableGetsItsShareOnce) {
   const QStringList changed = ChangedSince(moneyBefore);
   for (const TableCase& table : kTables)
     for (const QString& id : PartIds(Session(table.OpenedAt)))
-      if (std::get<0>(FiguresOf(id)) != 0) EXPECT_TRUE(changed.contains(id)) << table.Name;
+      if (std::get<0>(FiguresOf(id)) != 0) {
+        EXPECT_TRUE(changed.contains(id)) << table.Name;
+      }
   // The running order of the table paid by items, then an amount and the
   // balance held the two dishes left when it was last saved: it now holds the
   // table. (The first table's held the whole table already and stays.)
-  EXPECT_TRUE(changed.contains(RunningOrder(Session(kTables[4].OpenedAt))));
-  EXPECT_FALSE(changed.contains(RunningOrder(Session(kTables[0].OpenedAt))));
+  EXPECT_TRUE(changed.contains(RunningOrder(Session(Named("ItemsThenAnAmountThenTheBalance").OpenedAt))));
+  EXPECT_FALSE(changed.contains(RunningOrder(Session(Named("ItemsThenTheRestByItems").OpenedAt))));
   ExpectSentAgain(before, changed);
-  const QString closing = PartIds(Session(kTables[0].OpenedAt)).at(1);
+  const QString closing = PartIds(Session(Named("ItemsThenTheRestByItems").OpenedAt)).at(1);
   std::int64_t revision = 0;
   const QString payload = TSalesSyncService::BuildPayloadJson(closing, revision);
   EXPECT_TRUE(payload.contains("\"netAmount\":38000,\"taxAmount\":3800")) << payload.toStdString();
@@ -417,7 +419,7 @@ TEST_F(OlderDatabaseTest, TablesTheFirstFillLeftOutOfBalanceAreMendedOnce) {
   AcknowledgeUploads();
   const auto before = UploadMarks();
   const auto moneyBefore = EveryOrdersMoney();
-  const QString steak = Session(kTables[0].OpenedAt);
+  const QString steak = Session(Named("ItemsThenTheRestByItems").OpenedAt);
   ASSERT_EQ(PartsOf(steak), (std::vector<Figures>{{14300, 12941, 1359}, {41800, 36700, 5100}}));
   // The days as the assistant kept them from those figures.
   const std::map<QString, std::int64_t> keptWrong = KeptDayVat();
