@@ -13,6 +13,7 @@
 #include "sync/app_update_download_service.h"
 #include "sync/worker_thread.h"
 #include "domain/order_repository.h"
+#include "domain/payment_recovery_service.h"
 #include "domain/table_part_taxes.h"
 #include "payment/van_provider_registry.h"
 
@@ -79,7 +80,12 @@ bool TAppBootstrap::Run(QString& errorText) {
     // 5. Paths, the three order counts and the journal mode of the file.
     LogDatabaseReady(db);
 
-    // 6. Today's verified backup; never stops start-up.
+    // 6. A refund stopped after every card void of it went through is stored
+    //    as its road stores it; the rest wait on the recovery badge. Never
+    //    stops start-up.
+    TPaymentRecoveryService::FinishInterruptedRefunds();
+
+    // 7. Today's verified backup; never stops start-up.
     TLocalBackupService::RunDailyBackup();
     return true;
   } catch (const std::exception& e) {

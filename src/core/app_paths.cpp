@@ -1,5 +1,7 @@
 #include "core/app_paths.h"
 
+#include "core/app_error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,12 @@
 #include <QHostInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace AppPaths {
 
@@ -33,12 +40,36 @@ bool EnsureFolder(const QString& path) {
   return QDir().mkpath(path);
 }
 
+bool EnsurePrivateFolder(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info {};
+  if (::stat(native.constData(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) return false;
+    if ((info.st_mode & 077) != 0) ::chmod(native.constData(), 0700);
+    return true;
+  }
+  const QString parent = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(parent)) return false;
+  return ::mkdir(native.constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(path).isDir());
+}
+
+void CreateOwnerOnlyFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+  }
+  // Only a umask that takes the owner's own bits away makes it differ; the file
+  // is still empty then.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && (info.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+  ::close(fd);
+}
+
 QString DataFolder() {
   const QString path = LocalAppDataFolder() + QStringLiteral("/RovivIzaAI");
-  if (!QDir(path).exists()) {
-    QDir().mkpath(path);
-    ::chmod(QFile::encodeName(path).constData(), 0700);
-  }
+  EnsurePrivateFolder(path);
   return path;
 }
 

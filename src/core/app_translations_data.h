@@ -24,11 +24,11 @@ extern const TranslationRow kSettingsBatch[87];
 // The menu management screen and its dialogs.
 extern const TranslationRow kMenuManagementBatch[57];
 // Refund and payment recovery messages.
-extern const TranslationRow kRefundBatch[37];
+extern const TranslationRow kRefundBatch[54];
 // The assistant's chat screen.
 extern const TranslationRow kAssistantChatBatch[22];
 // Dialog buttons and the texts that keep the screens in one language.
-constexpr std::size_t kScreenLanguageBatchSize = 75;
+constexpr std::size_t kScreenLanguageBatchSize = 87;
 extern const TranslationRow kScreenLanguageBatch[kScreenLanguageBatchSize];
 // The payment window's question before closing with tenders taken.
 extern const TranslationRow kPaymentCloseBatch[4];

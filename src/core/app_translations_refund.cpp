@@ -5,7 +5,7 @@ namespace AppTranslations::Data {
 // Refunds and payment recovery: interrupted card voids, tables that cannot be
 // reopened, and the owner's questions on approvals, requests and voids left in
 // doubt.
-const TranslationRow kRefundBatch[37] = {
+const TranslationRow kRefundBatch[54] = {
     {"There are %1 card voids whose result was not recorded. Check the card terminal's list of voids, then record "
      "what it shows under \"복구 필요\" at the top of the screen.",
      "結果が記録されていないカード取消が%1件あります。カード端末の取消履歴を確認し、画面上部の「복구 필요」でその結果を記録"
@@ -167,6 +167,85 @@ const TranslationRow kRefundBatch[37] = {
      "已将刷卡请求记录为未批准。未收取任何款项。",
      "Đã ghi yêu cầu thẻ là chưa phê duyệt. Không có khoản nào bị tính phí.",
      "La solicitud de tarjeta se registró como no aprobada. No se cobró nada."},
+    {"Payment attempt %1 was not found.", "決済試行%1が見つかりません。", "找不到付款尝试%1。",
+     "Không tìm thấy lần thanh toán %1.", "No se encontró el intento de pago %1."},
+    {"Card void %1 was not found.", "カード取消%1が見つかりません。", "找不到刷卡撤销%1。", "Không tìm thấy lệnh hủy thẻ %1.",
+     "No se encontró la anulación de tarjeta %1."},
+    {"This payment was never approved: there is no approval to void or complete.",
+     "この決済は承認されていないため、取り消す承認も完了する承認もありません。",
+     "此付款从未获得批准：没有可撤销或完成的批准。",
+     "Khoản thanh toán này chưa từng được phê duyệt: không có phê duyệt nào để hủy hoặc hoàn tất.",
+     "Este pago nunca se aprobó: no hay ninguna aprobación que anular o completar."},
+    {"The approval of this payment was voided: there is no sale to complete.",
+     "この決済の承認は取り消されたため、完了する販売はありません。", "此付款的批准已撤销：没有可完成的销售。",
+     "Phê duyệt của khoản thanh toán này đã bị hủy: không có giao dịch bán nào để hoàn tất.",
+     "La aprobación de este pago se anuló: no hay ninguna venta que completar."},
+    {"The sale of this payment is already completed: there is nothing to complete or record again.",
+     "この決済の販売はすでに完了しています。再度完了または記録するものはありません。",
+     "此付款的销售已完成：没有需要再次完成或记录的内容。",
+     "Giao dịch bán của khoản thanh toán này đã hoàn tất: không có gì để hoàn tất hoặc ghi lại lần nữa.",
+     "La venta de este pago ya está completada: no hay nada que completar ni registrar de nuevo."},
+    {"The sale of this payment is already refunded, so it cannot be completed.",
+     "この決済の販売はすでに返金されているため、完了できません。", "此付款的销售已退款，因此无法完成。",
+     "Giao dịch bán của khoản thanh toán này đã được hoàn tiền nên không thể hoàn tất.",
+     "La venta de este pago ya se reembolsó, por lo que no puede completarse."},
+    {"The record of this payment (%1) is unknown, so it cannot be settled here.",
+     "この決済の記録(%1)が不明なため、ここでは処理できません。", "此付款的记录(%1)未知，因此无法在此处理。",
+     "Không xác định được bản ghi của khoản thanh toán này (%1) nên không thể xử lý tại đây.",
+     "El registro de este pago (%1) es desconocido, por lo que no puede resolverse aquí."},
+    {"This payment has no card request whose result is to be recorded.",
+     "この決済には結果を記録するカード承認要求がありません。", "此付款没有需要记录结果的刷卡请求。",
+     "Khoản thanh toán này không có yêu cầu thẻ nào cần ghi lại kết quả.",
+     "Este pago no tiene ninguna solicitud de tarjeta cuyo resultado deba registrarse."},
+    {"The card void of approval %1 is already settled: there is nothing to record again.",
+     "承認番号%1のカード取消はすでに処理済みです。再度記録するものはありません。",
+     "批准号%1的刷卡撤销已处理：没有需要再次记录的内容。",
+     "Lệnh hủy thẻ của mã phê duyệt %1 đã được xử lý: không có gì để ghi lại lần nữa.",
+     "La anulación de la aprobación %1 ya está resuelta: no hay nada que registrar de nuevo."},
+    {"This card void is not of the chosen order (it is of %1). Nothing was changed.",
+     "このカード取消は選択した注文のものではありません(%1の取消です)。何も変更していません。",
+     "此刷卡撤销不属于所选订单(属于%1)。未做任何更改。",
+     "Lệnh hủy thẻ này không thuộc đơn đã chọn (thuộc %1). Không có gì được thay đổi.",
+     "Esta anulación de tarjeta no es del pedido elegido (es de %1). No se cambió nada."},
+    {"This order has no refund to finish.", "この注文には完了すべき返金がありません。", "此订单没有需要完成的退款。",
+     "Đơn hàng này không có khoản hoàn tiền nào cần hoàn tất.", "Este pedido no tiene ningún reembolso que terminar."},
+    {"A card approval left could not be voided, so the refund is not finished; it stays on the recovery list.",
+     "残りのカード承認を取り消せなかったため、返金は完了していません。返金は復旧リストに残ります。",
+     "无法撤销剩余的刷卡批准，因此退款未完成；该退款仍保留在恢复列表中。",
+     "Không thể hủy phê duyệt thẻ còn lại nên việc hoàn tiền chưa hoàn tất; khoản hoàn tiền vẫn nằm trong danh sách khôi "
+     "phục.",
+     "No se pudo anular una aprobación de tarjeta restante, por lo que el reembolso no se terminó; sigue en la lista de "
+     "recuperación."},
+    {"%1 / %2 / %4 of %3 card approvals voided", "%1 / %2 / カード承認%3件中%4件取消済み", "%1 / %2 / 刷卡批准%3笔中已撤销%4笔",
+     "%1 / %2 / đã hủy %4 trên %3 phê duyệt thẻ", "%1 / %2 / %4 de %3 aprobaciones de tarjeta anuladas"},
+    {"There are %1 refunds that were not finished: some of their card approvals are voided already. Finish them "
+     "under \"복구 필요\" at the top of the screen.",
+     "完了していない返金が%1件あります。カード承認の一部はすでに取り消されています。画面上部の「복구 필요」で返金を完了して"
+     "ください。",
+     "有%1笔退款未完成：其部分刷卡批准已撤销。请在屏幕上方的“복구 필요”中完成退款。",
+     "Có %1 khoản hoàn tiền chưa hoàn tất: một số phê duyệt thẻ của chúng đã bị hủy. Vui lòng hoàn tất tại \"복구 필요\" "
+     "ở đầu màn hình.",
+     "Hay %1 reembolsos que no se terminaron: algunas de sus aprobaciones de tarjeta ya están anuladas. Termínelos en "
+     "\"복구 필요\" en la parte superior de la pantalla."},
+    {"Every card approval of this order is voided, but the refund was not stored.\r\nStore the refund? Nothing is "
+     "sent to the card terminal.",
+     "この注文のカード承認はすべて取り消されましたが、返金が保存されていません。\r\n返金を保存しますか？カード端末には何も"
+     "送信しません。",
+     "此订单的刷卡批准已全部撤销，但退款未保存。\r\n要保存退款吗？不会向刷卡终端发送任何内容。",
+     "Tất cả phê duyệt thẻ của đơn hàng này đã bị hủy nhưng việc hoàn tiền chưa được lưu.\r\nLưu khoản hoàn tiền? "
+     "Không gửi gì đến máy quẹt thẻ.",
+     "Todas las aprobaciones de tarjeta de este pedido están anuladas, pero el reembolso no se guardó.\r\n¿Guardar el "
+     "reembolso? No se envía nada al terminal de tarjetas."},
+    {"The refund of this order stopped before it was finished. The card approvals voided already are not voided "
+     "again.\r\nVoid the card approvals left and finish the refund?",
+     "この注文の返金は完了する前に中断されました。すでに取り消されたカード承認は再度取り消しません。\r\n残りのカード承認を"
+     "取り消して返金を完了しますか？",
+     "此订单的退款在完成前中断了。已撤销的刷卡批准不会再次撤销。\r\n要撤销剩余的刷卡批准并完成退款吗？",
+     "Việc hoàn tiền của đơn hàng này đã dừng trước khi hoàn tất. Các phê duyệt thẻ đã hủy sẽ không bị hủy lại.\r\nHủy "
+     "các phê duyệt thẻ còn lại và hoàn tất việc hoàn tiền?",
+     "El reembolso de este pedido se detuvo antes de terminarse. Las aprobaciones de tarjeta ya anuladas no se anulan "
+     "de nuevo.\r\n¿Anular las aprobaciones de tarjeta restantes y terminar el reembolso?"},
+    {"Finish Refund", "返金を完了", "完成退款", "Hoàn tất hoàn tiền", "Terminar reembolso"},
 };
 
 }  // namespace AppTranslations::Data

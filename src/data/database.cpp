@@ -1,6 +1,8 @@
 #include "data/database.h"
 
+#include "core/app_error.h"
 #include "core/app_log.h"
+#include "core/app_paths.h"
 #include "core/app_text.h"
 #include "data/local_schema_manager.h"
 
@@ -378,6 +380,15 @@ void TdmDatabase::CreateConnection() { CloseConnection(); }
 
 void TdmDatabase::OpenConnection(const QString& path) {
   CloseConnection();
+  // The file holds the store's API key and session token. A new one exists
+  // owner-only before SQLite opens it (SQLite would create it readable to
+  // everyone, less the umask); when it cannot be made here, SQLite says why.
+  if (!QFileInfo::exists(path)) {
+    try {
+      AppPaths::CreateOwnerOnlyFile(path);
+    } catch (const AppError&) {
+    }
+  }
   sqlite3* handle = nullptr;
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr);
@@ -389,9 +400,13 @@ void TdmDatabase::OpenConnection(const QString& path) {
   handle_ = handle;
   statements_ = std::make_shared<StatementCache>();
   path_ = path;
-  // The file holds the store's API key and session token: readable by the
-  // owner only, whatever the umask (its journal takes the same mode).
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // One an older version left readable to others is closed to them (its
+  // journal takes the file's mode).
+  constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+  if (QFile::permissions(path) & kOthers)
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   sqlite3_extended_result_codes(handle_, 1);
   try {
     TLocalSchemaManager::ApplyConnectionPragmas(handle_, path_);

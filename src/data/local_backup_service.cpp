@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/app_error.h"
 #include "core/app_log.h"
+#include "core/app_paths.h"
 #include "core/app_text.h"
 #include "data/database.h"
 #include "data/local_schema_manager.h"
@@ -83,7 +84,8 @@ void TLocalBackupService::RunDailyBackup() {
   QString tmp;
   try {
     const QString folder = BackupFolder();
-    if (!QDir().mkpath(folder)) throw AppError(QStringLiteral("Cannot create the backup folder %1").arg(folder));
+    if (!AppPaths::EnsurePrivateFolder(folder))
+      throw AppError(QStringLiteral("Cannot create the backup folder %1").arg(folder));
     const QString target = TodayBackupPath();
 
     if (QFileInfo::exists(target)) {
@@ -114,11 +116,10 @@ void TLocalBackupService::RunDailyBackup() {
 
     TdmDatabase& db = Db();
     db.RollbackIfActive();
+    // A copy of the database, secrets included: created owner-only, like the database.
     TLocalSchemaManager::BackupToFile(TLocalSchemaManager::GetOpenHandle(), tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
     if (!IsIntegrityOk(tmp)) throw AppError(QStringLiteral("SQLite backup integrity_check failed"));
-    // A copy of the database, secrets included: owner only, like the database.
-    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(tmp, target)) throw AppError(QStringLiteral("Failed to finalize SQLite backup file"));
     RememberVerified(target);
     PruneBackups();

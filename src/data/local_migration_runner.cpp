@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -831,19 +834,33 @@ void TLocalMigrationRunner::CopyFile(const QString& source, const QString& targe
   if (!in.open(QIODevice::ReadOnly))
     throw AppError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
   // Written beside the target and renamed over it once complete and on disk, so
-  // an interrupted copy never leaves a half-written database in place.
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly))
-    throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-  QByteArray block;
-  while (!(block = in.read(1 << 20)).isEmpty()) {
-    if (out.write(block) != block.size())
+  // an interrupted copy never leaves a half-written database in place. It is a
+  // copy of the database, secrets included: owner-only from its first moment.
+  const QString partial = target + QStringLiteral(".copying");
+  if (QFileInfo::exists(partial) && !QFile::remove(partial))
+    throw AppError(QStringLiteral("Cannot remove the leftover file %1").arg(partial));
+  AppPaths::CreateOwnerOnlyFile(partial);
+  QFile out(partial);
+  try {
+    if (!out.open(QIODevice::WriteOnly))
       throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty()) {
+      if (out.write(block) != block.size())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    }
+    if (in.error() != QFileDevice::NoError)
+      throw AppError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+      throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    out.close();
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
+      throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+  } catch (...) {
+    out.close();
+    QFile::remove(partial);
+    throw;
   }
-  if (in.error() != QFileDevice::NoError)
-    throw AppError(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
-  if (!out.flush() || ::fsync(out.handle()) != 0 || !out.commit())
-    throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
 }
 
 void TLocalMigrationRunner::MakeBackup(const QString& databasePath, const QString& backupPath) {

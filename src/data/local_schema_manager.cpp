@@ -171,6 +171,10 @@ void TLocalSchemaManager::CloseHandle(sqlite3* handle) {
 }
 
 void TLocalSchemaManager::BackupToFile(sqlite3* source, const QString& targetPath) {
+  // SQLite would create the file readable to everyone (less the umask); the copy
+  // holds the store's secrets, so it exists owner-only before SQLite opens it,
+  // and its journal takes the same mode.
+  AppPaths::CreateOwnerOnlyFile(targetPath);
   sqlite3* target = nullptr;
   int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr);

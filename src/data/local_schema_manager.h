@@ -43,7 +43,8 @@ class TLocalSchemaManager {
 
   // Copies the "main" database of an open handle into a new file at targetPath,
   // in one pass, with SQLite's online backup: committed data only, whatever the
-  // source's journal mode. Raises "SQLite backup failed: ..." on failure.
+  // source's journal mode. The file is created owner-only and must not exist
+  // yet. Raises "SQLite backup failed: ..." on failure.
   static void BackupToFile(sqlite3* source, const QString& targetPath);
 
   // Legacy database (legacy_migration.cpp). Copies a legacy database into place

@@ -3,9 +3,11 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/order_upload_mark.h"
 
 void TOrderPaymentRepository::ReplaceForOrder(const QString& orderId, const std::vector<TOrderPaymentEntry>& entries) {
   Db().NewQuery(QStringLiteral("DELETE FROM order_payments WHERE order_id = :order_id")).Bind("order_id", orderId).Exec();
+  OrderUploadMark::Order(orderId);
   if (entries.empty()) return;
   Statement q = Db().NewQuery(QStringLiteral(
       "INSERT INTO order_payments (order_payment_id, server_id, order_id, payment_method, amount, paid_at, "

@@ -13,7 +13,7 @@ struct TStoredOrderPayment {
 };
 
 // The tenders that paid an order, rewritten as a whole whenever it is paid.
-// Runs in the caller's transaction.
+// Runs in the caller's transaction; marks the order for the sales upload.
 class TOrderPaymentRepository {
  public:
   void ReplaceForOrder(const QString& orderId, const std::vector<TOrderPaymentEntry>& entries);

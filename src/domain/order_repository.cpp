@@ -6,6 +6,7 @@
 #include "core/app_text.h"
 #include "data/database.h"
 #include "data/local_schema_manager.h"
+#include "data/order_upload_mark.h"
 #include "data/store_context_service.h"
 #include "domain/discount_types.h"
 #include "domain/order_tax_line_repository.h"
@@ -397,10 +398,12 @@ void TOrderRepository::BackfillOrderNumbers(const QString& storeProfileId, int c
     if (!BusinessDateOf(target.PlacedAt, cutoffHour, businessDate)) continue;
     const QString code = DefaultTerminalCode(TerminalCodeOf(target.TerminalId), target.TerminalId);
     const TDailyOrderNumber number = NextDailyOrderNumber(storeProfileId, target.TerminalId, businessDate, code);
+    // The number is part of what the server keeps of a sale: an order sent
+    // without one is sent again with it.
     Db().NewQuery(QStringLiteral("UPDATE orders SET display_order_no = :display_order_no, business_date = :business_date, "
                                  "terminal_daily_sequence = :terminal_daily_sequence, "
-                                 "terminal_code_snapshot = :terminal_code_snapshot, updated_at = :updated_at "
-                                 "WHERE order_id = :order_id"))
+                                 "terminal_code_snapshot = :terminal_code_snapshot, updated_at = :updated_at, ") +
+                  QLatin1String(OrderUploadMark::kSetTerms) + QStringLiteral(" WHERE order_id = :order_id"))
         .BindTextOrNull("display_order_no", number.DisplayOrderNo)
         .BindTextOrNull("business_date", businessDate)
         .Bind("terminal_daily_sequence", number.Sequence)

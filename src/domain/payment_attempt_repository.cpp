@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/order_upload_mark.h"
 #include "domain/approval_record.h"
 
 void TPaymentAttemptRepository::Upsert(const TPaymentAttemptDraft& attempt) {
@@ -25,6 +26,7 @@ void TPaymentAttemptRepository::Upsert(const TPaymentAttemptDraft& attempt) {
       .Bind("recovery_status", attempt.RecoveryStatus)
       .Bind("now", now)
       .Exec();
+  OrderUploadMark::Order(attempt.OrderId);
 }
 
 void TPaymentAttemptRepository::UpdateStatus(const QString& attemptId, const QString& approvalStatus,
@@ -52,6 +54,7 @@ void TPaymentAttemptRepository::UpdateStatus(const QString& attemptId, const QSt
       .Bind("now", now)
       .Bind("payment_attempt_id", attemptId)
       .Exec();
+  OrderUploadMark::OrderOfAttempt(attemptId);
 }
 
 void TPaymentAttemptRepository::RecordCard(const QString& attemptId, const QString& approvalStatus,
@@ -71,6 +74,7 @@ void TPaymentAttemptRepository::RecordCard(const QString& attemptId, const QStri
       .Bind("now", now)
       .Bind("payment_attempt_id", attemptId)
       .Exec();
+  OrderUploadMark::OrderOfAttempt(attemptId);
 }
 
 void TPaymentAttemptRepository::SetPaymentMethod(const QString& attemptId, const QString& paymentMethod) {
@@ -79,6 +83,7 @@ void TPaymentAttemptRepository::SetPaymentMethod(const QString& attemptId, const
       .Bind("payment_method", paymentMethod)
       .Bind("id", attemptId)
       .Exec();
+  OrderUploadMark::OrderOfAttempt(attemptId);
 }
 
 namespace {
@@ -98,6 +103,7 @@ void CloseAttempt(const QString& attemptId, const QString& approvalStatus, const
       .Bind("now", now)
       .Bind("payment_attempt_id", attemptId)
       .Exec();
+  OrderUploadMark::OrderOfAttempt(attemptId);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ struct TStoredPaymentAttempt {
 
 // The durable record of every payment: written before the money is recorded as
 // a sale, so that an approval the sale never got is found again. Runs in the
-// caller's transaction.
+// caller's transaction. Every write marks the attempt's order for the sales
+// upload, which carries the attempts.
 class TPaymentAttemptRepository {
  public:
   // Inserts the attempt, or replaces an attempt with the same id whole.

@@ -55,9 +55,23 @@ TRefundCardTender TenderOf(const TPendingVoidSummary& row) {
   return {QString(), {QStringLiteral("card"), row.Amount, approvalNo, QDateTime()}};
 }
 
+bool OrderRefunded(const QString& orderId) {
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT upper(IFNULL(order_status, '')) = 'REFUNDED' OR payment_status = 'refunded' FROM orders "
+      "WHERE order_id = :order_id"));
+  q.Bind("order_id", orderId);
+  return q.Step() && q.Int64(0) != 0;
+}
+
 }  // namespace
 
 namespace PaymentRecoveryTexts {
+
+QString OrderLabel(const QString& displayOrderNo, const QString& orderId) {
+  return AppText::IsBlank(displayOrderNo)
+             ? AppLocale::LocalText(QStringLiteral("주문 ID %1"), QStringLiteral("Order ID %1")).arg(orderId)
+             : AppLocale::LocalText(QStringLiteral("주문번호 %1"), QStringLiteral("Order no. %1")).arg(displayOrderNo);
+}
 
 QString AlreadyStored() {
   return AppLocale::LocalText(QStringLiteral("이 승인의 판매는 이미 저장되었습니다. 판매 내역에서 환불해 주세요."),
@@ -115,6 +129,80 @@ QString ApprovalNoMissing() {
                               QStringLiteral("Enter the approval number the card terminal shows."));
 }
 
+QString AttemptNotFound(const QString& paymentAttemptId) {
+  return AppLocale::LocalText(QStringLiteral("결제 시도 %1을(를) 찾을 수 없습니다."),
+                              QStringLiteral("Payment attempt %1 was not found."))
+      .arg(paymentAttemptId);
+}
+
+QString VoidNotFound(const QString& refundTransactionId) {
+  return AppLocale::LocalText(QStringLiteral("카드 취소 %1을(를) 찾을 수 없습니다."),
+                              QStringLiteral("Card void %1 was not found."))
+      .arg(refundTransactionId);
+}
+
+QString NeverApproved() {
+  return AppLocale::LocalText(QStringLiteral("이 결제는 승인된 적이 없어 취소하거나 완료할 승인이 없습니다."),
+                              QStringLiteral("This payment was never approved: there is no approval to void or "
+                                             "complete."));
+}
+
+QString AttemptVoided() {
+  return AppLocale::LocalText(QStringLiteral("이 결제의 승인은 취소되었으므로 완료할 판매가 없습니다."),
+                              QStringLiteral("The approval of this payment was voided: there is no sale to complete."));
+}
+
+QString SaleCompleted() {
+  return AppLocale::LocalText(QStringLiteral("이 결제의 판매는 이미 완료되었습니다. 다시 완료하거나 기록할 것이 없습니다."),
+                              QStringLiteral("The sale of this payment is already completed: there is nothing to "
+                                             "complete or record again."));
+}
+
+QString SaleRefunded() {
+  return AppLocale::LocalText(QStringLiteral("이 결제의 판매는 이미 환불되었으므로 완료할 수 없습니다."),
+                              QStringLiteral("The sale of this payment is already refunded, so it cannot be "
+                                             "completed."));
+}
+
+QString UnknownRecord(const QString& road) {
+  return AppLocale::LocalText(QStringLiteral("이 결제의 기록(%1)을 알 수 없어 여기서 정리할 수 없습니다."),
+                              QStringLiteral("The record of this payment (%1) is unknown, so it cannot be settled "
+                                             "here."))
+      .arg(road);
+}
+
+QString NoRequestInDoubt() {
+  return AppLocale::LocalText(QStringLiteral("이 결제에는 결과를 기록할 카드 승인 요청이 없습니다."),
+                              QStringLiteral("This payment has no card request whose result is to be recorded."));
+}
+
+QString VoidSettled(const QString& approvalNo) {
+  return AppLocale::LocalText(QStringLiteral("승인번호 %1의 카드 취소는 이미 정리되었습니다. 다시 기록할 것이 없습니다."),
+                              QStringLiteral("The card void of approval %1 is already settled: there is nothing to "
+                                             "record again."))
+      .arg(approvalNo);
+}
+
+QString VoidOfAnotherOrder(const QString& orderLabel) {
+  return AppLocale::LocalText(QStringLiteral("이 카드 취소는 선택한 주문의 것이 아닙니다(%1의 취소입니다). 아무것도 "
+                                             "바꾸지 않았습니다."),
+                              QStringLiteral("This card void is not of the chosen order (it is of %1). Nothing was "
+                                             "changed."))
+      .arg(orderLabel);
+}
+
+QString NoRefundToFinish() {
+  return AppLocale::LocalText(QStringLiteral("이 주문에는 마칠 환불이 없습니다."),
+                              QStringLiteral("This order has no refund to finish."));
+}
+
+QString RefundNotFinished() {
+  return AppLocale::LocalText(
+      QStringLiteral("남은 카드 승인을 취소하지 못해 환불을 마치지 못했습니다. 환불은 복구 목록에 남아 있습니다."),
+      QStringLiteral("A card approval left could not be voided, so the refund is not finished; it stays on the "
+                     "recovery list."));
+}
+
 }  // namespace PaymentRecoveryTexts
 
 QStringList TPaymentRecoveryService::ListUnfinalizedApprovedIds() {
@@ -143,14 +231,18 @@ QString TPaymentRecoveryService::BuildRecoveryReport(const std::vector<TRecovery
 }
 
 void TPaymentRecoveryService::CompleteAttempt(const QString& paymentAttemptId) {
+  TStoredPaymentAttempt attempt;
+  if (!TPaymentAttemptRepository().Load(paymentAttemptId, attempt))
+    throw AppError(PaymentRecoveryTexts::AttemptNotFound(paymentAttemptId));
+  if (attempt.FinalizationStatus == AttemptState::Finalized) {
+    const bool refunded = OrderRefunded(attempt.OrderId);
+    Log(QStringLiteral("attempt=%1 order=%2 is %3 already: not completed again")
+            .arg(paymentAttemptId, attempt.OrderId, refunded ? QStringLiteral("refunded") : QStringLiteral("completed")));
+    throw AppError(refunded ? PaymentRecoveryTexts::SaleRefunded() : PaymentRecoveryTexts::SaleCompleted());
+  }
   // The customer may have that money back already: completing the sale would
   // record a payment the card no longer holds.
-  if (TRefundTransactionRepository().HasVoidsOfAttempt(paymentAttemptId)) {
-    TStoredPaymentAttempt attempt;
-    if (TPaymentAttemptRepository().Load(paymentAttemptId, attempt) &&
-        attempt.FinalizationStatus != AttemptState::Finalized)
-      throw AppError(PaymentRecoveryTexts::VoidSent());
-  }
+  if (TRefundTransactionRepository().HasVoidsOfAttempt(paymentAttemptId)) throw AppError(PaymentRecoveryTexts::VoidSent());
   TSalesFlowService flow;
   flow.RecoverApprovedAttempt(paymentAttemptId);
 }
@@ -160,7 +252,7 @@ void TPaymentRecoveryService::VoidAttempt(const QString& paymentAttemptId, const
   TPaymentAttemptRepository attempts;
   TStoredPaymentAttempt attempt;
   if (!attempts.Load(paymentAttemptId, attempt))
-    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(paymentAttemptId));
+    throw AppError(PaymentRecoveryTexts::AttemptNotFound(paymentAttemptId));
   if (attempt.ApprovalStatus == AttemptState::Voided) {
     Log(QStringLiteral("attempt=%1 is voided already").arg(paymentAttemptId));
     return;
@@ -171,8 +263,10 @@ void TPaymentRecoveryService::VoidAttempt(const QString& paymentAttemptId, const
   // close the attempt with that charge on no list.
   if (attempt.ApprovalStatus == AttemptState::Requested || record.HasRequest)
     throw AppError(PaymentRecoveryTexts::RequestInDoubt());
-  if (attempt.ApprovalStatus != AttemptState::Approved)
-    throw AppError(QStringLiteral("Payment attempt %1 was never approved; there is nothing to void.").arg(paymentAttemptId));
+  if (attempt.ApprovalStatus != AttemptState::Approved) {
+    Log(QStringLiteral("attempt=%1 was never approved (%2): nothing to void").arg(paymentAttemptId, attempt.ApprovalStatus));
+    throw AppError(PaymentRecoveryTexts::NeverApproved());
+  }
   // Without a record the attempt names one approval; a payment that was not
   // paid by card alone may have had others nothing here knows of.
   if (record.Road.isEmpty() && !AppText::SameText(attempt.PaymentMethod, QStringLiteral("card"))) {
@@ -217,14 +311,14 @@ void TPaymentRecoveryService::SettleCardRequest(const QString& paymentAttemptId,
   if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
   TStoredPaymentAttempt attempt;
   if (!TPaymentAttemptRepository().Load(paymentAttemptId, attempt))
-    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(paymentAttemptId));
+    throw AppError(PaymentRecoveryTexts::AttemptNotFound(paymentAttemptId));
   const TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
   const bool inDoubt = attempt.FinalizationStatus != AttemptState::Finalized &&
                        (attempt.ApprovalStatus == AttemptState::Requested ||
                         (attempt.ApprovalStatus == AttemptState::Approved && record.HasRequest));
   if (!inDoubt) {
     Log(QStringLiteral("attempt=%1 has no card request in doubt; left as it is").arg(paymentAttemptId));
-    return;
+    throw AppError(PaymentRecoveryTexts::NoRequestInDoubt());
   }
   TSalesFlowService flow;
   if (!terminalShowsApproved) {
@@ -253,17 +347,25 @@ std::vector<TPendingVoidSummary> TPaymentRecoveryService::ListPendingVoids() {
   return TRefundTransactionRepository().ListPendingVoids();
 }
 
-void TPaymentRecoveryService::SettlePendingVoid(const QString& refundTransactionId, bool terminalShowsVoided,
-                                                const TCardVoidFunction& voidCard) {
+void TPaymentRecoveryService::SettlePendingVoid(const QString& refundTransactionId, const QString& orderId,
+                                                bool terminalShowsVoided, const TCardVoidFunction& voidCard) {
   if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
   TRefundTransactionRepository refunds;
   TPendingVoidSummary row;
   QString status;
   if (!refunds.LoadVoid(refundTransactionId, row, status))
-    throw AppError(QStringLiteral("Card void %1 was not found.").arg(refundTransactionId));
+    throw AppError(PaymentRecoveryTexts::VoidNotFound(refundTransactionId));
+  // The owner answered for the void of the order in front of him: what the
+  // terminal shows for it says nothing of another order's.
+  if (!AppText::SameText(AppText::Trim(row.OrderId), AppText::Trim(orderId))) {
+    Log(QStringLiteral("void=%1 is of order %2, not of order %3; left as it is")
+            .arg(refundTransactionId, row.OrderId, orderId));
+    throw AppError(
+        PaymentRecoveryTexts::VoidOfAnotherOrder(PaymentRecoveryTexts::OrderLabel(row.DisplayOrderNo, row.OrderId)));
+  }
   if (status != RefundVoidStatus::kPending) {
     Log(QStringLiteral("void=%1 is not in doubt (%2); left as it is").arg(refundTransactionId, status));
-    return;
+    throw AppError(PaymentRecoveryTexts::VoidSettled(row.ApprovalNo));
   }
   const TCardVoidFunction send = OrDefault(voidCard);
   if (terminalShowsVoided) {
@@ -293,6 +395,74 @@ void TPaymentRecoveryService::SettlePendingVoid(const QString& refundTransaction
   if (!history.RefundOrder(row.OrderId, row.Reason)) throw AppError(TableRefundTexts::kVoidFailed);
 }
 
+std::vector<TRefundToFinish> TPaymentRecoveryService::ListRefundsToFinish() {
+  return TRefundTransactionRepository().ListRefundsToFinish();
+}
+
+QStringList TPaymentRecoveryService::FinishInterruptedRefunds() {
+  QStringList finished;
+  try {
+    if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
+    for (const TRefundToFinish& refund : ListRefundsToFinish()) {
+      if (!refund.AllVoided()) {
+        // Going on would void the rest at the terminal: the owner decides when.
+        Log(QStringLiteral("order=%1 refund stopped with %2 of %3 card approvals voided: left for the owner")
+                .arg(refund.OrderId)
+                .arg(refund.VoidedApprovals)
+                .arg(refund.CardApprovals));
+        continue;
+      }
+      try {
+        // Every void is done: the refund's own road stores it and finds
+        // nothing left to send. Should it ever try, nothing is sent.
+        TSalesHistoryService history([](const QString&, const TOrderPaymentEntry&, const QString&) -> TVanApprovalResponse {
+          throw AppError(QStringLiteral("No card void is sent while the program starts."));
+        });
+        if (!history.RefundOrder(refund.OrderId, refund.Reason))
+          throw AppError(QStringLiteral("the refund was not stored"));
+        finished << refund.OrderId;
+        Log(QStringLiteral("order=%1 refund finished at start-up: all %2 card approvals of it were voided before the "
+                           "program stopped (reason: %3)")
+                .arg(refund.OrderId)
+                .arg(refund.CardApprovals)
+                .arg(refund.Reason));
+      } catch (const std::exception& e) {
+        Log(QStringLiteral("order=%1 refund could not be finished at start-up, left for the owner: %2")
+                .arg(refund.OrderId, ExceptionMessage(e)));
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("refunds stopped half-way could not be read at start-up: ") + ExceptionMessage(e));
+  }
+  return finished;
+}
+
+void TPaymentRecoveryService::FinishRefund(const QString& orderId, const TCardVoidFunction& voidCard) {
+  if (Db().GetInTransaction()) throw AppError(RefundTexts::InsideTransaction());
+  const std::vector<TRefundToFinish> refunds = ListRefundsToFinish();
+  const auto refund = std::find_if(refunds.begin(), refunds.end(),
+                                   [&](const TRefundToFinish& r) { return AppText::SameText(r.OrderId, AppText::Trim(orderId)); });
+  if (refund == refunds.end()) {
+    Log(QStringLiteral("order=%1 has no refund to finish; left as it is").arg(orderId));
+    throw AppError(PaymentRecoveryTexts::NoRefundToFinish());
+  }
+  Log(QStringLiteral("order=%1 finishing its refund: %2 of %3 card approvals voided before")
+          .arg(refund->OrderId)
+          .arg(refund->VoidedApprovals)
+          .arg(refund->CardApprovals));
+  TSalesHistoryService history(OrDefault(voidCard));
+  bool stored = false;
+  try {
+    stored = history.RefundOrder(refund->OrderId, refund->Reason);
+  } catch (const std::exception& e) {
+    if (AppText::SameText(ExceptionMessage(e), TableRefundTexts::kVoidFailed))
+      throw AppError(PaymentRecoveryTexts::RefundNotFinished());
+    throw;
+  }
+  if (!stored) throw AppError(PaymentRecoveryTexts::RefundNotFinished());
+  Log(QStringLiteral("order=%1 refund finished by the owner").arg(refund->OrderId));
+}
+
 bool TPaymentRecoveryService::HasVoidInDoubt(const TRecoveryAttemptSummary& attempt,
                                              const std::vector<TPendingVoidSummary>& voids) {
   return std::any_of(voids.begin(), voids.end(), [&](const TPendingVoidSummary& v) {
@@ -301,8 +471,10 @@ bool TPaymentRecoveryService::HasVoidInDoubt(const TRecoveryAttemptSummary& atte
 }
 
 int TPaymentRecoveryService::CountOpenItems(const std::vector<TRecoveryAttemptSummary>& attempts,
-                                            const std::vector<TPendingVoidSummary>& voids) {
+                                            const std::vector<TPendingVoidSummary>& voids,
+                                            const std::vector<TRefundToFinish>& refunds) {
   const auto open = std::count_if(attempts.begin(), attempts.end(),
                                   [&](const TRecoveryAttemptSummary& a) { return !HasVoidInDoubt(a, voids); });
-  return static_cast<int>(open + static_cast<std::ptrdiff_t>(voids.size()));
+  return static_cast<int>(open + static_cast<std::ptrdiff_t>(voids.size()) +
+                          static_cast<std::ptrdiff_t>(refunds.size()));
 }

@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/app_text.h"
 #include "data/database.h"
+#include "data/order_upload_mark.h"
 #include "domain/approval_record.h"
 
 std::vector<TRefundCardTender> TRefundTransactionRepository::ListCardTenders(const QString& orderId) {
@@ -61,6 +62,7 @@ QString TRefundTransactionRepository::InsertPendingVoid(const QString& orderId, 
       .Bind("approval_no", AppText::Trim(tender.Payment.ApprovalNo))
       .Bind("now", now)
       .Exec();
+  OrderUploadMark::Order(orderId);
   return id;
 }
 
@@ -78,6 +80,7 @@ void TRefundTransactionRepository::FinishVoid(const QString& refundTransactionId
       .Bind("now", now)
       .Bind("id", refundTransactionId)
       .Exec();
+  OrderUploadMark::OrderOfRefund(refundTransactionId);
 }
 
 namespace {
@@ -116,6 +119,41 @@ std::vector<TPendingVoidSummary> TRefundTransactionRepository::ListPendingVoids(
   std::vector<TPendingVoidSummary> rows;
   while (q.Step()) rows.push_back(ReadVoid(q));
   return rows;
+}
+
+std::vector<TRefundToFinish> TRefundTransactionRepository::ListRefundsToFinish() {
+  // Driven by the refund rows, which only refunds and voids write: a few per
+  // day, whatever the number of orders.
+  Statement q = Db().NewQuery(QStringLiteral(
+      "SELECT o.order_id, IFNULL(o.display_order_no, ''), o.total_amount, "
+      "(SELECT IFNULL(v.refund_reason, '') FROM refund_transactions v WHERE v.order_id = o.order_id AND "
+      "v.refund_status = :completed ORDER BY v.created_at DESC, v.rowid DESC LIMIT 1) "
+      "FROM orders o WHERE o.order_id IN (SELECT r.order_id FROM refund_transactions r INNER JOIN order_payments p "
+      "ON p.order_id = r.order_id AND TRIM(p.approval_no) = r.approval_no AND upper(p.payment_method) = 'CARD' "
+      "WHERE r.refund_status = :completed AND upper(r.refund_method) = 'CARD') "
+      "AND o.payment_status = 'paid' AND upper(IFNULL(o.order_status, '')) NOT IN ('REFUNDED', 'CANCELLED') "
+      "AND NOT EXISTS (SELECT 1 FROM refund_transactions d WHERE d.order_id = o.order_id AND "
+      "d.refund_status = :pending AND upper(d.refund_method) = 'CARD') "
+      "ORDER BY o.created_at, o.order_id"));
+  q.Bind("completed", RefundVoidStatus::kCompleted).Bind("pending", RefundVoidStatus::kPending);
+  std::vector<TRefundToFinish> refunds;
+  while (q.Step()) {
+    TRefundToFinish refund;
+    refund.OrderId = q.Text(0);
+    refund.DisplayOrderNo = q.Text(1);
+    refund.Amount = q.Int64(2);
+    refund.Reason = q.Text(3);
+    refunds.push_back(std::move(refund));
+  }
+  // Counted as the refund itself counts them when it goes on.
+  for (TRefundToFinish& refund : refunds)
+    for (const TRefundCardTender& card : ListCardTenders(refund.OrderId)) {
+      const QString approvalNo = AppText::Trim(card.Payment.ApprovalNo);
+      if (approvalNo.isEmpty()) continue;
+      ++refund.CardApprovals;
+      if (VoidStatus(refund.OrderId, approvalNo) == RefundVoidStatus::kCompleted) ++refund.VoidedApprovals;
+    }
+  return refunds;
 }
 
 bool TRefundTransactionRepository::LoadVoid(const QString& refundTransactionId, TPendingVoidSummary& row,

@@ -34,9 +34,26 @@ struct TPendingVoidSummary {
   QString Reason;
 };
 
+// A refund that stopped after one or more of its card voids went through and
+// before the refund itself was stored (the program was killed, or the last
+// write failed): the order is still paid while the terminal gave that card
+// money back. Only a refund voids the card tender of a stored sale; the void
+// of an approval whose sale was never stored names no tender of a paid order.
+struct TRefundToFinish {
+  QString OrderId;
+  QString DisplayOrderNo;  // empty when the order has none
+  std::int64_t Amount = 0;  // the order's total
+  int CardApprovals = 0;    // the order's card approvals
+  int VoidedApprovals = 0;  // of them, voided
+  QString Reason;           // the refund's reason, as its voids recorded it
+  // Every card approval of the order is voided: the refund only needs storing.
+  bool AllVoided() const { return VoidedApprovals == CardApprovals; }
+};
+
 // The refund rows (`refund_transactions`) that record each card void of a
 // refund: one row per void sent, keyed by the order and the approval it voids.
-// Runs in the caller's transaction.
+// Runs in the caller's transaction. Every write marks the order for the sales
+// upload, which carries the refund rows.
 class TRefundTransactionRepository {
  public:
   // The order's card tenders in the order they were paid.
@@ -50,6 +67,9 @@ class TRefundTransactionRepository {
                             const QString& reason);
   // Voids in doubt, oldest first.
   std::vector<TPendingVoidSummary> ListPendingVoids();
+  // Refunds stopped half-way, oldest order first. An order with a void in
+  // doubt is not among them: that void is settled first, and finishes it.
+  std::vector<TRefundToFinish> ListRefundsToFinish();
   // One row as a pending-void summary (whatever its status, in `status`); false
   // when there is none.
   bool LoadVoid(const QString& refundTransactionId, TPendingVoidSummary& row, QString& status);

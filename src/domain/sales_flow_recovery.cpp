@@ -25,17 +25,13 @@ const QString kCard = QStringLiteral("card");
 TStoredPaymentAttempt LoadOpenAttempt(TPaymentAttemptRepository& attempts, const QString& attemptId,
                                       bool requestAnswered) {
   TStoredPaymentAttempt attempt;
-  if (!attempts.Load(attemptId, attempt))
-    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(attemptId));
-  if (attempt.ApprovalStatus == AttemptState::Voided)
-    throw AppError(QStringLiteral("Payment attempt %1 was voided; there is no sale to complete.").arg(attemptId));
+  if (!attempts.Load(attemptId, attempt)) throw AppError(PaymentRecoveryTexts::AttemptNotFound(attemptId));
+  if (attempt.ApprovalStatus == AttemptState::Voided) throw AppError(PaymentRecoveryTexts::AttemptVoided());
   if (attempt.ApprovalStatus == AttemptState::Requested && !requestAnswered)
     throw AppError(PaymentRecoveryTexts::RequestInDoubt());
   if (attempt.ApprovalStatus != AttemptState::Approved && attempt.ApprovalStatus != AttemptState::Requested)
-    throw AppError(QStringLiteral("Payment attempt %1 was never approved; there is no sale to complete.")
-                       .arg(attemptId));
-  if (attempt.FinalizationStatus == AttemptState::Finalized)
-    throw AppError(QStringLiteral("The sale of payment attempt %1 is already completed.").arg(attemptId));
+    throw AppError(PaymentRecoveryTexts::NeverApproved());
+  if (attempt.FinalizationStatus == AttemptState::Finalized) throw AppError(PaymentRecoveryTexts::SaleCompleted());
   return attempt;
 }
 
@@ -46,9 +42,11 @@ QString RoadOf(const TStoredPaymentAttempt& attempt, const TApprovalRecord& reco
   if (record.Road == ApprovalRoad::kCounter || record.Road == ApprovalRoad::kTable ||
       record.Road == ApprovalRoad::kPartial)
     return record.Road;
-  if (!record.Road.isEmpty())
-    throw AppError(
-        QStringLiteral("Payment attempt %1 has an unknown record (%2).").arg(attempt.PaymentAttemptId, record.Road));
+  if (!record.Road.isEmpty()) {
+    AppLog::WriteLog(QStringLiteral("Payment.Complete: attempt=%1 has an unknown record (%2)")
+                         .arg(attempt.PaymentAttemptId, record.Road));
+    throw AppError(PaymentRecoveryTexts::UnknownRecord(record.Road));
+  }
   Statement q = Db().NewQuery(QStringLiteral(
       "SELECT IFNULL(order_type, ''), IFNULL(parent_table_order_id, '') FROM orders WHERE order_id = :order_id"));
   q.Bind("order_id", attempt.OrderId);
@@ -140,7 +138,7 @@ bool TSalesFlowService::HoldsOnlyItsPayment(const QString& orderId) {
 bool TSalesFlowService::CloseCardRequest(const QString& paymentAttemptId, const QString& reason) {
   TStoredPaymentAttempt attempt;
   if (!payment_attempt_repository_->Load(paymentAttemptId, attempt))
-    throw AppError(QStringLiteral("Payment attempt %1 was not found.").arg(paymentAttemptId));
+    throw AppError(PaymentRecoveryTexts::AttemptNotFound(paymentAttemptId));
   TApprovalRecord record = TApprovalRecord::FromJson(attempt.PaymentMetaJson);
   if (attempt.ApprovalStatus == AttemptState::Approved) {
     // The approvals taken before the request stand; only the request goes.

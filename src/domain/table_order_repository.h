@@ -52,7 +52,7 @@ struct TActiveTableOrderSnapshot {
 enum TTableTransferCode : std::uint8_t {
   ttcOk = 0,
   ttcSourceBlank = 1,
-  ttcDestinationBlank = 2,
+  ttcDestinationBlank = 2,  // blank, or no such table
   ttcSameTable = 3,
   ttcSourceNotActive = 4,
   ttcDestinationBusy = 5,
@@ -75,7 +75,7 @@ enum TTableMergeCode : std::uint8_t {
 enum TTableSplitCode : std::uint8_t {
   tscOk = 0,
   tscSourceBlank = 1,
-  tscDestinationBlank = 2,
+  tscDestinationBlank = 2,  // blank, or no such table
   tscSameTable = 3,
   tscSourceNotActive = 4,
   tscDestinationBusy = 5,

@@ -4,6 +4,7 @@
 #include "core/app_text.h"
 #include "core/money_limits.h"
 #include "data/database.h"
+#include "data/order_upload_mark.h"
 #include "domain/sales_flow_types.h"
 #include "domain/table_order_repository.h"
 
@@ -65,6 +66,15 @@ bool UpdateActiveTotal(TdmDatabase& db, const QString& sessionId, std::int64_t t
 
 QString ItemIdKey(const QString& id) { return QStringLiteral("\"table_order_item_id\":\"%1\"").arg(id); }
 
+// A screen may still hold the id of a table deleted in the back office since;
+// a move or split onto it is refused as a destination not found, before
+// anything is written.
+bool TableExists(const QString& tableId) {
+  Statement q = Db().NewQuery(QStringLiteral("SELECT 1 FROM restaurant_tables WHERE table_id = :table_id LIMIT 1"));
+  q.Bind("table_id", tableId);
+  return q.Step();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- move
@@ -79,6 +89,7 @@ TTableTransferCode TTableOrderRepository::ValidateTransfer(const QString& source
   if (SameText(source, destination)) return ttcSameTable;
   if (CountActiveSessions(source) != 1) return ttcSourceNotActive;
   if (HasActiveSession(destination)) return ttcDestinationBusy;
+  if (!TableExists(destination)) return ttcDestinationBlank;
   TActiveTableOrderSnapshot snapshot;
   LoadActiveSnapshot(source, snapshot);
   if (!snapshot.Found) return ttcLoadFailed;
@@ -148,9 +159,11 @@ bool TTableOrderRepository::MergeSessions(const QString& primarySessionId, const
   moveRows(QStringLiteral(
       "UPDATE table_order_settlements SET table_order_id = :primary_session_id WHERE table_order_id = "
       ":secondary_session_id"));
-  moveRows(QStringLiteral(
-      "UPDATE orders SET parent_table_order_id = :primary_session_id WHERE parent_table_order_id = "
-      ":secondary_session_id"));
+  // The parts paid at the secondary table now belong to the primary session;
+  // the server keeps each part under its session, so they are sent again.
+  moveRows(QStringLiteral("UPDATE orders SET parent_table_order_id = :primary_session_id, ") +
+           QLatin1String(OrderUploadMark::kSetTerms) +
+           QStringLiteral(" WHERE parent_table_order_id = :secondary_session_id"));
 
   {
     Statement q = db.NewQuery(QStringLiteral(
@@ -249,6 +262,7 @@ TTableSplitCode TTableOrderRepository::ValidateSplit(const QString& sourceTableI
   if (SameText(from, to)) return tscSameTable;
   if (CountActiveSessions(from) != 1) return tscSourceNotActive;
   if (HasActiveSession(to)) return tscDestinationBusy;
+  if (!TableExists(to)) return tscDestinationBlank;
   LoadActiveSnapshot(from, source);
   if (!source.Found) return tscLoadFailed;
   sourceSessionId = source.TableOrderId;

@@ -5,6 +5,11 @@
 #include "data/database.h"
 #include "data/local_backup_service.h"
 #include "data/server_session_service.h"
+#include "data/store_context_service.h"
+#include "domain/cart_service.h"
+#include "domain/payment_recovery_service.h"
+#include "domain/refund_transaction_repository.h"
+#include "domain/sales_flow_service.h"
 
 #include "support/fake_http_server.h"
 #include "support/scoped_env.h"
@@ -168,6 +173,67 @@ TEST_F(BootstrapTest, FirstStartTakesOverALegacyDatabaseStillInWalMode) {
   EXPECT_TRUE(QFileInfo::exists(env_.DatabasePath() + QStringLiteral(".bak")));
   EXPECT_TRUE(LogText().contains(QStringLiteral("DB.MigrateLegacy: copied %1 -> %2").arg(legacy, env_.DatabasePath())));
   EXPECT_TRUE(LogText().contains(QStringLiteral("conn_orders=2 ro_orders=2 disk_orders=2 disk_journal=delete")));
+}
+
+// Two card sales whose refunds stopped after card voids went through: the first
+// with both its cards voided, the second with one of two. Start-up stores the
+// first refund as a refund is stored (and logs it); the second, which would
+// need a void sent to the terminal, waits for the owner. A second start changes
+// nothing.
+TEST_F(BootstrapTest, ARefundStoppedAfterItsCardVoidsIsFinishedAtStartUp) {
+  QString error;
+  ASSERT_TRUE(TAppBootstrap::Run(error)) << error.toStdString();
+  const auto sellAndStopRefund = [](const QString& first, const QString& second, bool bothVoided) {
+    TSalesFlowService flow;
+    flow.TerminalId = TStoreContextService::CurrentTerminalId();
+    flow.Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+    const std::vector<TOrderPaymentEntry> cards{{QStringLiteral("card"), 5'000, first, QDateTime::currentDateTime()},
+                                                {QStringLiteral("card"), 4'000, second, QDateTime::currentDateTime()}};
+    const TPaymentAttemptDraft attempt =
+        flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), cards);
+    flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), cards);
+    TRefundTransactionRepository refunds;
+    for (const TRefundCardTender& card : refunds.ListCardTenders(flow.OrderId)) {
+      if (!bothVoided && card.Payment.ApprovalNo == second) break;
+      DbTransaction tx(Db());
+      const QString row =
+          refunds.InsertPendingVoid(flow.OrderId, card, attempt.PaymentAttemptId, QStringLiteral("User refund from sales history"));
+      refunds.FinishVoid(row, RefundVoidStatus::kCompleted, QStringLiteral("0000"), QStringLiteral("OK"));
+      tx.Commit();
+    }
+    return flow.OrderId;
+  };
+  const QString whole = sellAndStopRefund(QStringLiteral("B-1"), QStringLiteral("B-2"), true);
+  const QString half = sellAndStopRefund(QStringLiteral("H-1"), QStringLiteral("H-2"), false);
+  const auto state = [](const QString& orderId) {
+    Statement q = Db().NewQuery(QStringLiteral("SELECT order_status || '/' || payment_status || '/' || payment_method || "
+                                               "'/' || sync_status || '/' || local_revision FROM orders WHERE order_id = :id"));
+    q.Bind("id", orderId);
+    return q.Step() ? q.Text(0) : QString();
+  };
+  ASSERT_TRUE(state(whole).startsWith(QStringLiteral("CONFIRMED/paid/")));
+  ShutdownServices();
+
+  ASSERT_TRUE(TAppBootstrap::Run(error)) << error.toStdString();
+  const QString refunded = state(whole);
+  EXPECT_TRUE(refunded.startsWith(QStringLiteral("REFUNDED/refunded/CARD/local_only/"))) << refunded.toStdString();
+  EXPECT_TRUE(state(half).startsWith(QStringLiteral("CONFIRMED/paid/"))) << state(half).toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("PaymentRecovery: order=%1 refund finished at start-up").arg(whole)));
+  EXPECT_TRUE(LogText().contains(
+      QStringLiteral("PaymentRecovery: order=%1 refund stopped with 1 of 2 card approvals voided: left for the owner")
+          .arg(half)));
+  const auto left = TPaymentRecoveryService::ListRefundsToFinish();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].OrderId, half);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM order_status_logs WHERE to_status = 'REFUNDED' AND "
+                                                "remark = 'User refund from sales history'")),
+            1);
+  ShutdownServices();
+
+  ASSERT_TRUE(TAppBootstrap::Run(error)) << error.toStdString();
+  EXPECT_EQ(state(whole), refunded);
+  EXPECT_EQ(TPaymentRecoveryService::ListRefundsToFinish().size(), 1u);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM refund_transactions")), 3);
 }
 
 TEST(DatabaseLockedError, MatchesTheMessageInAnyCaseAndSqliteBusyCodes) {

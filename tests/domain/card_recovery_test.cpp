@@ -5,6 +5,7 @@
 
 #include "core/app_clock.h"
 #include "core/app_error.h"
+#include "core/app_locale.h"
 #include "core/app_log.h"
 #include "data/database.h"
 #include "data/store_context_service.h"
@@ -13,6 +14,8 @@
 #include "domain/order_repository.h"
 #include "domain/payment_attempt_repository.h"
 #include "domain/payment_recovery_service.h"
+#include "domain/refund_transaction_repository.h"
+#include "domain/sales_history_service.h"
 #include "domain/table_merge_service.h"
 #include "domain/table_order_repository.h"
 #include "domain/table_split_service.h"
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <unistd.h>
@@ -524,4 +528,115 @@ TEST_F(CardRecoveryTest, VoidingRefusesWhatItCannotVoidAndNeverCancelsATablesRun
       EXPECT_EQ(flow.GetActiveTableOrderId(kTable).isEmpty(), false);
     }
   }
+}
+
+// A recovery call that has nothing to settle, or is pointed at the wrong
+// thing, is refused with a clear message in the program's language (Korean or
+// English) and changes nothing: no row, no void sent.
+TEST_F(CardRecoveryTest, AWrongRecoveryCallIsRefusedClearlyAndChangesNothing) {
+  int voidsSent = 0;
+  const TCardVoidFunction terminal = [&](const QString&, const TOrderPaymentEntry&, const QString&) {
+    ++voidsSent;
+    return SalesFlowTypes::MakeVanApprovalResponse(SalesFlowTypes::MakeVanSuccess(), TVanTransactionKind::CreditVoid);
+  };
+  // A counter sale paid by card, left for each order below.
+  const auto sell = [](const char* approvalNo, QString& attemptId) {
+    TSalesFlowService flow;
+    flow.TerminalId = TStoreContextService::CurrentTerminalId();
+    flow.Cart().AddLine(QStringLiteral("menu-latte"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+    const std::vector<TOrderPaymentEntry> card{Tender("card", 9'000, approvalNo)};
+    attemptId = flow.BeginExternalPayment(Store(), QStringLiteral("card"), card).PaymentAttemptId;
+    flow.FinalizeExternal(attemptId, QStringLiteral("card"), card);
+    return flow.OrderId;
+  };
+  // A void of the order's card sent and its answer never recorded.
+  const auto voidInFlight = [](const QString& orderId, const QString& attemptId, const char* approvalNo) {
+    DbTransaction tx(Db());
+    const QString id = TRefundTransactionRepository().InsertPendingVoid(
+        orderId, {QString(), Tender("card", 9'000, approvalNo)}, attemptId, QStringLiteral("User refund from sales history"));
+    tx.Commit();
+    return id;
+  };
+  QString paidAttempt, settledAttempt, pendingAttempt, refundedAttempt;
+  const QString paid = sell("P-1", paidAttempt);
+  const QString settledOrder = sell("S-1", settledAttempt);
+  const QString settledVoid = voidInFlight(settledOrder, settledAttempt, "S-1");
+  TPaymentRecoveryService::SettlePendingVoid(settledVoid, settledOrder, true, terminal);
+  const QString pendingOrder = sell("Q-1", pendingAttempt);
+  const QString pendingVoid = voidInFlight(pendingOrder, pendingAttempt, "Q-1");
+  const QString refunded = sell("R-1", refundedAttempt);
+  ASSERT_TRUE(TSalesHistoryService(terminal).RefundOrder(refunded, QStringLiteral("r")));
+  ASSERT_EQ(Text("SELECT payment_status FROM orders WHERE order_id = '" + settledOrder + "'"), "refunded");
+  const QString pendingNo = Text("SELECT display_order_no FROM orders WHERE order_id = '" + pendingOrder + "'");
+  ASSERT_FALSE(pendingNo.isEmpty() || pendingNo.startsWith(QLatin1Char('<')));
+
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    std::function<QString()> message;
+  } cases[] = {
+      {"the same void settled a second time",
+       [&] { TPaymentRecoveryService::SettlePendingVoid(settledVoid, settledOrder, true, terminal); },
+       [] { return PaymentRecoveryTexts::VoidSettled(QStringLiteral("S-1")); }},
+      {"the same void settled again as not voided",
+       [&] { TPaymentRecoveryService::SettlePendingVoid(settledVoid, settledOrder, false, terminal); },
+       [] { return PaymentRecoveryTexts::VoidSettled(QStringLiteral("S-1")); }},
+      {"a void of another order",
+       [&] { TPaymentRecoveryService::SettlePendingVoid(pendingVoid, paid, false, terminal); },
+       [&] {
+         return PaymentRecoveryTexts::VoidOfAnotherOrder(PaymentRecoveryTexts::OrderLabel(pendingNo, pendingOrder));
+       }},
+      {"an unknown void", [&] { TPaymentRecoveryService::SettlePendingVoid(QStringLiteral("v-x"), paid, true, terminal); },
+       [] { return PaymentRecoveryTexts::VoidNotFound(QStringLiteral("v-x")); }},
+      {"a paid sale's attempt settled as a card request",
+       [&] { TPaymentRecoveryService::SettleCardRequest(paidAttempt, true, QStringLiteral("P-2")); },
+       [] { return PaymentRecoveryTexts::NoRequestInDoubt(); }},
+      {"a paid sale's attempt settled as a card request not approved",
+       [&] { TPaymentRecoveryService::SettleCardRequest(paidAttempt, false); },
+       [] { return PaymentRecoveryTexts::NoRequestInDoubt(); }},
+      {"an unknown attempt settled as a card request",
+       [&] { TPaymentRecoveryService::SettleCardRequest(QStringLiteral("a-x"), false); },
+       [] { return PaymentRecoveryTexts::AttemptNotFound(QStringLiteral("a-x")); }},
+      {"a refunded sale completed", [&] { TPaymentRecoveryService::CompleteAttempt(refundedAttempt); },
+       [] { return PaymentRecoveryTexts::SaleRefunded(); }},
+      {"a paid sale completed", [&] { TPaymentRecoveryService::CompleteAttempt(paidAttempt); },
+       [] { return PaymentRecoveryTexts::SaleCompleted(); }},
+      {"an unknown attempt completed", [&] { TPaymentRecoveryService::CompleteAttempt(QStringLiteral("a-x")); },
+       [] { return PaymentRecoveryTexts::AttemptNotFound(QStringLiteral("a-x")); }},
+      {"an unknown attempt voided", [&] { TPaymentRecoveryService::VoidAttempt(QStringLiteral("a-x"), terminal); },
+       [] { return PaymentRecoveryTexts::AttemptNotFound(QStringLiteral("a-x")); }},
+      {"a paid sale's refund finished", [&] { TPaymentRecoveryService::FinishRefund(paid, terminal); },
+       [] { return PaymentRecoveryTexts::NoRefundToFinish(); }},
+  };
+  const auto rows = [] {
+    return Text("SELECT group_concat(r, ' ') FROM (SELECT order_id || order_status || payment_status || local_revision "
+                "AS r FROM orders UNION ALL SELECT payment_attempt_id || approval_status || finalization_status || "
+                "IFNULL(payment_meta_json, '') FROM payment_attempts UNION ALL SELECT refund_transaction_id || "
+                "refund_status || updated_at FROM refund_transactions UNION ALL SELECT order_payment_id || amount FROM "
+                "order_payments ORDER BY 1)");
+  };
+  for (const TAppLanguage language : {TAppLanguage::Korean, TAppLanguage::English}) {
+    AppLocale::SetCurrentLanguage(language);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (language == TAppLanguage::Korean ? " (ko)" : " (en)"));
+      const QString before = rows();
+      const int voidsBefore = voidsSent;
+      try {
+        c.call();
+        ADD_FAILURE() << "returned without a word";
+      } catch (const AppError& e) {
+        EXPECT_EQ(e.Message(), c.message());
+        // Korean in Korean, English in English.
+        const bool hangul = std::any_of(e.Message().begin(), e.Message().end(),
+                                        [](QChar ch) { return ch.unicode() >= 0xAC00 && ch.unicode() <= 0xD7A3; });
+        EXPECT_EQ(hangul, language == TAppLanguage::Korean) << e.Message().toStdString();
+      }
+      EXPECT_EQ(rows(), before);
+      EXPECT_EQ(voidsSent, voidsBefore);
+    }
+  }
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+  // What is left to settle still settles.
+  TPaymentRecoveryService::SettlePendingVoid(pendingVoid, pendingOrder, true, terminal);
+  EXPECT_EQ(Text("SELECT payment_status FROM orders WHERE order_id = '" + pendingOrder + "'"), "refunded");
 }

@@ -227,6 +227,7 @@ TEST_F(OrderRepositoryTest, SavingAgainKeepsPaymentsAttemptsAndNumbersAndRaisesT
   }
   Db().ExecSql(QStringLiteral("UPDATE orders SET server_id = 'srv-1', sync_status = 'synced'"));
   const QString createdAt = ScalarText("SELECT created_at FROM orders");
+  const std::int64_t revision = Count("SELECT local_revision FROM orders");
 
   clock_.Get().AdvanceMs(60'000);
   TOrderDraft again = MakeDraft(QStringLiteral("order-1"), 15'000);  // numbering left blank
@@ -236,7 +237,7 @@ TEST_F(OrderRepositoryTest, SavingAgainKeepsPaymentsAttemptsAndNumbersAndRaisesT
   EXPECT_EQ(Count("SELECT COUNT(*) FROM payment_attempts WHERE order_id = 'order-1' AND recovery_status = 'required'"), 1);
   EXPECT_EQ(TPaymentAttemptRepository().ListRecoveryAttempts().size(), 1u);
   EXPECT_EQ(ScalarText("SELECT local_revision || '/' || sync_status || '/' || server_id || '/' || total_amount FROM orders"),
-            QStringLiteral("2/local_only/srv-1/15000"));
+            QStringLiteral("%1/local_only/srv-1/15000").arg(revision + 1));
   EXPECT_EQ(ScalarText("SELECT created_at FROM orders"), createdAt);
   EXPECT_NE(ScalarText("SELECT updated_at FROM orders"), createdAt);
   const TOrderNumberingInfo numbering = repo_.ReadOrderNumbering(QStringLiteral("order-1"));
@@ -419,12 +420,15 @@ TEST_F(OrderRepositoryTest, BackfillNumbersOldOrdersByTheirBusinessDateAndSkipsU
       "('o3', 'o3', 'store-1', 'term-1', 'store', 'pos', 'CONFIRMED', 1, 'garbage', '3'),"
       "('o4', 'o4', 'store-1', 'term-9', 'store', 'pos', 'CONFIRMED', 1, '2026-03-02T07:00:00', '4'),"
       "('o5', 'o5', 'store-1', 'term-1', 'store', 'pos', 'CONFIRMED', 1, '2026-03-02T08:00:00', '5')"));
-  Db().ExecSql(QStringLiteral("UPDATE orders SET local_revision = 4"));
+  Db().ExecSql(QStringLiteral("UPDATE orders SET local_revision = 4, sync_status = 'synced'"));
   repo_.BackfillOrderNumbers(QStringLiteral("store-1"), 5);
   EXPECT_EQ(ScalarText("SELECT group_concat(order_id || '=' || IFNULL(display_order_no, '-'), ' ') FROM "
                        "(SELECT * FROM orders ORDER BY order_id)"),
             QStringLiteral("o1=20260301-07-0001 o2=20260302-07-0001 o3=- o4=20260302-term-9-0001 o5=20260302-07-0002"));
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM orders WHERE local_revision <> 4"), 0);
+  // A numbered order goes to the server again with its number; the skipped one is as it was.
+  EXPECT_EQ(ScalarText("SELECT group_concat(order_id || '=' || local_revision || '/' || sync_status, ' ') FROM "
+                       "(SELECT * FROM orders ORDER BY order_id)"),
+            QStringLiteral("o1=5/local_only o2=5/local_only o3=4/synced o4=5/local_only o5=5/local_only"));
 
   // The start-up query finds the unnumbered orders through their partial index.
   Statement plan = Db().NewQuery(QStringLiteral(

@@ -15,6 +15,7 @@
 #include "payment/van_provider_registry.h"
 #include "support/agent_card_terminal.h"
 #include "support/fake_card_agent.h"
+#include "support/killed_child.h"
 
 #include "table_fixture.h"
 
@@ -22,10 +23,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -85,45 +82,22 @@ class RefundCrashTest : public TableDbTest {
   // Runs `refund` in a forked child that is killed at `point` of the void of
   // `approval`.
   void RefundInAChildKilledAt(KillPoint point, const QString& approval, const std::function<void()>& refund) {
-    int reached[2];
-    ASSERT_EQ(pipe(reached), 0);
-    TdmDatabase::FreeGlobal();  // the child opens its own connection
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(reached[0]);
-      const auto stopHere = [&] {
-        const char mark = 'K';
-        if (write(reached[1], &mark, 1) != 1) _exit(3);
-        for (;;) pause();
-      };
-      try {
-        TdmDatabase::EnsureGlobal();
-        TRefundPaymentService::SetVoidStoredHookForTests([&](const QString& stored) {
-          if (point == KillPoint::AfterStored && stored == approval) stopHere();
-        });
-        stop_after_answer_ = [&](const QString& answered) {
-          if (point == KillPoint::AfterAnswer && answered == approval) stopHere();
-        };
-        stop_before_send_ = [&](const QString& sending) {
-          if (point == KillPoint::BeforeSend && sending == approval) stopHere();
-        };
-        refund();
-      } catch (...) {
-        _exit(4);
-      }
-      _exit(2);  // the refund ended without reaching the kill point
-    }
-    close(reached[1]);
-    char mark = 0;
-    const bool stopped = read(reached[0], &mark, 1) == 1;
-    close(reached[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    TdmDatabase::EnsureGlobal();
-    ASSERT_TRUE(stopped) << "the child ended with " << WEXITSTATUS(status) << " before the kill point";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    int exitCode = -1;
+    const bool reached = KillChildAt(
+        [&](const std::function<void()>& stopHere) {
+          TRefundPaymentService::SetVoidStoredHookForTests([&](const QString& stored) {
+            if (point == KillPoint::AfterStored && stored == approval) stopHere();
+          });
+          stop_after_answer_ = [&](const QString& answered) {
+            if (point == KillPoint::AfterAnswer && answered == approval) stopHere();
+          };
+          stop_before_send_ = [&](const QString& sending) {
+            if (point == KillPoint::BeforeSend && sending == approval) stopHere();
+          };
+          refund();
+        },
+        exitCode);
+    ASSERT_TRUE(reached) << "the child ended with " << exitCode << " before the kill point";
   }
 
   // The void function of the child: the agent's answer, then the kill point.
@@ -341,7 +315,7 @@ TEST_F(RefundCrashTest, AVoidKilledInFlightIsSettledFromWhatTheTerminalShows) {
       }
       EXPECT_EQ(agent_.Requests().size(), voidsBefore + (terminalShowsVoided ? 2 : 1));
 
-      TPaymentRecoveryService::SettlePendingVoid(pending[0].RefundTransactionId, terminalShowsVoided, AgentVoid());
+      TPaymentRecoveryService::SettlePendingVoid(pending[0].RefundTransactionId, orderId, terminalShowsVoided, AgentVoid());
 
       EXPECT_TRUE(TPaymentRecoveryService::ListPendingVoids().empty());
       EXPECT_TRUE(TPaymentRecoveryService::ListRecoveryAttempts().empty());
@@ -363,9 +337,14 @@ TEST_F(RefundCrashTest, AVoidKilledInFlightIsSettledFromWhatTheTerminalShows) {
       for (auto it = voids.cbegin(); it != voids.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << "approval " << it.key().toStdString() << " voided " << it.value() << " times";
 
-      // Settled: answering again changes nothing and sends nothing.
+      // Settled: answering again is refused, and sends nothing.
       const qsizetype sent = agent_.Requests().size();
-      TPaymentRecoveryService::SettlePendingVoid(pending[0].RefundTransactionId, false, AgentVoid());
+      try {
+        TPaymentRecoveryService::SettlePendingVoid(pending[0].RefundTransactionId, orderId, false, AgentVoid());
+        ADD_FAILURE() << "a settled void was settled again";
+      } catch (const AppError& e) {
+        EXPECT_EQ(e.Message(), PaymentRecoveryTexts::VoidSettled(kApprovals[1]));
+      }
       EXPECT_EQ(agent_.Requests().size(), sent);
     }
   }

@@ -146,13 +146,15 @@ TEST_F(SalesHistoryServiceTest, RefundingTwiceReportsItAndChangesNothing) {
 
 TEST_F(SalesHistoryServiceTest, ADeclinedVoidLeavesTheOrderAsItWasAndReturnsFalse) {
   const QString orderId = Sell(12'000, QStringLiteral("card"), {{"card", 12'000, "30012345"}});
-  const QString before = OrderState(orderId);
+  const QString before = OrderState(orderId).section('/', 0, 2);
   // Another card operation holds the card service: the void is refused.
   TSalesHistoryService plain;
   ASSERT_TRUE(TVanPaymentGate::TryEnter());
   EXPECT_FALSE(plain.RefundOrder(orderId, QStringLiteral("r")));
   TVanPaymentGate::Leave();
-  EXPECT_EQ(OrderState(orderId), before);
+  // Still paid; the declined void it recorded goes to the server with it.
+  EXPECT_EQ(OrderState(orderId).section('/', 0, 2), before);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM refund_transactions WHERE refund_status = 'failed'"), 1);
   EXPECT_TRUE(LogText().contains(QStringLiteral("SalesHistoryService.RefundOrder: Card void failed for order ") +
                                  orderId + QStringLiteral(": Another VAN operation is already in progress.")));
   // Once the card service is free the same refund goes through.

@@ -268,6 +268,58 @@ TEST_F(SplitServiceTest, AFailureInsideTheTransactionLeavesNothingBehind) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM orders"), 1);
 }
 
+// A screen still holds the id of a table deleted in the back office since: the
+// move and the split are refused with the destination's message in the
+// screen's language, before any row is written.
+TEST_F(SplitServiceTest, AMoveOrSplitOntoADeletedTableIsRefusedBeforeAnythingIsWritten) {
+  Exec("DELETE FROM restaurant_tables WHERE table_id = 't4'");
+  const QString before = Text("SELECT group_concat(r, ' ') FROM (SELECT table_order_id || ':' || table_id || ':' || "
+                              "status || ':' || total_amount AS r FROM table_orders ORDER BY 1)") +
+                         Text("SELECT group_concat(r, ' ') FROM (SELECT table_order_item_id || ':' || table_order_id "
+                              "|| ':' || quantity AS r FROM table_order_items ORDER BY 1)") +
+                         Text("SELECT group_concat(order_id || ':' || total_amount, ' ') FROM orders");
+  QStringList writes;
+  Db().SetFaultHook([&](const QString& sql) {
+    const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (verb == "INSERT" || verb == "UPDATE" || verb == "DELETE" || verb == "REPLACE") writes << sql;
+  });
+  TTableTransferService transfer;
+  const struct {
+    TAppLanguage language;
+    const char* move;
+    const char* split;
+  } cases[] = {
+      {TAppLanguage::English, "Destination table was not found.", "Destination table is invalid."},
+      {TAppLanguage::Korean, "대상 테이블을 찾지 못했습니다.", "대상 테이블이 올바르지 않습니다."},
+      {TAppLanguage::Japanese, "移動先のテーブルが見つかりません。", "分割先のテーブルが正しくありません。"},
+      {TAppLanguage::Spanish, "No se encontró la mesa de destino.", "La mesa de destino no es válida."},
+  };
+  for (const auto& c : cases) {
+    AppLocale::SetCurrentLanguage(c.language);
+    const TTableTransferResult moved = transfer.Transfer("t1", "t4");
+    EXPECT_FALSE(moved.Success);
+    EXPECT_EQ(moved.Message, QString::fromUtf8(c.move));
+    EXPECT_EQ(moved.TableOrderId, "");
+    const TTableSplitResult split = service_.Split("t1", "t4", {{"pasta", 1}});
+    EXPECT_FALSE(split.Success);
+    EXPECT_EQ(split.NewTableOrderId, "");
+    EXPECT_EQ(split.Message, QString::fromUtf8(c.split));
+    EXPECT_FALSE(Db().GetInTransaction());
+  }
+  Db().SetFaultHook({});
+  EXPECT_TRUE(writes.isEmpty()) << writes.join("\n").toStdString();
+  const QString after = Text("SELECT group_concat(r, ' ') FROM (SELECT table_order_id || ':' || table_id || ':' || "
+                             "status || ':' || total_amount AS r FROM table_orders ORDER BY 1)") +
+                        Text("SELECT group_concat(r, ' ') FROM (SELECT table_order_item_id || ':' || table_order_id "
+                             "|| ':' || quantity AS r FROM table_order_items ORDER BY 1)") +
+                        Text("SELECT group_concat(order_id || ':' || total_amount, ' ') FROM orders");
+  EXPECT_EQ(after, before);
+
+  // The table is still there to move to and split onto.
+  EXPECT_TRUE(service_.Split("t1", "t2", {{"pasta", 1}}).Success);
+  EXPECT_TRUE(transfer.Transfer("t2", "t3").Success);
+}
+
 TEST_F(SplitServiceTest, ASourceWithoutAnOrderGivesTheNewSessionNone) {
   Exec("UPDATE table_orders SET order_id = NULL WHERE table_order_id = 's1'");
   const TTableSplitResult result = service_.Split("t1", "t2", {{"pasta", 3}, {"salad", 1}});

@@ -45,12 +45,25 @@ FakeCardAgent::FakeCardAgent(bool listenNow) {
 FakeCardAgent::~FakeCardAgent() { Stop(); }
 
 void FakeCardAgent::Stop() {
+  stopped_ = true;
   stop_ = true;
   if (thread_.joinable()) thread_.join();
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
     listen_fd_ = -1;
   }
+}
+
+void FakeCardAgent::ParkForFork() {
+  if (stopped_ || !thread_.joinable()) return;
+  stop_ = true;
+  thread_.join();
+  stop_ = false;
+}
+
+void FakeCardAgent::ResumeAfterFork() {
+  if (stopped_ || thread_.joinable()) return;
+  thread_ = std::thread([this] { Run(); });
 }
 
 void FakeCardAgent::Push(const Step& step) {

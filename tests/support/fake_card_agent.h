@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/killed_child.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -19,7 +21,9 @@
 // is read to its exact length (144 bytes for a credit message, 176 for a cash
 // receipt, by its first six bytes); then the next step of the script answers,
 // or, once the script is used up, the agent itself (AnswerAsTerminal).
-class FakeCardAgent {
+// Its thread is parked while a crash-test child is forked; the child reaches
+// the agent over the socket all the same.
+class FakeCardAgent : public ForkParkedThread {
  public:
   struct Step {
     QByteArray reply;
@@ -31,7 +35,7 @@ class FakeCardAgent {
   // `listenNow` false: the port is reserved (bound) but refuses connections until
   // ListenWhenFileAppears sees its file, as an agent that is still starting.
   explicit FakeCardAgent(bool listenNow = true);
-  ~FakeCardAgent();
+  ~FakeCardAgent() override;
   FakeCardAgent(const FakeCardAgent&) = delete;
   FakeCardAgent& operator=(const FakeCardAgent&) = delete;
 
@@ -68,6 +72,8 @@ class FakeCardAgent {
                               const QByteArray& approvalNo, const QByteArray& message, int length);
 
  private:
+  void ParkForFork() override;
+  void ResumeAfterFork() override;
   void Run();
   void Serve(int client);
   bool SleepMs(int ms) const;  // false when stopping
@@ -76,6 +82,7 @@ class FakeCardAgent {
   std::uint16_t port_ = 0;
   std::atomic<bool> listening_{false};
   std::atomic<bool> stop_{false};
+  bool stopped_ = false;  // Stop() was called: never started again
   std::atomic<int> probes_{0};
   QString listen_file_;
   mutable std::mutex mutex_;

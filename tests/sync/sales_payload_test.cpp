@@ -157,11 +157,7 @@ TEST_F(SalesPayloadTest, AnUploadedOrderRestoresToTheSameRows) {
   };
   const QStringList before = rows();
   Db().ExecSql(QStringLiteral("DELETE FROM orders"));
-  json item;
-  item["serverId"] = "srv-1";
-  item["schemaVersion"] = 2;
-  item["snapshot"] = body["snapshot"];
-  TSalesRestoreSyncService::ImportRestoredOrder(item, QStringLiteral("local-default-store"));
+  SyncFixtures::ImportAsRestored(body, QStringLiteral("srv-1"));
   EXPECT_EQ(rows(), before);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM restored_payment_attempt_audits WHERE order_id = 'rich'")), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM payment_attempts")), 0);

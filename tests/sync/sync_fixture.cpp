@@ -34,6 +34,14 @@ void InsertOrder(const OrderSpec& order) {
   tx.Commit();
 }
 
+void ImportAsRestored(const nlohmann::ordered_json& body, const QString& serverId) {
+  nlohmann::ordered_json item;
+  item["serverId"] = serverId.toStdString();
+  item["schemaVersion"] = 2;
+  item["snapshot"] = body["snapshot"];
+  TSalesRestoreSyncService::ImportRestoredOrder(item, QStringLiteral("local-default-store"));
+}
+
 std::int64_t Count(const QString& sql) { return Db().ExecScalarInt64(sql); }
 
 QString Text(const QString& sql) {

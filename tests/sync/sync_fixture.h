@@ -89,6 +89,8 @@ struct OrderSpec {
 };
 
 void InsertOrder(const OrderSpec& order);
+// Imports an uploaded body's snapshot as the restore brings it back from the server.
+void ImportAsRestored(const nlohmann::ordered_json& body, const QString& serverId);
 std::int64_t Count(const QString& sql);
 QString Text(const QString& sql);
 

@@ -279,6 +279,30 @@ void ShootRecovery(TfrmMain& window) {
   }
   window.RefreshRecoveryBadge();
   window.HandleRecoveryBadgeClick();
+  Forget(flow.OrderId);
+
+  // A refund stopped with one of its two cards voided: a refund to finish.
+  flow.StartNewOrder();
+  flow.Cart().AddLine(QStringLiteral("menu-recovery"), QStringLiteral("카페라떼"), TTaxTreatment::ttTaxable, 2, {},
+                      5'000);
+  flow.DisplayOrderNo = QStringLiteral("20260302-01-0034");
+  const std::vector<TOrderPaymentEntry> cards{
+      {QStringLiteral("card"), 6'000, QStringLiteral("30007001"), TAppClock::Now()},
+      {QStringLiteral("card"), 4'000, QStringLiteral("30007002"), TAppClock::Now()}};
+  const TPaymentAttemptDraft twoCards = flow.BeginExternalPayment(store, QStringLiteral("card"), cards);
+  flow.FinalizeExternal(twoCards.PaymentAttemptId, QStringLiteral("card"), cards);
+  {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository refunds;
+    const QString row = refunds.InsertPendingVoid(flow.OrderId, {QString(), cards[0]}, twoCards.PaymentAttemptId,
+                                                  QStringLiteral("User refund from sales history"));
+    refunds.FinishVoid(row, RefundVoidStatus::kCompleted, QStringLiteral("0000"), QStringLiteral("OK"));
+    tx.Commit();
+  }
+  window.RefreshRecoveryBadge();
+  Shot(&window, QStringLiteral("18_recovery_badge_refund"));
+  gBoxes.next_ = QStringLiteral("18_recovery_refund_to_finish");
+  window.HandleRecoveryBadgeClick();
 
   Forget(flow.OrderId);
   window.RefreshRecoveryBadge();

@@ -747,6 +747,13 @@ void TfrmSalesHistory::RefundSelected() {
     if (PaymentRecoveryPrompt::SettleVoid(this, pending)) Reload(sale.OrderId, selected_);
     return;
   }
+  // A refund of it stopped after some of its card voids went through: the
+  // owner is told so before the rest is voided.
+  for (const TRefundToFinish& refund : TPaymentRecoveryService::ListRefundsToFinish()) {
+    if (refund.OrderId != sale.OrderId) continue;
+    if (PaymentRecoveryPrompt::FinishRefund(this, refund)) Reload(sale.OrderId, selected_);
+    return;
+  }
   const QString question =
       sale.RefundStatus == QLatin1String("pending")
           ? LocalText(QStringLiteral("이전 환불이 정상적으로 완료되지 않았습니다. 환불 승인 취소를 재시도하시겠습니까?"),

@@ -725,7 +725,8 @@ void TfrmMain::RefreshRecoveryBadge() {
   recoveryAttemptIds_ = TPaymentRecoveryService::ListUnfinalizedApprovedIds();
   recoveryAttempts_ = TPaymentRecoveryService::ListRecoveryAttempts();
   pendingVoids_ = TPaymentRecoveryService::ListPendingVoids();
-  const int n = TPaymentRecoveryService::CountOpenItems(recoveryAttempts_, pendingVoids_);
+  refundsToFinish_ = TPaymentRecoveryService::ListRefundsToFinish();
+  const int n = TPaymentRecoveryService::CountOpenItems(recoveryAttempts_, pendingVoids_, refundsToFinish_);
   if (n > 0) {
     btnRecoveryBadge_->SetCaption(AppText::Fill(QStringLiteral("복구 필요 %d"), {QString::number(n)}));
     btnRecoveryBadge_->show();
@@ -741,6 +742,13 @@ void TfrmMain::HandleRecoveryBadgeClick() {
   // refund nor its approval can be settled.
   if (!pendingVoids_.empty()) {
     PaymentRecoveryPrompt::SettleVoid(this, pendingVoids_.front());
+    RefreshRecoveryBadge();
+    return;
+  }
+  // A refund stopped half-way: the terminal gave back card money that the
+  // books still show as paid.
+  if (!refundsToFinish_.empty()) {
+    PaymentRecoveryPrompt::FinishRefund(this, refundsToFinish_.front());
     RefreshRecoveryBadge();
     return;
   }
@@ -774,12 +782,13 @@ void TfrmMain::OpenRecoveryOrder(const QString& orderId) {
 void TfrmMain::ShowRecoveryNotice() {
   if (recoveryNoticeShown_) return;
   recoveryNoticeShown_ = true;
-  // A void whose answer was lost holds money as surely as an unfinished
-  // approval: the owner hears of both at start-up.
+  // A void whose answer was lost, or a refund stopped half-way, holds money
+  // as surely as an unfinished approval: the owner hears of each at start-up.
   QStringList reports;
   if (!recoveryAttemptIds_.isEmpty())
     reports << AppText::Trim(TPaymentRecoveryService::BuildRecoveryReport(recoveryAttempts_));
   reports << PaymentRecoveryPrompt::PendingVoidsReport(pendingVoids_);
+  reports << PaymentRecoveryPrompt::RefundsToFinishReport(refundsToFinish_);
   reports.removeAll(QString());
   if (!reports.isEmpty()) VclCompat::MessageDlg(reports.join(QStringLiteral("\r\n\r\n")), MsgDlg::Warning, MsgDlg::ButtonOk);
 }

@@ -156,6 +156,7 @@ class TfrmMain : public QWidget {
   QStringList recoveryAttemptIds_;
   std::vector<TRecoveryAttemptSummary> recoveryAttempts_;
   std::vector<TPendingVoidSummary> pendingVoids_;
+  std::vector<TRefundToFinish> refundsToFinish_;
   bool recoveryNoticeShown_ = false;
   bool startupNoticePosted_ = false;
 

@@ -33,28 +33,42 @@ void ReportVoided() {
 
 // "Order no. … / approval no. … / amount": how a void in doubt is named to the owner.
 QString VoidLine(const TPendingVoidSummary& pendingVoid) {
-  const QString order = AppText::IsBlank(pendingVoid.DisplayOrderNo)
-                            ? LocalText(QStringLiteral("주문 ID %1"), QStringLiteral("Order ID %1")).arg(pendingVoid.OrderId)
-                            : LocalText(QStringLiteral("주문번호 %1"), QStringLiteral("Order no. %1"))
-                                  .arg(pendingVoid.DisplayOrderNo);
   return LocalText(QStringLiteral("%1 / 승인번호 %2 / %3"), QStringLiteral("%1 / approval no. %2 / %3"))
-      .arg(order, pendingVoid.ApprovalNo, Money(pendingVoid.Amount));
+      .arg(PaymentRecoveryTexts::OrderLabel(pendingVoid.DisplayOrderNo, pendingVoid.OrderId), pendingVoid.ApprovalNo,
+           Money(pendingVoid.Amount));
+}
+
+// "Order no. … / amount / 1 of 2 card approvals voided": how a refund stopped
+// half-way is named to the owner.
+QString RefundLine(const TRefundToFinish& refund) {
+  return LocalText(QStringLiteral("%1 / %2 / 카드 승인 %3건 중 %4건 취소됨"),
+                   QStringLiteral("%1 / %2 / %4 of %3 card approvals voided"))
+      .arg(PaymentRecoveryTexts::OrderLabel(refund.DisplayOrderNo, refund.OrderId), Money(refund.Amount))
+      .arg(refund.CardApprovals)
+      .arg(refund.VoidedApprovals);
+}
+
+// The start-up notice's way of listing: a header, then one numbered paragraph each.
+QString NumberedReport(const QString& header, const QStringList& lines) {
+  QString report = header;
+  int i = 0;
+  for (const QString& line : lines) report += QStringLiteral("\r\n\r\n%1. ").arg(++i) + line;
+  return report;
 }
 
 }  // namespace
 
 QString PendingVoidsReport(const std::vector<TPendingVoidSummary>& pendingVoids) {
   if (pendingVoids.empty()) return QString();
-  QString report = LocalText(QStringLiteral("결과가 기록되지 않은 카드 취소 %1건이 있습니다. 카드 단말기의 취소 내역을 확인한 "
-                                            "뒤 화면 위 \"복구 필요\"에서 그 결과를 기록해 주세요."),
-                             QStringLiteral("There are %1 card voids whose result was not recorded. Check the card "
-                                            "terminal's list of voids, then record what it shows under \"복구 필요\" at "
-                                            "the top of the screen."))
-                       .arg(static_cast<qsizetype>(pendingVoids.size()));
-  int i = 0;
-  for (const TPendingVoidSummary& pendingVoid : pendingVoids)
-    report += QStringLiteral("\r\n\r\n%1. ").arg(++i) + VoidLine(pendingVoid);
-  return report;
+  const QString header =
+      LocalText(QStringLiteral("결과가 기록되지 않은 카드 취소 %1건이 있습니다. 카드 단말기의 취소 내역을 확인한 뒤 화면 "
+                               "위 \"복구 필요\"에서 그 결과를 기록해 주세요."),
+                QStringLiteral("There are %1 card voids whose result was not recorded. Check the card terminal's list "
+                               "of voids, then record what it shows under \"복구 필요\" at the top of the screen."))
+          .arg(static_cast<qsizetype>(pendingVoids.size()));
+  QStringList lines;
+  for (const TPendingVoidSummary& pendingVoid : pendingVoids) lines << VoidLine(pendingVoid);
+  return NumberedReport(header, lines);
 }
 
 bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
@@ -71,7 +85,7 @@ bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
        LocalText(QStringLiteral("취소 안 됨"), QStringLiteral("Not Voided")), Later()});
   if (answer != 0 && answer != 1) return false;
   try {
-    TPaymentRecoveryService::SettlePendingVoid(pendingVoid.RefundTransactionId, answer == 0);
+    TPaymentRecoveryService::SettlePendingVoid(pendingVoid.RefundTransactionId, pendingVoid.OrderId, answer == 0);
   } catch (const std::exception& e) {
     ReportFailure(QStringLiteral("void ") + pendingVoid.RefundTransactionId, e);
     return false;
@@ -84,6 +98,48 @@ bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid) {
                           MsgDlg::Information, MsgDlg::ButtonOk);
   else
     ReportVoided();
+  return true;
+}
+
+QString RefundsToFinishReport(const std::vector<TRefundToFinish>& refunds) {
+  if (refunds.empty()) return QString();
+  const QString header =
+      LocalText(QStringLiteral("끝나지 않은 환불 %1건이 있습니다. 카드 승인 일부가 이미 취소되었습니다. 화면 위 \"복구 "
+                               "필요\"에서 환불을 마쳐 주세요."),
+                QStringLiteral("There are %1 refunds that were not finished: some of their card approvals are voided "
+                               "already. Finish them under \"복구 필요\" at the top of the screen."))
+          .arg(static_cast<qsizetype>(refunds.size()));
+  QStringList lines;
+  for (const TRefundToFinish& refund : refunds) lines << RefundLine(refund);
+  return NumberedReport(header, lines);
+}
+
+bool FinishRefund(QWidget* owner, const TRefundToFinish& refund) {
+  const QString what =
+      refund.AllVoided()
+          ? LocalText(QStringLiteral("이 주문의 카드 승인은 모두 취소되었지만 환불이 저장되지 않았습니다.\r\n환불을 "
+                                     "저장하시겠습니까? 카드 단말기에는 아무것도 보내지 않습니다."),
+                      QStringLiteral("Every card approval of this order is voided, but the refund was not stored."
+                                     "\r\nStore the refund? Nothing is sent to the card terminal."))
+          : LocalText(QStringLiteral("이 주문의 환불이 끝나기 전에 중단되었습니다. 이미 취소된 카드 승인은 다시 취소하지 "
+                                     "않습니다.\r\n남은 카드 승인을 취소하고 환불을 마치시겠습니까?"),
+                      QStringLiteral("The refund of this order stopped before it was finished. The card approvals "
+                                     "voided already are not voided again.\r\nVoid the card approvals left and finish "
+                                     "the refund?"));
+  const int answer = AppUIUtils::ShowChoiceBox(
+      owner, RefundLine(refund) + QStringLiteral("\r\n\r\n") + what,
+      LocalText(QStringLiteral("환불 마치기"), QStringLiteral("Finish Refund")), MsgFlags::IconQuestion,
+      {LocalText(QStringLiteral("환불 마치기"), QStringLiteral("Finish Refund")), Later()});
+  if (answer != 0) return false;
+  try {
+    TPaymentRecoveryService::FinishRefund(refund.OrderId);
+  } catch (const std::exception& e) {
+    ReportFailure(QStringLiteral("refund of order ") + refund.OrderId, e);
+    return false;
+  }
+  AppLog::WriteLog(QStringLiteral("Main.Recovery: order=%1 refund finished").arg(refund.OrderId));
+  VclCompat::MessageDlg(LocalText(QStringLiteral("환불이 완료되었습니다."), QStringLiteral("Refund completed.")),
+                        MsgDlg::Information, MsgDlg::ButtonOk);
   return true;
 }
 

@@ -18,6 +18,15 @@ bool SettleVoid(QWidget* owner, const TPendingVoidSummary& pendingVoid);
 // when there are none.
 QString PendingVoidsReport(const std::vector<TPendingVoidSummary>& pendingVoids);
 
+// A refund stopped after a card void of it went through: the owner finishes
+// it (the card approvals not voided yet are voided, each once, and the refund
+// is stored) or leaves it for later. True when it was finished.
+bool FinishRefund(QWidget* owner, const TRefundToFinish& refund);
+
+// The start-up notice's paragraph on refunds stopped half-way; empty when there
+// are none.
+QString RefundsToFinishReport(const std::vector<TRefundToFinish>& refunds);
+
 enum class TAttemptAnswer { Completed, Voided, ShowOrder, Later, Failed, NotCharged };
 // An approval whose sale was never stored: complete the sale (the rest was
 // paid), void the approval, or look at the order first. A card request whose

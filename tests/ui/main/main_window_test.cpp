@@ -500,6 +500,78 @@ TEST_F(MainWindowTest, TheStartUpNoticeNamesAVoidInDoubt) {
       << text.toStdString();
 }
 
+// A refund stopped after the first of its two card voids: the start-up notice
+// and the badge name it, and the badge asks to finish it, in Korean and in
+// English; "later" leaves it. Once the second void went through as well (only
+// the refund's own write failed), finishing it stores the refund and sends
+// nothing to the terminal.
+TEST_F(MainWindowTest, TheRecoveryBadgeAsksToFinishARefundStoppedHalfWay) {
+  ScriptedMessageBoxes boxes;
+  TStoreContextService::EnsureLocalDefaults();
+  TSalesFlowService flow;
+  flow.Cart().AddLine(QStringLiteral("menu-1"), QStringLiteral("라떼"), TTaxTreatment::ttTaxable, 2, {}, 4'500);
+  const std::vector<TOrderPaymentEntry> cards{{QStringLiteral("card"), 5'000, QStringLiteral("F-1"), TAppClock::Now()},
+                                              {QStringLiteral("card"), 4'000, QStringLiteral("F-2"), TAppClock::Now()}};
+  const TPaymentAttemptDraft attempt =
+      flow.BeginExternalPayment(TStoreContextService::CurrentStoreProfileId(), QStringLiteral("card"), cards);
+  flow.FinalizeExternal(attempt.PaymentAttemptId, QStringLiteral("card"), cards);
+  const auto voided = [&](const TOrderPaymentEntry& card) {
+    DbTransaction tx(Db());
+    TRefundTransactionRepository refunds;
+    const QString row = refunds.InsertPendingVoid(flow.OrderId, {QString(), card}, attempt.PaymentAttemptId,
+                                                  QStringLiteral("User refund from sales history"));
+    refunds.FinishVoid(row, RefundVoidStatus::kCompleted, QStringLiteral("0000"), QStringLiteral("OK"));
+    tx.Commit();
+  };
+  voided(cards[0]);
+
+  boxes.Answer(MsgResult::Ok);
+  TfrmMain& w = Window();
+  w.show();
+  Drain();
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_TRUE(boxes.Requests()[0].Text.startsWith(QStringLiteral("끝나지 않은 환불 1건이 있습니다.")))
+      << boxes.Requests()[0].Text.toStdString();
+  const QString line = QStringLiteral("주문번호 ") + flow.DisplayOrderNo + QStringLiteral(" / 9,000원 / 카드 승인 2건 중 1건 취소됨");
+  EXPECT_TRUE(boxes.Requests()[0].Text.contains(QStringLiteral("1. ") + line)) << boxes.Requests()[0].Text.toStdString();
+  ASSERT_EQ(w.RecoveryBadge()->Caption(), QStringLiteral("복구 필요 1"));
+
+  boxes.Answer(MsgResult::FirstChoice + 1);  // 나중에
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 2u);
+  EXPECT_TRUE(boxes.Requests()[1].Text.startsWith(line)) << boxes.Requests()[1].Text.toStdString();
+  EXPECT_TRUE(boxes.Requests()[1].Text.contains(QStringLiteral("남은 카드 승인을 취소하고 환불을 마치시겠습니까?")));
+  EXPECT_EQ(boxes.Requests()[1].Choices, QStringList({QStringLiteral("환불 마치기"), QStringLiteral("나중에")}));
+  EXPECT_FALSE(w.RecoveryBadge()->isHidden());
+
+  AppLocale::SetCurrentLanguage(TAppLanguage::English);
+  boxes.Answer(MsgResult::FirstChoice + 1);  // Later
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 3u);
+  EXPECT_TRUE(boxes.Requests()[2].Text.startsWith(QStringLiteral("Order no. ") + flow.DisplayOrderNo))
+      << boxes.Requests()[2].Text.toStdString();
+  EXPECT_TRUE(boxes.Requests()[2].Text.contains(QStringLiteral("1 of 2 card approvals voided")));
+  EXPECT_TRUE(boxes.Requests()[2].Text.contains(QStringLiteral("Void the card approvals left and finish the refund?")));
+  EXPECT_EQ(boxes.Requests()[2].Choices, QStringList({QStringLiteral("Finish Refund"), QStringLiteral("Later")}));
+  AppLocale::SetCurrentLanguage(TAppLanguage::Korean);
+
+  voided(cards[1]);
+  w.ReturnFromBackOffice();
+  boxes.Answer(MsgResult::FirstChoice);  // 환불 마치기
+  boxes.Answer(MsgResult::Ok);
+  w.HandleRecoveryBadgeClick();
+  ASSERT_EQ(boxes.Requests().size(), 5u);
+  EXPECT_TRUE(boxes.Requests()[3].Text.contains(QStringLiteral("카드 승인 2건 중 2건 취소됨")));
+  EXPECT_TRUE(boxes.Requests()[3].Text.contains(QStringLiteral("카드 단말기에는 아무것도 보내지 않습니다.")));
+  EXPECT_EQ(boxes.Requests()[4].Text, QStringLiteral("환불이 완료되었습니다."));
+  EXPECT_TRUE(w.RecoveryBadge()->isHidden());
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM orders WHERE order_status = 'REFUNDED' AND "
+                                                "payment_status = 'refunded' AND payment_method = 'CARD'")),
+            1);
+  EXPECT_EQ(Db().ExecScalarInt64(QStringLiteral("SELECT COUNT(*) FROM refund_transactions")), 2);
+  EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
 TEST_F(MainWindowTest, AFailingScreenIsLoggedAndTheNavigationStillEnds) {
   Register(kAllScreens);
   TfrmMain& w = Window();

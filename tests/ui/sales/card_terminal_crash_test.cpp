@@ -450,7 +450,7 @@ TEST_F(CardTerminalCrashTest, AnAnswerThatNeverCameBackIsSettledFromTheTerminalN
   EXPECT_THROW(TSalesHistoryService(terminal.VoidFunction()).RefundOrder(sold, QStringLiteral("r")), AppError);
   EXPECT_EQ(Received("040010").size(), static_cast<std::size_t>(voidsSent));
   // The terminal's list shows it voided: the refund is finished.
-  TPaymentRecoveryService::SettlePendingVoid(voids[0].RefundTransactionId, true);
+  TPaymentRecoveryService::SettlePendingVoid(voids[0].RefundTransactionId, sold, true);
   EXPECT_TRUE(TPaymentRecoveryService::ListPendingVoids().empty());
   EXPECT_EQ(Text(QStringLiteral("SELECT payment_status FROM orders WHERE order_id = '%1'").arg(sold)),
             QStringLiteral("refunded"));
