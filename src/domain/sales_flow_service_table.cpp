@@ -462,18 +462,9 @@ void TSalesFlowService::PricePartTaxes(TOrderDraft& draft, const TPartialSettlem
   const QString store = draft.StoreProfileId;
   const TPartTaxFigures pool =
       TablePartTaxes::LeftToCarry(*tax_service_, core.TableOrderId, cart_->GetOrderDiscount(), store);
-  TPartTaxFigures part;
-  if (!core.Items.empty()) TablePartTaxes::PriceLines(*tax_service_, lines, core.QuotedAmount, store);
-  if (core.Items.empty() || core.QuotedAmount >= pool.Total) {
-    part = TablePartTaxes::ShareOf(pool, core.QuotedAmount);
-  } else {
-    // Chosen units carry what they carry in the table, as their quote said.
-    part = TablePartTaxes::FromTotals(TablePartTaxes::ItemsCarried(
-        *tax_service_, cart_->Lines(), cart_->EffectiveOrderDiscount(), core.Items, store));
-    part.Total = core.QuotedAmount;
-  }
-  part = TablePartTaxes::Bounded(part, pool);
-  TablePartTaxes::SpreadOverLines(part, lines);
+  const TPartTaxFigures part = TablePartTaxes::PartOf(*tax_service_, pool, core.QuotedAmount, cart_->Lines(),
+                                                      cart_->EffectiveOrderDiscount(), core.Items, store);
+  TablePartTaxes::FitLines(*tax_service_, part, lines, !core.Items.empty(), store);
   TablePartTaxes::ApplyToDraft(part, draft);
 }
 

@@ -72,6 +72,13 @@ TPartTaxFigures Difference(const TPartTaxFigures& from, const TPartTaxFigures& m
   return result;
 }
 
+bool SameFigures(const TPartTaxFigures& a, const TPartTaxFigures& b) {
+  const TPartTaxFigures d = Difference(a, b);
+  if (d.Total != 0 || d.NetAmount != 0 || d.TaxAmount != 0) return false;
+  return std::all_of(d.TaxLines.begin(), d.TaxLines.end(),
+                     [](const TOrderTaxLine& l) { return l.BaseAmount == 0 && l.TaxAmount == 0; });
+}
+
 TPartTaxFigures Proportion(const TPartTaxFigures& figures, std::int64_t amount, std::int64_t whole) {
   TPartTaxFigures part;
   part.Total = amount;
@@ -288,16 +295,50 @@ TPartTaxFigures PaidParts(const QString& tableOrderId) {
   return sum;
 }
 
+TPartTaxFigures TableAsOrdered(TTaxService& tax, const TCartLineList& ordered, const TOrderDiscountState& orderDiscount,
+                               const QString& storeProfileId) {
+  return FromTotals(Priced(tax, ordered, orderDiscount, storeProfileId));
+}
+
+TPartTaxFigures LeftOf(const TPartTaxFigures& table, const TPartTaxFigures& paid, std::int64_t owed) {
+  TPartTaxFigures left = Difference(table, paid);
+  // What the table still owes is what the next parts pay, whatever was changed
+  // at the table since the parts before were priced.
+  left.Total = owed;
+  return Bounded(left, left);
+}
+
 TPartTaxFigures LeftToCarry(TTaxService& tax, const QString& tableOrderId, const TOrderDiscountState& orderDiscount,
                             const QString& storeProfileId) {
   TTableOrderRepository tables;
-  const TCartLineList ordered = tables.LoadSessionLines(tableOrderId);
-  TPartTaxFigures left =
-      Difference(FromTotals(Priced(tax, ordered, orderDiscount, storeProfileId)), PaidParts(tableOrderId));
-  // What the table still owes is what the next parts pay, whatever was changed
-  // at the table since the parts before were priced.
-  left.Total = tables.GetRemainingAmount(tableOrderId);
-  return Bounded(left, left);
+  return LeftOf(TableAsOrdered(tax, tables.LoadSessionLines(tableOrderId), orderDiscount, storeProfileId),
+                PaidParts(tableOrderId), tables.GetRemainingAmount(tableOrderId));
+}
+
+TPartTaxFigures PartOf(TTaxService& tax, const TPartTaxFigures& pool, std::int64_t amount, const TCartLineList& lines,
+                       const TOrderDiscountState& orderDiscount, const std::vector<TDutchPayLineSelection>& items,
+                       const QString& storeProfileId) {
+  TPartTaxFigures part;
+  if (items.empty() || amount >= pool.Total) {
+    part = ShareOf(pool, amount);
+  } else {
+    part = FromTotals(ItemsCarried(tax, lines, orderDiscount, items, storeProfileId));
+    part.Total = amount;
+  }
+  return Bounded(part, pool);
+}
+
+void FitLines(TTaxService& tax, const TPartTaxFigures& part, const TCartLineList& lines, bool chosenUnits,
+              const QString& storeProfileId) {
+  if (chosenUnits) {
+    PriceLines(tax, lines, part.Total, storeProfileId);
+  } else {
+    for (const auto& line : lines) {
+      line->NetAmount = 0;
+      line->TaxAmount = 0;
+    }
+  }
+  SpreadOverLines(part, lines);
 }
 
 void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft) {
@@ -348,6 +389,8 @@ void SettleRunningOrder(TOrderRepository& orders, const QString& tableOrderId, c
     if (!q.Step() || q.Text(0) == PaymentStatus::Paid) return;
   }
   const TPartTaxFigures parts = PaidParts(tableOrderId);
+  TOrderDraft running;
+  if (orders.LoadOrderDraft(orderId, false, running) && SameFigures(FromTotals(running.Totals), parts)) return;
   orders.UpdateTaxFigures(orderId, parts.Total, parts.NetAmount, parts.TaxAmount, parts.TaxLines);
 }
 

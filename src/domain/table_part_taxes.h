@@ -42,6 +42,9 @@ TPartTaxFigures FromTotals(const TCartTotals& totals);
 // Tax lines are matched by tax code.
 void Add(TPartTaxFigures& into, const TPartTaxFigures& part);
 TPartTaxFigures Difference(const TPartTaxFigures& from, const TPartTaxFigures& minus);
+// The same money: total, supply value, tax, and each tax line's base and tax by
+// its code.
+bool SameFigures(const TPartTaxFigures& a, const TPartTaxFigures& b);
 
 // `figures` scaled by amount / whole, each rounded half away from zero; the
 // supply value is what the share of the tax-inclusive figure holds beyond the
@@ -79,11 +82,31 @@ TPartTaxFigures PriceLines(TTaxService& tax, const TCartLineList& lines, std::in
 
 // The figures of a session's paid parts added up.
 TPartTaxFigures PaidParts(const QString& tableOrderId);
-// What the table has left to carry: the table as it was ordered (every unit,
-// paid apart or not, with its order discount) less its paid parts, for what it
-// still owes.
+// The table as it was ordered: every unit of the session (`ordered`, paid apart
+// or not), priced with its order discount.
+TPartTaxFigures TableAsOrdered(TTaxService& tax, const TCartLineList& ordered, const TOrderDiscountState& orderDiscount,
+                               const QString& storeProfileId);
+// What a table has left to carry: `table` less what its paid parts carry, for
+// the `owed` that the next parts pay, held within its bounds.
+TPartTaxFigures LeftOf(const TPartTaxFigures& table, const TPartTaxFigures& paid, std::int64_t owed);
+// What the session has left to carry: the table as it was ordered less its
+// paid parts, for what it still owes.
 TPartTaxFigures LeftToCarry(TTaxService& tax, const QString& tableOrderId, const TOrderDiscountState& orderDiscount,
                             const QString& storeProfileId);
+
+// What a part paying `amount` carries of `pool` (what the table has left to
+// carry): chosen `items` of the table's unpaid `lines`, priced with
+// `orderDiscount` (what is left of the order discount), carry what they carry
+// in the table, as their quote said; an amount, or items that pay all that is
+// left, their share of the pool. Held within the pool.
+TPartTaxFigures PartOf(TTaxService& tax, const TPartTaxFigures& pool, std::int64_t amount, const TCartLineList& lines,
+                       const TOrderDiscountState& orderDiscount, const std::vector<TDutchPayLineSelection>& items,
+                       const QString& storeProfileId);
+// The part's figures on the lines of its order: lines of chosen units priced on
+// their own first, a line that stands for an amount from nothing; then spread
+// as SpreadOverLines does.
+void FitLines(TTaxService& tax, const TPartTaxFigures& part, const TCartLineList& lines, bool chosenUnits,
+              const QString& storeProfileId);
 
 // The part's figures in its draft, and spread over its lines: each line keeps
 // what it carries and the last one takes what is left, so the lines add up;
@@ -93,14 +116,19 @@ void ApplyToDraft(const TPartTaxFigures& part, TOrderDraft& draft);
 void SpreadOverLines(const TPartTaxFigures& part, const TCartLineList& lines);
 
 // The session's running order takes the sum of its paid parts (in the caller's
-// transaction); nothing when the order is blank or itself paid.
+// transaction); nothing when the order is blank, itself paid, or holds that sum
+// already.
 void SettleRunningOrder(TOrderRepository& orders, const QString& tableOrderId, const QString& runningOrderId);
 
 // For databases written before parts carried their tax: fills, once, the figures
-// of every stored part from what it paid (a proportion of its table's running
-// order, or what its own items carry; the part that closed its table the rest)
-// and settles the running orders of closed tables. Runs in the caller's
-// transaction; a marker in schema_meta keeps it from running twice.
+// of every stored part as the table's roads would have given them when it was
+// paid, replaying its table's payments (and refunds) in the order they were
+// made, on the table as ordered priced at the VAT rate it was sold at; settles
+// the running orders of closed tables. Then, once, mends the tables an earlier
+// fill left with parts whose VAT does not add up to their table's: their parts
+// are filled again the same way. Every row whose figures change is raised for
+// the next upload. Runs in the caller's transaction; markers in schema_meta
+// keep each step from running twice.
 void FillStoredParts();
 
 }  // namespace TablePartTaxes

@@ -205,6 +205,31 @@ class TablePartTaxTest : public DbTest {
     }
   }
 
+  static QString Snapshot() {
+    QStringList rows;
+    Statement q = Db().NewQuery(
+        "SELECT order_id || ' ' || net_amount || ' ' || tax_amount || ' ' || local_revision || ' ' || "
+        "(SELECT COUNT(*) FROM order_tax_lines l WHERE l.order_id = o.order_id) FROM orders o ORDER BY order_id");
+    while (q.Step()) rows << q.Text(0);
+    return rows.join('\n');
+  }
+
+  static void Fill() {
+    DbTransaction tx(Db());
+    TablePartTaxes::FillStoredParts();
+    tx.Commit();
+  }
+
+  // The start-up's fill of stored parts and its mend, run as on a database
+  // that never had them, find nothing to change (nor to send again) in tables
+  // paid by today's roads.
+  static void ExpectTheStartUpFillLeavesItAlone() {
+    const QString before = Snapshot();
+    Db().ExecSql("DELETE FROM schema_meta WHERE key LIKE 'table_part_tax%'");
+    Fill();
+    EXPECT_EQ(Snapshot(), before);
+  }
+
   ScopedClock clock_{QDateTime(QDate(2026, 3, 14), QTime(19, 0, 0))};
   std::unique_ptr<TSalesFlowService> flow_;
   TTableOrderRepository repo_;
@@ -244,6 +269,7 @@ TEST_P(EveryRoad, ThePaidPartsAddUpToTheWholeTable) {
   EXPECT_EQ(Scalar(QString("SELECT total_amount FROM orders WHERE order_id = '%1'").arg(runningOrder_)), whole.Total);
   EXPECT_EQ(Scalar(QString("SELECT SUM(tax_amount) FROM order_tax_lines WHERE order_id = '%1'").arg(runningOrder_)),
             whole.TaxAmount);
+  ExpectTheStartUpFillLeavesItAlone();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -569,6 +595,7 @@ TEST_P(ItemParts, ThePartsPayTheShownTotal) {
   EXPECT_EQ(paid.TaxAmount, shown.TaxAmount);
   EXPECT_EQ(paid.NetAmount, shown.NetAmount);
   ExpectEachPaidOrderConsistent(false);
+  ExpectTheStartUpFillLeavesItAlone();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -674,20 +701,6 @@ class StoredPartsTest : public TablePartTaxTest {
     return TablePartTaxes::FromTotals(draft.Totals);
   }
 
-  static QString Snapshot() {
-    QStringList rows;
-    Statement q = Db().NewQuery(
-        "SELECT order_id || ' ' || net_amount || ' ' || tax_amount || ' ' || local_revision || ' ' || "
-        "(SELECT COUNT(*) FROM order_tax_lines l WHERE l.order_id = o.order_id) FROM orders o ORDER BY order_id");
-    while (q.Step()) rows << q.Text(0);
-    return rows.join('\n');
-  }
-
-  static void Fill() {
-    DbTransaction tx(Db());
-    TablePartTaxes::FillStoredParts();
-    tx.Commit();
-  }
 };
 
 TEST_F(StoredPartsTest, PartsPaidByAmountsGetTheirShareOnce) {
