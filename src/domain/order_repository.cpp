@@ -203,8 +203,8 @@ void TOrderRepository::UpdatePaymentStatus(const QString& orderId, const QString
                     "UPDATE orders SET order_status = :order_status, payment_status = :payment_status, "
                     "payment_method = :payment_method, "
                     "completed_at = CASE WHEN :payment_status = 'paid' THEN :completed_at ELSE completed_at END, "
-                    "local_revision = local_revision + 1, sync_status = 'local_only', updated_at = :updated_at "
-                    "WHERE order_id = :order_id"))
+                    "updated_at = :updated_at, ") +
+                QLatin1String(OrderUploadMark::kSetTerms) + QStringLiteral(" WHERE order_id = :order_id"))
       .Bind("order_status", orderStatus)
       .Bind("payment_status", paymentStatus)
       .BindTextOrNull("payment_method", paymentMethod)
@@ -221,8 +221,8 @@ void TOrderRepository::UpdateTaxFigures(const QString& orderId, std::int64_t tot
   const QString now = NowText();
   DbTransaction tx(Db());
   Db().NewQuery(QStringLiteral("UPDATE orders SET total_amount = :total, net_amount = :net, tax_amount = :tax, "
-                               "local_revision = local_revision + 1, sync_status = 'local_only', updated_at = :now "
-                               "WHERE order_id = :order_id"))
+                               "updated_at = :now, ") +
+                QLatin1String(OrderUploadMark::kSetTerms) + QStringLiteral(" WHERE order_id = :order_id"))
       .Bind("total", total)
       .Bind("net", netAmount)
       .Bind("tax", taxAmount)
@@ -261,8 +261,8 @@ void TOrderRepository::UpdateOrderStatus(const QString& orderId, const QString& 
 
   const QString now = NowText();
   DbTransaction tx(Db());
-  Db().NewQuery(QStringLiteral("UPDATE orders SET order_status = :order_status, local_revision = local_revision + 1, "
-                               "sync_status = 'local_only', updated_at = :now_text WHERE order_id = :order_id"))
+  Db().NewQuery(QStringLiteral("UPDATE orders SET order_status = :order_status, updated_at = :now_text, ") +
+                QLatin1String(OrderUploadMark::kSetTerms) + QStringLiteral(" WHERE order_id = :order_id"))
       .Bind("order_status", newStatus)
       .Bind("now_text", now)
       .Bind("order_id", orderId)

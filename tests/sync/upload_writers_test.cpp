@@ -19,6 +19,7 @@
 #include "domain/payment_attempt_repository.h"
 #include "domain/refund_transaction_repository.h"
 #include "domain/table_merge_service.h"
+#include "domain/table_part_taxes.h"
 #include "domain/table_split_service.h"
 #include "domain/table_transfer_service.h"
 
@@ -678,6 +679,27 @@ const std::vector<WriterRow>& Writers() {
                  [](UploadWritersTest&) {
                    TOrderRepository().BackfillOrderNumbers(QStringLiteral("local-default-store"), 5);
                  }});
+
+    t.push_back({"TablePartTaxes::FillStoredParts",
+                 "FillStoredParts_gives_an_older_part_its_share",
+                 Upload::Sent,
+                 {"snapshot.order.netAmount", "snapshot.order.taxAmount", "snapshot.items[].netAmount",
+                  "snapshot.items[].taxAmount", "snapshot.items[].updatedAt"},
+                 [](UploadWritersTest&) {
+                   AddSession(QStringLiteral("s1"), kTable1, QStringLiteral("run-01"), 21000);
+                   AddSessionItem(QStringLiteral("s1-a"), QStringLiteral("s1"), QStringLiteral("파스타"), 9000, 1);
+                   AddSessionItem(QStringLiteral("s1-b"), QStringLiteral("s1"), QStringLiteral("피자"), 12000, 1);
+                   AddPrePayment(QStringLiteral("o-11"), QStringLiteral("s1"), 13900);
+                   // As a version before parts stored their own VAT left it: no
+                   // figures on the part, and neither start-up step run yet.
+                   Statement part = Db().NewQuery(QStringLiteral(
+                       "UPDATE orders SET net_amount = 0, tax_amount = 0 WHERE order_id = 'o-11'"));
+                   part.Exec();
+                   Statement steps = Db().NewQuery(QStringLiteral(
+                       "DELETE FROM schema_meta WHERE key IN ('table_part_tax_model', 'table_part_tax_mend')"));
+                   steps.Exec();
+                 },
+                 [inTransaction](UploadWritersTest&) { inTransaction(TablePartTaxes::FillStoredParts); }});
 
     // ---- the tables
     t.push_back({"TTableMergeService::Merge",
