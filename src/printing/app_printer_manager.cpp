@@ -3,16 +3,15 @@
 #include "core/app_error.h"
 #include "core/app_log.h"
 #include "core/app_text.h"
+#include "printing/host_lookup.h"
 #include "printing/raw_spooler.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -20,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -81,30 +81,24 @@ int PendingSocketError(int fd) {
   return err;
 }
 
-// Opens a TCP connection within the time-out, trying each address of the host.
-// Raises with the host, port and system error when none answers.
+// Opens a TCP connection within the time-out, the name lookup included,
+// trying each address of the host. Raises with the host, port and the reason
+// when none answers.
 int ConnectTcp(const QString& host, int port, int timeoutMs) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const QByteArray node = Trim(host).toUtf8();
-  const QByteArray service = QByteArray::number(port);
-  const int gai = ::getaddrinfo(node.constData(), service.constData(), &hints, &found);
-  if (gai != 0)
-    throw AppError(QStringLiteral("Printer %1:%2 cannot be reached: %3")
-                       .arg(host)
-                       .arg(port)
-                       .arg(QString::fromLocal8Bit(::gai_strerror(gai))));
   const QDeadlineTimer deadline(timeoutMs);
+  const auto unreachable = [&](const QString& why) {
+    return AppError(QStringLiteral("Printer %1:%2 cannot be reached: %3").arg(host).arg(port).arg(why));
+  };
+  const HostLookup::TResult found = HostLookup::Resolve(host, port, timeoutMs);
+  if (found.Result != HostLookup::TResult::Status::Found) throw unreachable(found.Error);
   int lastError = ETIMEDOUT;
-  for (addrinfo* a = found; a; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+  for (const HostLookup::TAddress& address : found.Addresses) {
+    const int fd = ::socket(address.Family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
       lastError = errno;
       continue;
     }
-    int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address.Address), address.Length);
     if (rc != 0 && errno == EINPROGRESS) {
       const short ev = WaitFor(fd, POLLOUT, deadline);
       if (ev == 0) {
@@ -116,72 +110,104 @@ int ConnectTcp(const QString& host, int port, int timeoutMs) {
       rc = err == 0 ? 0 : -1;
       errno = err;
     }
-    if (rc == 0) {
-      ::freeaddrinfo(found);
-      return fd;
-    }
+    if (rc == 0) return fd;
     lastError = errno;
     ::close(fd);
   }
-  ::freeaddrinfo(found);
-  throw AppError(
-      QStringLiteral("Printer %1:%2 cannot be reached: %3").arg(host).arg(port).arg(ErrnoText(lastError)));
+  throw unreachable(ErrnoText(lastError));
 }
 
-// Sends everything, then waits until the printer has acknowledged every byte:
-// a printer that resets or stops reading mid-job is a failed job, not a
-// printed one. The deadline is the whole job's: a printer that takes a byte now
-// and then does not earn a fresh wait with each one. Never raises SIGPIPE.
-bool SendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline, QString& error) {
-  const char* data = bytes.constData();
-  qint64 left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::send(fd, data, static_cast<size_t>(left), MSG_NOSIGNAL);
-    if (n > 0) {
-      data += n;
-      left -= n;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (WaitFor(fd, POLLOUT, deadline) == 0) {
-        error = QStringLiteral("write timed out with %1 of %2 bytes sent").arg(bytes.size() - left).arg(bytes.size());
-        return false;
-      }
-      continue;
-    }
-    error = QStringLiteral("write failed after %1 of %2 bytes: %3")
-                .arg(bytes.size() - left)
-                .arg(bytes.size())
-                .arg(ErrnoText(errno));
-    return false;
-  }
-  // Bytes still in the send queue have not reached the printer yet.
+// How often a waiting job looks whether the device took more of it: what a
+// printer takes does not always make room enough to wake a wait for room.
+constexpr int kProgressCheckMs = 2;
+
+// A device the job's bytes are handed to: how to write, and how many of the
+// bytes handed over it has not taken yet (false, with the reason, when it
+// cannot tell because the device failed).
+struct JobDevice {
+  std::function<ssize_t(const char* data, size_t size)> Write;
+  std::function<bool(qint64& held, QString& error)> Held;
+};
+
+// Hands the whole job to a non-blocking device and waits until it has taken
+// every byte. The job fails when its deadline passes, however steadily the
+// device takes bytes, and sooner when the device takes none for `stallMs`:
+// nothing moves any more, and waiting for the deadline of a big job would hold
+// the till for nothing.
+bool DeliverJob(int fd, const QByteArray& bytes, int jobMs, int stallMs, const JobDevice& device, QString& error) {
+  const qint64 total = bytes.size();
+  const QDeadlineTimer job(jobMs);
+  QDeadlineTimer stall(stallMs);
+  qint64 handed = 0;
+  qint64 taken = 0;
   for (;;) {
-    const int err = PendingSocketError(fd);
-    if (err != 0) {
-      error = QStringLiteral("connection failed after sending: %1").arg(ErrnoText(err));
+    while (handed < total) {
+      const ssize_t n = device.Write(bytes.constData() + handed, static_cast<size_t>(total - handed));
+      if (n > 0) {
+        handed += n;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      error = QStringLiteral("write failed after %1 of %2 bytes: %3")
+                  .arg(handed)
+                  .arg(total)
+                  .arg(n < 0 ? ErrnoText(errno) : QStringLiteral("nothing written"));
       return false;
     }
-    int unacked = 0;
-    if (::ioctl(fd, SIOCOUTQ, &unacked) != 0) {
-      error = QStringLiteral("send queue unreadable: %1").arg(ErrnoText(errno));
+    qint64 held = 0;
+    if (!device.Held(held, error)) return false;
+    if (handed - held > taken) {
+      taken = handed - held;
+      stall.setRemainingTime(stallMs);
+    }
+    if (taken >= total) return true;
+    if (job.hasExpired()) {
+      error = QStringLiteral("took %1 of %2 bytes within the job's %3 ms").arg(taken).arg(total).arg(jobMs);
       return false;
     }
-    if (unacked == 0) return true;
-    if (deadline.hasExpired()) {
-      error = QStringLiteral("printer did not take the last %1 bytes in time").arg(unacked);
+    if (stall.hasExpired()) {
+      error = QStringLiteral("took no byte for %1 ms, %2 of %3 bytes taken").arg(stallMs).arg(taken).arg(total);
       return false;
     }
-    ::usleep(2000);
+    pollfd p{fd, static_cast<short>(handed < total ? POLLOUT : 0), 0};
+    const int waitMs = std::min({kProgressCheckMs, RemainingMs(job), RemainingMs(stall)});
+    if (::poll(&p, 1, std::max(0, waitMs)) < 0 && errno != EINTR) {
+      error = QStringLiteral("waiting failed: %1").arg(ErrnoText(errno));
+      return false;
+    }
   }
 }
 
-// How much of the job is still in the serial driver, not yet on the line; 0
-// where the driver cannot tell (a pseudo-terminal).
-int SerialOutputQueued(int fd) {
-  int queued = 0;
-  return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+// The TCP side of a job: bytes a printer has not acknowledged are still ours.
+// Never raises SIGPIPE.
+JobDevice TcpDevice(int fd) {
+  return {[fd](const char* data, size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); },
+          [fd](qint64& held, QString& error) {
+            const int err = PendingSocketError(fd);
+            if (err != 0) {
+              error = QStringLiteral("connection failed: %1").arg(ErrnoText(err));
+              return false;
+            }
+            int unacked = 0;
+            if (::ioctl(fd, SIOCOUTQ, &unacked) != 0) {
+              error = QStringLiteral("send queue unreadable: %1").arg(ErrnoText(errno));
+              return false;
+            }
+            held = unacked;
+            return true;
+          }};
+}
+
+// The serial side: bytes still in the driver have not gone out on the line. A
+// driver that cannot tell (a pseudo-terminal) holds none.
+JobDevice SerialDevice(int fd) {
+  return {[fd](const char* data, size_t size) { return ::write(fd, data, size); },
+          [fd](qint64& held, QString&) {
+            int queued = 0;
+            held = ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+            return true;
+          }};
 }
 
 TAppPrinterManager::TTimeouts& CurrentTimeouts() {
@@ -236,8 +262,13 @@ bool TAppPrinterManager::PrintToTcp(const QString& host, int port, const QByteAr
   const int one = 1;
   ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   QString error;
-  if (!SendAll(fd.get(), bytes, QDeadlineTimer(jobTimeoutMs), error)) {
+  if (!DeliverJob(fd.get(), bytes, jobTimeoutMs, Timeouts().StallMs, TcpDevice(fd.get()), error)) {
     AppLog::WriteLog(QStringLiteral("Printer.Tcp: %1:%2 %3").arg(host).arg(port16).arg(error));
+    // The job is withdrawn: a reset drops what the printer has not taken,
+    // where a plain close would leave the kernel to deliver it as soon as the
+    // printer reads again, and the cashier's reprint would print it twice.
+    const linger reset{1, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     return false;
   }
   return true;
@@ -309,27 +340,17 @@ bool TAppPrinterManager::PrintToComPort(const QString& portName, int baud, const
   port.setStopBits(QSerialPort::OneStop);
   port.setFlowControl(QSerialPort::NoFlowControl);
 
-  const QDeadlineTimer deadline(SerialWriteTimeoutMs(bytes.size(), baud, baseTimeoutMs));
-  bool ok = port.write(bytes) == bytes.size();
-  while (ok && port.bytesToWrite() > 0) {
-    if (deadline.hasExpired() || !port.waitForBytesWritten(RemainingMs(deadline))) ok = false;
-  }
-  // The driver still holds the end of the job until it is on the line; closing
-  // the port would wait for that with no limit of ours.
-  int queued = 0;
-  while (ok && (queued = SerialOutputQueued(static_cast<int>(port.handle()))) > 0) {
-    if (deadline.hasExpired())
-      ok = false;
-    else
-      ::usleep(2000);
-  }
+  // The port is written directly, not through the port object's buffer, so
+  // the job can watch what the driver takes.
+  const int fd = static_cast<int>(port.handle());
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  QString error;
+  const bool ok = DeliverJob(fd, bytes, SerialWriteTimeoutMs(bytes.size(), baud, baseTimeoutMs), Timeouts().StallMs,
+                             SerialDevice(fd), error);
   if (!ok) {
-    AppLog::WriteLog(QStringLiteral("Printer.Serial: %1 wrote %2 of %3 bytes: %4")
-                         .arg(device)
-                         .arg(bytes.size() - port.bytesToWrite() - queued)
-                         .arg(bytes.size())
-                         .arg(port.errorString()));
-    // What has not gone out is dropped, so the close does not wait for it.
+    AppLog::WriteLog(QStringLiteral("Printer.Serial: %1 %2").arg(device, error));
+    // What has not gone out is dropped: it never prints later, and closing the
+    // port does not wait for it.
     port.clear(QSerialPort::Output);
   }
   port.close();

@@ -12,21 +12,26 @@
 // connection and blocks until the document is out or has failed.
 //
 // A result of true means every byte of the document reached the device (TCP:
-// acknowledged by the printer; spooler: the job was accepted; serial: written to
-// the port). The one failure that raises instead is a TCP printer that cannot be
-// reached at all: callers tell the cashier which printer is off.
+// acknowledged by the printer; spooler: the job was accepted; serial: gone out
+// on the line). A job that fails is withdrawn, so nothing of it prints later
+// (TCP: the connection is reset; spooler: the job is cancelled; serial: what
+// the driver still holds is dropped). The one failure that raises instead is a
+// TCP printer that cannot be reached at all, its name not looked up in time
+// included: callers tell the cashier which printer is off.
 class TAppPrinterManager {
  public:
   static constexpr int kConnectTimeoutMs = 3000;
   static constexpr int kIoTimeoutMs = 3000;
   static constexpr int kNetworkBytesPerSecond = 1000;
   static constexpr int kSerialBaseTimeoutMs = 500;
+  static constexpr int kStallTimeoutMs = 3000;
   static inline const QString kSpoolDocumentName = QStringLiteral("Velto-POS AI Receipt");
 
-  // How long one job may hold the till, on every transport: connecting, then
-  // one deadline for all the job sends and waits for, which grows with the
-  // job's size. A device that takes a byte now and then runs into it as surely
-  // as one that takes nothing.
+  // How long one job may hold the till, on every transport: connecting (the
+  // name lookup included), then one deadline for all the job sends and waits
+  // for, which grows with the job's size. A device that takes a byte now and
+  // then runs into it as surely as one that takes nothing. A device that takes
+  // nothing at all fails sooner, at the stall bound, however big the job.
   struct TTimeouts {
     int ConnectMs = kConnectTimeoutMs;  // a TCP printer or the print system
     // A network job (TCP printer, print system): this long, plus the time its
@@ -35,6 +40,11 @@ class TAppPrinterManager {
     int NetworkBytesPerSecond = kNetworkBytesPerSecond;
     // A serial job: this long, plus twice the time its bytes need on the line.
     int SerialBaseMs = kSerialBaseTimeoutMs;
+    // A TCP or serial printer that takes no byte for this long has failed the
+    // job: no more of it acknowledged (TCP), or gone out on the line (serial).
+    // A printer that takes bytes at the slowest rate above frees room for a
+    // full segment about every 1.5 s, so a working one always moves within it.
+    int StallMs = kStallTimeoutMs;
   };
   static const TTimeouts& Timeouts();
   // Tests shorten the bounds; TTimeouts{} puts the real ones back.
@@ -43,14 +53,17 @@ class TAppPrinterManager {
   static bool Print(const TPrinterProfile& profile, const QByteArray& bytes);
   static bool PrintToSetting(const TPrinterSetting& setting, const QByteArray& bytes);
   static bool PrintToTcp(const QString& host, int port, const QByteArray& bytes);
-  // `jobTimeoutMs` covers every write and the wait for the printer to take the
-  // last byte, together.
+  // `connectTimeoutMs` covers the name lookup and the connect; `jobTimeoutMs`
+  // every write and the wait for the printer to take the last byte, together.
+  // A printer that takes nothing for the stall bound of Timeouts() fails sooner.
   static bool PrintToTcp(const QString& host, int port, const QByteArray& bytes, int connectTimeoutMs,
                          int jobTimeoutMs);
   static bool PrintToWindowsPrinter(const QString& printerName, const QByteArray& bytes);
   static bool PrintToWindowsPrinter(const QString& printerName, const QByteArray& bytes,
                                     const TSpoolTimeouts& timeouts);
   static bool PrintToComPort(const QString& portName, int baud, const QByteArray& bytes);
+  // `baseTimeoutMs` starts the job's bound (SerialWriteTimeoutMs); a port that
+  // takes nothing for the stall bound of Timeouts() fails sooner.
   static bool PrintToComPort(const QString& portName, int baud, const QByteArray& bytes, int baseTimeoutMs);
 
   // The deadline of a network job of `byteCount` bytes, after it connected.

@@ -1,15 +1,17 @@
 #include "printing/raw_spooler.h"
 
 #include "core/app_log.h"
+#include "printing/host_lookup.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 
 #include <cups/cups.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 // Every request goes over a connection of this file's own, never over libcups's
 // default one: the default connection waits for an answer without end, and
@@ -36,6 +38,16 @@ constexpr int kWaitStepMs = 250;
 // when the job's own time is up.
 constexpr int kWithdrawMs = 1000;
 
+// The looked-up addresses as libcups lists them; httpConnect2 takes a copy.
+std::vector<http_addrlist_t> CupsAddressList(const std::vector<HostLookup::TAddress>& found) {
+  std::vector<http_addrlist_t> list(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    std::memcpy(&list[i].addr, &found[i].Address, std::min<std::size_t>(found[i].Length, sizeof list[i].addr));
+    list[i].next = i + 1 < found.size() ? &list[i + 1] : nullptr;
+  }
+  return list;
+}
+
 // A connection to the print system where libcups finds it (CUPS_SERVER,
 // client.conf, the local scheduler), opened within the connect time-out. From
 // then on every wait on it ends at the deadline: libcups waits in steps and
@@ -48,14 +60,26 @@ class CupsConnection {
     IgnoreSigPipe();
     cupsSetPasswordCB2(&NoPassword, nullptr);
     const QByteArray server = cupsServer();
-    QElapsedTimer connecting;
-    connecting.start();
-    http_ = httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, std::max(1, connectMs),
-                         nullptr);
+    const QDeadlineTimer connecting(connectMs);
+    // libcups looks a server's name up without a bound of its own; here the
+    // lookup is part of connecting, and libcups is handed the addresses.
+    std::vector<http_addrlist_t> addresses;
+    if (!server.startsWith('/')) {
+      const HostLookup::TResult found = HostLookup::Resolve(QString::fromUtf8(server), ippPort(), connectMs);
+      if (found.Result != HostLookup::TResult::Status::Found) {
+        state_ = found.Result == HostLookup::TResult::Status::NoAnswer ? State::NoAnswer : State::NotRunning;
+        AppLog::WriteLog(
+            QStringLiteral("Printer.Spool: print system %1 not reachable: %2").arg(QString::fromUtf8(server), found.Error));
+        return;
+      }
+      addresses = CupsAddressList(found.Addresses);
+    }
+    http_ = httpConnect2(server.constData(), ippPort(), addresses.empty() ? nullptr : addresses.data(), AF_UNSPEC,
+                         cupsEncryption(), 1, static_cast<int>(std::max<qint64>(1, connecting.remainingTime())), nullptr);
     if (!http_) {
       // libcups leaves no error code that tells a refused connection from one
       // nobody answered; only the latter uses up the time-out.
-      state_ = connecting.elapsed() >= connectMs ? State::NoAnswer : State::NotRunning;
+      state_ = connecting.hasExpired() ? State::NoAnswer : State::NotRunning;
       AppLog::WriteLog(QStringLiteral("Printer.Spool: print system %1 not reachable%2: %3")
                            .arg(QString::fromUtf8(server),
                                 state_ == State::NoAnswer ? QStringLiteral(" within %1 ms").arg(connectMs) : QString(),

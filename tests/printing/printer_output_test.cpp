@@ -5,6 +5,7 @@
 #include "support/private_cupsd.h"
 #include "support/pty_serial.h"
 #include "support/scoped_print_timeouts.h"
+#include "support/scoped_silent_resolver.h"
 #include "support/silent_server.h"
 #include "support/watchdog.h"
 
@@ -79,6 +80,75 @@ TEST(PrintToTcp, PrinterThatNeverReadsTimesOutAsFailure) {
   FakeTcpPrinter printer(FakeTcpPrinter::Mode::NeverRead);
   EXPECT_FALSE(TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), Receipt(256 * 1024), 1000, 300));
   EXPECT_EQ(printer.Connections(), 1);
+}
+
+// A long table's receipt or a ticket with a logo: at the slowest rate a working
+// printer takes bytes, such a job may take the better part of a minute.
+constexpr int kBigJob = 48 * 1024;
+
+TEST(PrintToTcp, APrinterThatTakesNothingFailsAtTheStallBoundWhateverTheJobsSize) {
+  ScopedPrintTimeouts timeouts(ScopedPrintTimeouts::ShortStall());
+  ASSERT_GT(TAppPrinterManager::NetworkJobTimeoutMs(kBigJob), 50000);
+  FakeTcpPrinter printer(FakeTcpPrinter::Mode::NeverRead);
+  bool ok = true;
+  {
+    Watchdog watchdog("a 48 KB job to a printer that takes nothing", 15000);
+    ok = TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), Receipt(kBigJob));
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(printer.Connections(), 1);
+}
+
+TEST(PrintToTcp, AFailedJobIsWithdrawnSoWhatThePrinterHadNotTakenNeverPrintsLater) {
+  ScopedPrintTimeouts timeouts(ScopedPrintTimeouts::ShortStall());
+  // Out of paper for five stall bounds, then it reads whatever still comes.
+  FakeTcpPrinter printer(FakeTcpPrinter::Mode::PauseThenRead, 0, 1500);
+  const QByteArray job = Receipt(kBigJob);
+  bool ok = true;
+  {
+    Watchdog watchdog("a 48 KB job to a printer out of paper", 15000);
+    ok = TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), job);
+  }
+  EXPECT_FALSE(ok);
+  const auto jobs = printer.WaitForJobs(1, 15000);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_LT(jobs[0].size(), job.size());
+  EXPECT_TRUE(job.startsWith(jobs[0]));
+  EXPECT_EQ(printer.Resets(), 1);
+}
+
+TEST(PrintToTcp, APrinterThatKeepsTakingBytesHasTheJobsWholeBound) {
+  ScopedPrintTimeouts timeouts(ScopedPrintTimeouts::ShortStall());
+  // 512 bytes every 20 ms: never a pause near the stall bound, though the job
+  // as a whole takes longer than it.
+  FakeTcpPrinter printer(FakeTcpPrinter::Mode::Trickle, 512, 20);
+  const QByteArray job = Receipt(16 * 1024);
+  ASSERT_TRUE(TAppPrinterManager::PrintToTcp(QStringLiteral("127.0.0.1"), printer.Port(), job));
+  EXPECT_EQ(printer.WaitForJobs(1).at(0), job);
+  EXPECT_EQ(printer.Resets(), 0);
+}
+
+TEST(PrintToTcp, APrinterGivenByNameGetsTheJobAtItsAddress) {
+  FakeTcpPrinter printer;
+  const QByteArray job = Receipt(100);
+  ASSERT_TRUE(TAppPrinterManager::PrintToTcp(QStringLiteral("localhost"), printer.Port(), job));
+  EXPECT_EQ(printer.WaitForJobs(1).at(0), job);
+}
+
+TEST(PrintToTcp, ANameTheResolverNeverAnswersForRaisesWithinTheConnectBoundNamingTheHost) {
+  ScopedPrintTimeouts timeouts(ScopedPrintTimeouts::ShortStall());
+  ScopedSilentResolver resolver;
+  FakeTcpPrinter printer;
+  try {
+    Watchdog watchdog("a job to a printer whose name is not answered for", 15000);
+    TAppPrinterManager::PrintToTcp(QStringLiteral("kitchen-printer.lan"), printer.Port(), Receipt(100));
+    ADD_FAILURE() << "no exception";
+  } catch (const AppError& e) {
+    EXPECT_THAT(e.Message().toStdString(),
+                ::testing::HasSubstr(QStringLiteral("kitchen-printer.lan:%1").arg(printer.Port()).toStdString()));
+  }
+  EXPECT_EQ(resolver.Asked(), QByteArrayList{"kitchen-printer.lan"});
+  EXPECT_EQ(printer.Connections(), 0);
 }
 
 TEST(PrintToTcp, APrinterThatTakesTheJobSlowlyHasOneDeadlineForTheWholeJob) {
@@ -310,7 +380,9 @@ TEST_P(SilentPrintSystem, TheQueueListComesBackEmptyAndSaysNobodyAnswered) {
   }
   EXPECT_EQ(queues.Result, RawSpooler::TQueueList::Status::NoAnswer);
   EXPECT_TRUE(queues.Names.isEmpty());
-  if (Accepts()) EXPECT_EQ(server_.Connections(), 1);
+  if (Accepts()) {
+    EXPECT_EQ(server_.Connections(), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SilentPrintSystem,
@@ -319,6 +391,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, SilentPrintSystem,
                            return info.param == SilentServer::Mode::AcceptsNeverAnswers ? "AcceptsNeverAnswers"
                                                                                          : "NeverAccepts";
                          });
+
+TEST(PrintSystemGivenByName, ANameTheResolverNeverAnswersForFailsWithinTheConnectBound) {
+  ScopedPrintTimeouts timeouts;
+  ScopedSilentResolver resolver;
+  ScopedPrintServer scoped("printserver.lan:631");
+  bool ok = true;
+  RawSpooler::TQueueList queues;
+  {
+    Watchdog watchdog("a print system whose name is not answered for", 15000);
+    ok = TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), Receipt(100));
+    queues = TAppPrinterManager::InstalledPrinters();
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(queues.Result, RawSpooler::TQueueList::Status::NoAnswer);
+  EXPECT_EQ(resolver.Asked(), (QByteArrayList{"printserver.lan", "printserver.lan"}));
+}
+
+TEST(PrintSystemGivenByName, IsReachedAtItsAddress) {
+  SilentServer server(SilentServer::Mode::AcceptsNeverAnswers);
+  ScopedPrintServer scoped("localhost:" + QByteArray::number(server.Port()));
+  EXPECT_FALSE(TAppPrinterManager::PrintToWindowsPrinter(QStringLiteral("Receipt_Bar"), Receipt(100), {300, 500}));
+  EXPECT_EQ(server.Connections(), 1);
+  EXPECT_GT(server.BytesRead(), 0);
+}
 
 TEST(PrintSystemNotRunning, TheQueueListIsEmptyWithoutWaitingAndAJobFails) {
   ScopedPrintServer scoped("127.0.0.1:" + QByteArray::number(FakeTcpPrinter::UnusedPort()));
@@ -374,6 +470,30 @@ TEST(PrintToComPort, APortThatDrainsSlowlyHasOneDeadlineForTheWholeJob) {
   EXPECT_GT(got.size(), 0);
   EXPECT_LT(got.size(), job.size());
   EXPECT_TRUE(job.startsWith(got));  // what went out went out in order
+}
+
+TEST(PrintToComPort, APortThatStopsDrainingFailsAtTheStallBoundWhateverTheJobsSize) {
+  ScopedPrintTimeouts timeouts(ScopedPrintTimeouts::ShortStall());
+  ASSERT_GT(TAppPrinterManager::SerialWriteTimeoutMs(kBigJob, 9600), 100000);
+  // Nobody reads the master: the terminal takes part of the job, then no more.
+  PtySerialPrinter pty;
+  bool ok = true;
+  {
+    Watchdog watchdog("a 48 KB job to a serial printer holding the line", 15000);
+    ok = TAppPrinterManager::PrintToComPort(pty.PortPath(), 9600, Receipt(kBigJob));
+  }
+  EXPECT_FALSE(ok);
+}
+
+TEST(PrintToComPort, APortThatKeepsDrainingHasTheJobsWholeBound) {
+  ScopedPrintTimeouts timeouts(ScopedPrintTimeouts::ShortStall());
+  // 1 KB every 20 ms: never a pause near the stall bound, though the job as a
+  // whole takes longer than it.
+  PtySerialPrinter pty;
+  const QByteArray job = Receipt(kBigJob);
+  pty.StartReading(job.size(), 30000, 1024, 20);
+  ASSERT_TRUE(TAppPrinterManager::PrintToComPort(pty.PortPath(), 9600, job));
+  EXPECT_EQ(pty.Finish(), job);
 }
 
 TEST(PrintToComPort, MissingPortOrEmptyNameIsFalse) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -42,6 +43,8 @@ int ReceiveBufferFor(FakeTcpPrinter::Mode mode, std::int64_t limit) {
   switch (mode) {
     case FakeTcpPrinter::Mode::Record: return 0;
     case FakeTcpPrinter::Mode::Trickle: return limit < 1024 ? 1 : 0;  // the kernel makes 1 its minimum
+    case FakeTcpPrinter::Mode::NeverRead:
+    case FakeTcpPrinter::Mode::PauseThenRead: return 1;
     default: return 4096;
   }
 }
@@ -99,6 +102,13 @@ void FakeTcpPrinter::Serve(int fd) {
   }
   QByteArray job;
   static thread_local char buffer[64 * 1024];
+  if (mode_ == Mode::PauseThenRead) {
+    pollfd stop{stop_pipe_[0], POLLIN, 0};
+    if (::poll(&stop, 1, pauseMs_) > 0) {
+      ::close(fd);
+      return;
+    }
+  }
   for (;;) {
     std::int64_t want = sizeof buffer;
     if (mode_ == Mode::CloseAfter) want = std::min<std::int64_t>(want, limit_ - job.size());
@@ -108,6 +118,7 @@ void FakeTcpPrinter::Serve(int fd) {
     if (::poll(fds, 2, -1) < 0) continue;
     if (fds[1].revents) break;
     const ssize_t n = ::read(fd, buffer, static_cast<size_t>(want));
+    if (n < 0 && errno == ECONNRESET) ++resets_;
     if (n <= 0) break;
     job.append(buffer, n);
     bytesRead_ += n;

@@ -20,13 +20,17 @@
 //               that resets mid-job;
 //   NeverRead   accepts and never reads, as a printer that has jammed;
 //   Trickle     reads `limit` bytes at a time with `pauseMs` between reads, and
-//               keeps what it got, as a printer that takes a job slowly.
-// CloseAfter and NeverRead keep a small receive buffer, so a job of a few tens
-// of kilobytes cannot hide in the kernel's buffers; Trickle with a limit under
-// 1 KB keeps the smallest there is (about 1 KB of a job is taken unread).
+//               keeps what it got, as a printer that takes a job slowly;
+//   PauseThenRead  reads nothing for `pauseMs`, as a printer out of paper, then
+//               reads every job until the client closes or resets it, as the
+//               same printer once its paper is changed.
+// CloseAfter keeps a small receive buffer, so a job of a few tens of kilobytes
+// cannot hide in the kernel's buffers; NeverRead, PauseThenRead and Trickle
+// with a limit under 1 KB keep the smallest there is (about 1 KB of a job is
+// taken unread).
 class FakeTcpPrinter {
  public:
-  enum class Mode { Record, CloseAfter, NeverRead, Trickle };
+  enum class Mode { Record, CloseAfter, NeverRead, Trickle, PauseThenRead };
 
   explicit FakeTcpPrinter(Mode mode = Mode::Record, std::int64_t limit = 0, int pauseMs = 0);
   ~FakeTcpPrinter();
@@ -37,6 +41,8 @@ class FakeTcpPrinter {
   int Connections() const { return connections_; }
   // Bytes read so far, over all connections (the job under way included).
   std::int64_t BytesRead() const { return bytesRead_; }
+  // Jobs the client ended with a reset rather than a plain close.
+  int Resets() const { return resets_; }
   // The jobs received so far, after waiting (at most timeoutMs) for `count` of them.
   std::vector<QByteArray> WaitForJobs(std::size_t count, int timeoutMs = 5000);
 
@@ -55,6 +61,7 @@ class FakeTcpPrinter {
   int stop_pipe_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<int> connections_{0};
+  std::atomic<int> resets_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<QByteArray> jobs_;

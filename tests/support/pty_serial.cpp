@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,12 @@ void PtySerialPrinter::StartReading(qsizetype expected, int timeoutMs, int chunk
 }
 
 qsizetype PtySerialPrinter::FillBuffer() {
+  // Raw, as the program runs a printer's line: a terminal that post-processes
+  // output counts its room otherwise, and is not full for a raw write.
+  termios raw{};
+  ::tcgetattr(slave_, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave_, TCSANOW, &raw);
   const int flags = ::fcntl(slave_, F_GETFL);
   ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
   const QByteArray block(1024, 'F');
