@@ -79,7 +79,6 @@ TResult Resolve(const QString& host, int port, int timeoutMs) {
     result.Result = TResult::Status::Found;
     return result;
   }
-  result.Addresses.clear();
 
   auto pending = std::make_shared<TPending>();
   try {
